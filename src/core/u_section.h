@@ -1,0 +1,55 @@
+#pragma once
+// The section record of sections.dat and of the sheet buffer: 131 bytes,
+// packed, little-endian, encoded and decoded field by field.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/shortstring.h"
+
+struct Tsection {
+    static constexpr int kSize = 131;
+
+    std::int32_t x_debut = 0;
+    std::int32_t y_debut = 0;
+    std::int32_t z_debut = 0;
+    std::int32_t x_fin = 0;
+    std::int32_t y_fin = 0;
+    std::int32_t z_fin = 0;
+    ShortString<10> voie;            // offset 24
+    ShortString<2> numero_feuille;   // offset 35
+    float pk_debut = 0;              // offset 38, km
+    float pk_fin = 0;                // offset 42, km
+    double longueur = 0;             // offset 46, km
+    double largeur = 0;              // offset 54, m
+    std::int16_t pr = 0;             // offset 62
+    std::int16_t abscisse_pr = 0;    // offset 64, m
+    std::uint8_t sens = 0;           // offset 66: 0 "Plus", 1 "Moins"
+    std::uint8_t point_pr = 0;       // offset 67
+    std::uint8_t marque_creation = 0;// offset 68
+    std::int32_t fuseau_utm = 0;     // offset 69
+    ShortString<3> libre_3;          // offset 73
+    ShortString<6> date_releve;      // offset 77, "ddmmyy"
+    ShortString<15> reserve_zeros;   // offset 84
+    ShortString<30> codes;           // offset 100; codes[k] is raw byte 100 + k
+
+    using Bytes = std::array<std::uint8_t, kSize>;
+
+    static Tsection decode(const std::uint8_t* p);
+    void encode(std::uint8_t* p) const;
+    Bytes bytes() const { Bytes b{}; encode(b.data()); return b; }
+
+    // Class character k (1..30), read from its byte whatever the length byte says.
+    char code(int k) const { return static_cast<char>(codes.raw[k]); }
+    void set_code(int k, char c) { codes.raw[k] = static_cast<std::uint8_t>(c); }
+
+    // A record made from scratch: every byte zero, then the filler fields
+    // set as a new record carries them ('0' bytes, length bytes 0x30).
+    static Tsection nouvelle();
+    // Field-wise copy as the program's record assignment makes it: the
+    // filler and codes length bytes become 15 and 30.
+    Tsection copie_champs() const;
+};
+
+// Byte-wise (ordinal) comparison of road names, the order of sections.dat.
+inline int compare_voies(const Tsection& a, const Tsection& b) { return compare_bytes(a.voie.view(), b.voie.view()); }

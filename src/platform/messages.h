@@ -1,0 +1,81 @@
+#pragma once
+// Every message box and confirmation of the program goes through here, so
+// that tests can install a responder that answers and records them.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace msg {
+
+enum class Icon { None, Warning, Error, Information, Confirmation };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesAbort };
+enum class Answer { Ok, Cancel, Yes, No, Abort };
+
+struct Message {
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    QString text;
+    QString caption;                       // empty: the application title
+    std::optional<QPoint> position;        // screen position when the program fixes one
+};
+
+// A request for one line of text (the classic input box).
+struct TextRequest {
+    QString caption;
+    QString prompt;
+    QString value;                          // initial value
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual Answer show(const Message& m) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> askText(const TextRequest& r) = 0;
+};
+
+// The service in use (the widget service of the program, or a test's).
+Service& service();
+// Installs a service; returns the previous one. nullptr restores the default,
+// which answers Ok/Yes without showing anything (no window system needed).
+Service* install(Service* s);
+
+// Shortcuts.
+Answer show(Icon icon, const QString& text, Buttons buttons = Buttons::Ok, const QString& caption = {});
+inline void warning(const QString& text) { show(Icon::Warning, text); }
+inline void error(const QString& text) { show(Icon::Error, text); }
+inline void information(const QString& text) { show(Icon::Information, text); }
+inline void plain(const QString& text) { show(Icon::None, text); }
+// Yes/No confirmation; true on Yes.
+bool confirm(const QString& text, Icon icon = Icon::Confirmation);
+std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& value = {});
+
+// A test responder: records every message and answers from a script, then
+// with the fallback answer. Installs itself for its lifetime.
+class Scripted : public Service {
+public:
+    Scripted();
+    ~Scripted() override;
+    Answer show(const Message& m) override;
+    std::optional<QString> askText(const TextRequest& r) override;
+
+    Scripted& answer(Answer a) { answers_.push_back(a); return *this; }
+    Scripted& text(std::optional<QString> t) { texts_.push_back(std::move(t)); return *this; }
+    void setFallback(Answer a) { fallback_ = a; }
+
+    std::vector<Message> shown;
+    std::vector<TextRequest> asked;
+    QStringList texts() const;
+    bool saw(const QString& fragment) const;
+
+private:
+    Service* previous_ = nullptr;
+    std::vector<Answer> answers_;
+    std::vector<std::optional<QString>> texts_;
+    Answer fallback_ = Answer::Ok;
+};
+
+} // namespace msg

@@ -1,0 +1,50 @@
+#pragma once
+// Number rounding and number text with the classic desktop conventions:
+// Round is half-to-even, Trunc and Div cut toward zero, fixed-decimal text
+// rounds halves away from zero on the decimal value. The process locale is
+// never used.
+#include <QString>
+#include <cstdint>
+
+namespace num {
+
+std::int64_t Round(double v);        // half to even
+std::int64_t Trunc(double v);        // toward zero
+inline std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; } // toward zero, as C++
+inline std::int64_t Mod(std::int64_t a, std::int64_t b) { return a % b; }
+
+// Separators of number text. The defaults are "." and a blank; an export
+// made for a spreadsheet that wants "," changes them for its own duration
+// only, with ScopedSeparators.
+struct Separators {
+    QChar decimal = '.';
+    QChar thousands = ' ';
+};
+Separators& separators();
+
+class ScopedSeparators {
+public:
+    explicit ScopedSeparators(QChar decimal, QChar thousands = ' ');
+    ~ScopedSeparators();
+    ScopedSeparators(const ScopedSeparators&) = delete;
+    ScopedSeparators& operator=(const ScopedSeparators&) = delete;
+private:
+    Separators saved_;
+};
+
+// Fixed-decimal text without thousands separators ("12.50", "-0.3").
+QString fixed(double v, int decimals);
+// Same with thousands separators ("1 234.50").
+QString grouped(double v, int decimals);
+// Shortest general text as the classic FloatToStr gives it (15 significant
+// digits, no trailing zeros, "." separator): 2.5 -> "2.5", 3 -> "3".
+QString general(double v);
+// Whole number text of an integer ("-12").
+inline QString integer(std::int64_t v) { return QString::number(v); }
+
+// Strict parsing of a number text with "." (or the current decimal
+// separator); no locale. Returns false when the text is not a number.
+bool parseDouble(const QString& text, double& out);
+bool parseInt(const QString& text, std::int64_t& out);
+
+} // namespace num
