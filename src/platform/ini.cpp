@@ -1,0 +1,197 @@
+#include "platform/ini.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cp1252.h"
+
+namespace ini {
+namespace {
+
+// One file as its raw lines (bytes, line ends removed).
+struct Lines {
+    std::vector<std::string> raw;
+};
+
+Lines load(const QString& file) {
+    Lines l;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return l;
+    const QByteArray data = f.readAll();
+    std::string cur;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+            l.raw.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) {
+        if (cur.back() == '\r') cur.pop_back();
+        l.raw.push_back(cur);
+    }
+    return l;
+}
+
+bool save(const QString& file, const Lines& l) {
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const std::string& line : l.raw) {
+        f.write(line.data(), static_cast<qint64>(line.size()));
+        f.write("\r\n", 2);
+    }
+    return f.commit();
+}
+
+// Section name of a header line, or nothing.
+std::optional<QString> headerName(const std::string& line) {
+    const QString t = cp1252::decode(line).trimmed();
+    if (!t.startsWith('[')) return std::nullopt;
+    const qsizetype close = t.indexOf(']');
+    if (close < 0) return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Key and value of a key line (nothing for comments, blanks and lines without "=").
+bool splitKey(const std::string& line, QString& key, QString& value) {
+    const QString t = cp1252::decode(line);
+    const QString trimmed = t.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(';')) return false;
+    const qsizetype eq = t.indexOf('=');
+    if (eq < 0) return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+// Range [first, end) of the lines of a section's body; first is the header line index.
+struct Range { int header = -1; int end = -1; };
+
+Range find(const Lines& l, const QString& section) {
+    Range r;
+    const int n = static_cast<int>(l.raw.size());
+    for (int i = 0; i < n; ++i) {
+        const auto h = headerName(l.raw[static_cast<size_t>(i)]);
+        if (!h) continue;
+        if (r.header >= 0) { r.end = i; return r; }
+        if (same(*h, section)) r.header = i;
+    }
+    if (r.header >= 0) r.end = n;
+    return r;
+}
+
+int findKey(const Lines& l, const Range& r, const QString& key, QString* value = nullptr) {
+    if (r.header < 0) return -1;
+    for (int i = r.header + 1; i < r.end; ++i) {
+        QString k, v;
+        if (splitKey(l.raw[static_cast<size_t>(i)], k, v) && same(k, key)) {
+            if (value) *value = v;
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString readString(const QString& file, const QString& section, const QString& key, const QString& def,
+                   int bufferSize) {
+    const Lines l = load(file);
+    QString value;
+    QString result = def;
+    if (findKey(l, find(l, section), key, &value) >= 0) {
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        result = value;
+    }
+    if (bufferSize <= 0) return {};
+    if (result.size() > bufferSize - 1) result.truncate(bufferSize - 1);
+    return result;
+}
+
+int readInt(const QString& file, const QString& section, const QString& key, int def) {
+    const QString v = readString(file, section, key, QString());
+    qsizetype i = 0;
+    while (i < v.size() && v[i].isSpace()) ++i;
+    bool neg = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) { neg = v[i] == '-'; ++i; }
+    const qsizetype start = i;
+    long long n = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 10000000000LL) n = n * 10 + (v[i++].unicode() - '0');
+    if (i == start) return def;
+    return static_cast<int>(neg ? -n : n);
+}
+
+QStringList keys(const QString& file, const QString& section) {
+    const Lines l = load(file);
+    const Range r = find(l, section);
+    QStringList out;
+    if (r.header < 0) return out;
+    for (int i = r.header + 1; i < r.end; ++i) {
+        QString k, v;
+        if (splitKey(l.raw[static_cast<size_t>(i)], k, v)) out << k;
+    }
+    return out;
+}
+
+QStringList sections(const QString& file) {
+    const Lines l = load(file);
+    QStringList out;
+    for (const std::string& line : l.raw)
+        if (auto h = headerName(line)) out << *h;
+    return out;
+}
+
+bool hasSection(const QString& file, const QString& section) {
+    const Lines l = load(file);
+    return find(l, section).header >= 0;
+}
+
+bool writeString(const QString& file, const QString& section, const QString& key, const QString& value) {
+    Lines l = load(file);
+    const std::string line = cp1252::encode(key + "=" + value);
+    const Range r = find(l, section);
+    if (r.header < 0) {
+        l.raw.push_back(cp1252::encode("[" + section + "]"));
+        l.raw.push_back(line);
+        return save(file, l);
+    }
+    const int at = findKey(l, r, key);
+    if (at >= 0) {
+        l.raw[static_cast<size_t>(at)] = line;
+    } else {
+        // After the section's last non-blank line, so that a blank line
+        // separating it from the next section stays where it is.
+        int pos = r.end;
+        while (pos - 1 > r.header && cp1252::decode(l.raw[static_cast<size_t>(pos - 1)]).trimmed().isEmpty()) --pos;
+        l.raw.insert(l.raw.begin() + pos, line);
+    }
+    return save(file, l);
+}
+
+bool eraseKey(const QString& file, const QString& section, const QString& key) {
+    Lines l = load(file);
+    const int at = findKey(l, find(l, section), key);
+    if (at < 0) return true;
+    l.raw.erase(l.raw.begin() + at);
+    return save(file, l);
+}
+
+bool eraseSection(const QString& file, const QString& section) {
+    Lines l = load(file);
+    const Range r = find(l, section);
+    if (r.header < 0) return true;
+    l.raw.erase(l.raw.begin() + r.header, l.raw.begin() + r.end);
+    return save(file, l);
+}
+
+} // namespace ini

@@ -1,0 +1,89 @@
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+
+namespace msg {
+namespace {
+
+// Without a window system (command-line tools) nothing can be asked: the
+// first button's answer is taken.
+class Silent : public Service {
+public:
+    Answer show(const Message& m) override {
+        switch (m.buttons) {
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel:
+        case Buttons::YesAbort: return Answer::Yes;
+        default: return Answer::Ok;
+        }
+    }
+    std::optional<QString> askText(const TextRequest&) override { return std::nullopt; }
+};
+
+Silent& silent() {
+    static Silent s;
+    return s;
+}
+
+Service* current = nullptr;
+
+} // namespace
+
+Service& service() { return current ? *current : silent(); }
+
+Service* install(Service* s) {
+    Service* previous = current;
+    current = s;
+    return previous;
+}
+
+Answer show(Icon icon, const QString& text, Buttons buttons, const QString& caption) {
+    Message m;
+    m.icon = icon;
+    m.buttons = buttons;
+    m.text = text;
+    m.caption = caption;
+    return service().show(m);
+}
+
+bool confirm(const QString& text, Icon icon) { return show(icon, text, Buttons::YesNo) == Answer::Yes; }
+
+std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& value) {
+    return service().askText(TextRequest{caption, prompt, value});
+}
+
+Scripted::Scripted() { previous_ = install(this); }
+Scripted::~Scripted() { install(previous_); }
+
+Answer Scripted::show(const Message& m) {
+    shown.push_back(m);
+    if (!answers_.empty()) {
+        const Answer a = answers_.front();
+        answers_.erase(answers_.begin());
+        return a;
+    }
+    if (fallback_ == Answer::Ok && m.buttons != Buttons::Ok && m.buttons != Buttons::OkCancel) return Answer::Yes;
+    return fallback_;
+}
+
+std::optional<QString> Scripted::askText(const TextRequest& r) {
+    asked.push_back(r);
+    if (texts_.empty()) return std::nullopt;
+    auto t = texts_.front();
+    texts_.erase(texts_.begin());
+    return t;
+}
+
+QStringList Scripted::texts() const {
+    QStringList out;
+    for (const Message& m : shown) out << m.text;
+    return out;
+}
+
+bool Scripted::saw(const QString& fragment) const {
+    for (const Message& m : shown)
+        if (m.text.contains(fragment)) return true;
+    return false;
+}
+
+} // namespace msg
