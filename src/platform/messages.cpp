@@ -69,9 +69,10 @@ Answer Scripted::show(const Message& m) {
 std::optional<QString> Scripted::askText(const TextRequest& r) {
     asked.push_back(r);
     if (texts_.empty()) return std::nullopt;
-    auto t = texts_.front();
+    const Reply r2 = texts_.front();
     texts_.erase(texts_.begin());
-    return t;
+    if (!r2.given) return std::nullopt;
+    return r2.value;
 }
 
 QStringList Scripted::texts() const {

@@ -63,7 +63,8 @@ public:
     std::optional<QString> askText(const TextRequest& r) override;
 
     Scripted& answer(Answer a) { answers_.push_back(a); return *this; }
-    Scripted& text(std::optional<QString> t) { texts_.push_back(std::move(t)); return *this; }
+    // Next answer to a text request; nullopt stands for a cancel.
+    Scripted& text(const std::optional<QString>& t) { texts_.push_back({t.has_value(), t.value_or(QString())}); return *this; }
     void setFallback(Answer a) { fallback_ = a; }
 
     std::vector<Message> shown;
@@ -74,7 +75,8 @@ public:
 private:
     Service* previous_ = nullptr;
     std::vector<Answer> answers_;
-    std::vector<std::optional<QString>> texts_;
+    struct Reply { bool given; QString value; };
+    std::vector<Reply> texts_;
     Answer fallback_ = Answer::Ok;
 };
 
