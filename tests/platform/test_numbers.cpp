@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+#include "platform/numbers.h"
+
+TEST(Numbers, RoundIsHalfToEvenAndTruncCutsTowardZero) {
+    struct Case { double v; std::int64_t round, trunc; };
+    const Case cases[] = {{0.5, 0, 0}, {1.5, 2, 1}, {2.5, 2, 2}, {-0.5, 0, 0}, {-1.5, -2, -1},
+                          {-2.6, -3, -2}, {2.4999, 2, 2}, {1e9 + 0.5, 1000000000, 1000000000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(num::Round(c.v), c.round) << c.v;
+        EXPECT_EQ(num::Trunc(c.v), c.trunc) << c.v;
+    }
+    EXPECT_EQ(num::Div(-7, 2), -3);
+}
+
+TEST(Numbers, FixedRoundsHalvesAwayFromZeroOnTheDecimalValue) {
+    struct Case { double v; int d; const char* text; };
+    const Case cases[] = {
+        {2.675, 2, "2.68"},   // binary value is below the half; the decimal text is not
+        {1.005, 2, "1.01"},
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {0.0004, 3, "0.000"},
+        {-0.0004, 3, "0.000"},  // no "-0.000"
+        {999.9996, 3, "1000.000"},
+        {12, 1, "12.0"},
+        {0.001, 3, "0.001"},
+        {123456.789, 2, "123456.79"},
+        {1e-20, 2, "0.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(num::fixed(c.v, c.d), c.text) << c.v;
+}
+
+TEST(Numbers, GroupedUsesABlankForThousands) {
+    EXPECT_EQ(num::grouped(1234567.891, 2), "1 234 567.89");
+    EXPECT_EQ(num::grouped(-1234, 0), "-1 234");
+    EXPECT_EQ(num::grouped(999, 1), "999.0");
+}
+
+TEST(Numbers, GeneralText) {
+    EXPECT_EQ(num::general(2.5), "2.5");
+    EXPECT_EQ(num::general(3), "3");
+    EXPECT_EQ(num::general(-0.1), "-0.1");
+    EXPECT_EQ(num::general(0.1 + 0.2), "0.3");
+}
+
+TEST(Numbers, ScopedSeparatorsLastOnlyTheirScope) {
+    {
+        num::ScopedSeparators s(',');
+        EXPECT_EQ(num::fixed(1.5, 2), "1,50");
+        double v = 0;
+        EXPECT_TRUE(num::parseDouble("2,25", v));
+        EXPECT_DOUBLE_EQ(v, 2.25);
+    }
+    EXPECT_EQ(num::fixed(1.5, 2), "1.50");
+}
+
+TEST(Numbers, IgnoresTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    EXPECT_EQ(num::fixed(1.25, 2), "1.25");
+    double v = 0;
+    EXPECT_TRUE(num::parseDouble("3.5", v));
+    EXPECT_DOUBLE_EQ(v, 3.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Numbers, ParsingIsStrict) {
+    double d = 0;
+    std::int64_t i = 0;
+    EXPECT_TRUE(num::parseDouble(" -12.5 ", d));
+    EXPECT_DOUBLE_EQ(d, -12.5);
+    EXPECT_FALSE(num::parseDouble("12.5x", d));
+    EXPECT_FALSE(num::parseDouble("", d));
+    EXPECT_TRUE(num::parseInt("+42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_FALSE(num::parseInt("4 2", i));
+    EXPECT_FALSE(num::parseInt("99999999999999999999", i));
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/record_file.h"
+#include "platform/textfile.h"
+#include "support/test_support.h"
+
+using testsupport::Scratch;
+
+TEST(Messages, ScriptedResponderAnswersAndRecords) {
+    msg::Scripted s;
+    s.answer(msg::Answer::No);
+    EXPECT_FALSE(msg::confirm("Sauvegarder feuille en cours ?"));
+    EXPECT_TRUE(msg::confirm("encore ?")); // fallback answers Yes to a question
+    msg::warning("attention");
+    ASSERT_EQ(s.shown.size(), 3u);
+    EXPECT_EQ(s.shown[2].icon, msg::Icon::Warning);
+    EXPECT_TRUE(s.saw("Sauvegarder"));
+    s.text(QString("NOUVEAU")).text(std::nullopt);
+    EXPECT_EQ(msg::askText("Renommer", "Nom"), QString("NOUVEAU"));
+    EXPECT_FALSE(msg::askText("Renommer", "Nom").has_value());
+}
+
+TEST(Messages, ResponderRestoresThePreviousService) {
+    msg::Scripted outer;
+    {
+        msg::Scripted inner;
+        msg::plain("inner");
+    }
+    msg::plain("outer");
+    EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+TEST(Fatal, TestHandlerThrowsInsteadOfEnding) {
+    fatal::Catch c;
+    try {
+        fatal::stop("Erreur physique sur disque: 3");
+        FAIL() << "stop returned";
+    } catch (const fatal::Stopped& e) {
+        EXPECT_EQ(e.message, "Erreur physique sur disque: 3");
+    }
+}
+
+TEST(Clock, FakeClockRecordsPausesWithoutWaiting) {
+    clk::Fake f;
+    const double t0 = clk::seconds();
+    clk::pause(0.2592);
+    clk::pause(0.0864);
+    EXPECT_NEAR(clk::seconds() - t0, 0.3456, 1e-12);
+    EXPECT_EQ(f.pauses.size(), 2u);
+}
+
+TEST(Paths, JoinsWithOneSeparator) {
+    EXPECT_EQ(paths::join("/a/", "b"), "/a/b");
+    EXPECT_EQ(paths::join("/a", "/b"), "/a/b");
+    EXPECT_EQ(paths::join("/a/", "/b"), "/a/b");
+    EXPECT_EQ(paths::join("/a", "b", "c.dat"), "/a/b/c.dat");
+    EXPECT_EQ(paths::withSeparator("/a"), "/a/");
+}
+
+TEST(Paths, FindsNamesWithoutRegardToCase) {
+    Scratch s;
+    s.write("2024/SECTIONS.DAT", "x");
+    EXPECT_EQ(paths::findNoCase(s.path() + "/2024", "sections.dat"), s.path() + "/2024/SECTIONS.DAT");
+    EXPECT_EQ(paths::findNoCase(s.path() + "/2024", "fichvoie.dat"), s.path() + "/2024/fichvoie.dat");
+}
+
+TEST(Paths, RefusesNamesThatWouldLeaveTheirFolder) {
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "x..y", "a\nb", "C:"})
+        EXPECT_FALSE(paths::isSafeName(bad)) << bad;
+    for (const char* good : {"RD 12", "N7", "Départ"})
+        EXPECT_TRUE(paths::isSafeName(QString::fromUtf8(good))) << good;
+}
+
+TEST(RecordFile, StatesAndWholeRecords) {
+    Scratch s;
+    RecordFile f(4);
+    EXPECT_EQ(f.state(), RecordFile::Unbound);
+    f.assign(s.file("r.dat"));
+    EXPECT_EQ(f.state(), RecordFile::Closed);
+    EXPECT_FALSE(f.reset(4));
+    ASSERT_TRUE(f.rewrite(4));
+    EXPECT_EQ(f.state(), RecordFile::InOut);
+    const char data[] = "aaaabbbbcccc";
+    ASSERT_TRUE(f.write(data, 3));
+    EXPECT_EQ(f.size(), 3);
+    ASSERT_TRUE(f.seek(1));
+    char buf[5] = {};
+    ASSERT_EQ(f.read(buf, 1), 1);
+    EXPECT_STREQ(buf, "bbbb");
+    EXPECT_EQ(f.position(), 2);
+    f.close();
+    EXPECT_EQ(f.state(), RecordFile::Closed);
+    // A trailing partial record is not a record.
+    QFile raw(s.file("r.dat"));
+    ASSERT_TRUE(raw.open(QIODevice::Append));
+    raw.write("dd");
+    raw.close();
+    ASSERT_TRUE(f.reset(4));
+    EXPECT_EQ(f.size(), 3);
+    ASSERT_TRUE(f.seek(3));
+    EXPECT_EQ(f.read(buf, 1), 0);
+}
+
+TEST(TextFile, WritesCrLfWindows1252AndReadsBack) {
+    Scratch s;
+    const QStringList lines = {QString::fromUtf8("RD 12"), QString::fromUtf8("Chemin d'Évreux"), ""};
+    ASSERT_TRUE(textfile::writeLines(s.file("t.txt"), lines));
+    EXPECT_EQ(testsupport::readAll(s.file("t.txt")), QByteArray("RD 12\r\nChemin d'\xC9vreux\r\n\r\n"));
+    EXPECT_EQ(textfile::readLines(s.file("t.txt")), lines);
+    EXPECT_FALSE(textfile::writeLines(s.path() + "/missing/dir/t.txt", lines));
+}
