@@ -1,0 +1,57 @@
+#include "app/demarrage.h"
+
+#include <QApplication>
+
+#include "capture/f_saisie.h"
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "maps/f_requet.h"
+#include "maps/f_super.h"
+#include "outputs/d_outils_google_earth.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/w_messages.h"
+
+namespace {
+
+void relie_actions(TFenetre_Principale& f) {
+    f.actions.ferme_fenetres_longues = [] {
+        if (fenetre_requetes) fenetre_requetes->close();
+        if (fenetre_saisie) fenetre_saisie->close();
+    };
+}
+
+} // namespace
+
+void demarre_orvel() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    repertoire_depart = paths::currentFolder();
+    num::separators() = num::Separators{};
+    QApplication::setApplicationName("Orvel");
+    msg::installWidgetService();
+
+    fenetre_principale = new TFenetre_Principale;
+    dialogue_outils_GE = new Tdialogue_outils_GE(fenetre_principale);
+    fenetre_requetes = new Tfenetre_requetes;
+    fenetre_saisie = new Tfenetre_saisie;
+    fenetre_super_zoom = new Tfenetre_super_zoom;
+    QObject::connect(fenetre_requetes, &QObject::destroyed, [] { fenetre_requetes = nullptr; });
+    QObject::connect(fenetre_saisie, &QObject::destroyed, [] { fenetre_saisie = nullptr; });
+    QObject::connect(fenetre_super_zoom, &QObject::destroyed, [] { fenetre_super_zoom = nullptr; });
+    relie_actions(*fenetre_principale);
+
+    fenetre_principale->showMaximized();
+    fenetre_principale->repaint();
+    QApplication::restoreOverrideCursor();
+}
+
+void arrete_orvel() {
+    // Windows go first; the helper objects they use are released last.
+    etat_sortie = 2;
+    delete fenetre_super_zoom;
+    delete fenetre_saisie;
+    delete fenetre_requetes;
+    delete fenetre_principale;
+    fonctions_procedures.reset();
+    obj_dessin.reset();
+}
