@@ -1,0 +1,139 @@
+#include "core/u_fichier_sections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <string>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "core/u_fonpro.h"
+#include "core/variables.h"
+#include "platform/binio.h"
+#include "platform/messages.h"
+
+namespace {
+
+constexpr int kOffsetLargeur = 54;
+
+QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+} // namespace
+
+bool alloue_feuille_sections(std::int32_t nombre) {
+    if (nombre < 0 || nombre > kCapaciteFeuille) {
+        msg::warning(QStringLiteral("Feuille trop longue : %1 sections, %2 au plus.")
+                         .arg(nombre)
+                         .arg(kCapaciteFeuille));
+        return false;
+    }
+    if (feuille_chargee) purge_tampon();
+    // Index 0 is never used: the program counts sections from 1.
+    feuille_sections.assign(kCapaciteFeuille + 1, Tsection{});
+    nb_sections = nombre;
+    feuille_chargee = true;
+    return true;
+}
+
+void purge_tampon() {
+    feuille_sections.clear();
+    feuille_sections.shrink_to_fit();
+    nb_sections = 0;
+    feuille_chargee = false;
+}
+
+Tsection& section_feuille(std::int32_t i) {
+    if (i < 1 || i > kCapaciteFeuille || static_cast<size_t>(i) >= feuille_sections.size())
+        throw std::out_of_range("section de feuille hors du tampon");
+    return feuille_sections[static_cast<size_t>(i)];
+}
+
+bool ouvre_fichier_sections() {
+    fichier_sections.assign(chemin_sections());
+    verifie_fichier_ferme(fichier_sections, 88, "d_FEUILL");
+    return fichier_sections.reset(Tsection::kSize);
+}
+
+bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
+    QSaveFile sortie(chemin_fichvoie);
+    if (!sortie.open(QIODevice::WriteOnly)) return false;
+
+    auto erreur_lecture = [&] {
+        sortie.cancelWriting();
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(fichier_sections.path()));
+        return false;
+    };
+    if (!fichier_sections.isOpen() || !fichier_sections.seek(0)) return erreur_lecture();
+
+    const std::int64_t total = fichier_sections.size();
+    constexpr std::int64_t kBloc = kCapaciteFeuille;
+    std::vector<std::uint8_t> bloc(static_cast<size_t>(kBloc) * Tsection::kSize);
+    std::string precedente;
+    bool premiere = true;
+    QByteArray texte;
+    for (std::int64_t lus_total = 0; lus_total < total;) {
+        const std::int64_t voulus = std::min(kBloc, total - lus_total);
+        const std::int64_t lus = fichier_sections.read(bloc.data(), voulus);
+        if (lus <= 0) return erreur_lecture();
+        for (std::int64_t i = 0; i < lus; ++i) {
+            enreg_section = Tsection::decode(bloc.data() + i * Tsection::kSize);
+            const auto voie = enreg_section.voie.view();
+            if (premiere || voie != precedente) {
+                texte.append(voie.data(), static_cast<qsizetype>(voie.size()));
+                texte.append("\r\n");
+                precedente.assign(voie);
+                premiere = false;
+            }
+        }
+        lus_total += lus;
+        if (sortie.write(texte) != texte.size()) {
+            sortie.cancelWriting();
+            return false;
+        }
+        texte.clear();
+    }
+    return sortie.commit();
+}
+
+void ferme_fichier_sections() {
+    reconstruit_fichvoie(chemin_fichvoie());
+    fichier_sections.close();
+}
+
+int efface_mauvaises_largeurs(const QString& chemin_sections) {
+    QFile entree(chemin_sections);
+    verifie_fichier_ferme(entree, 719, "f_princi");
+    // The repair needs the file writable; one that is not is left alone.
+    if (!QFileInfo(chemin_sections).isWritable() || !entree.open(QIODevice::ReadOnly)) return 0;
+    QByteArray octets = entree.readAll();
+    if (entree.error() != QFileDevice::NoError) {
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(chemin_sections));
+        return -1;
+    }
+    entree.close();
+
+    auto* p = reinterpret_cast<std::uint8_t*>(octets.data());
+    const qsizetype nombre = octets.size() / Tsection::kSize;
+    int corrigees = 0;
+    for (qsizetype i = 0; i < nombre; ++i) {
+        std::uint8_t* champ = p + i * Tsection::kSize + kOffsetLargeur;
+        const double largeur = binio::getF64(champ);
+        if (!(largeur >= 0.0 && largeur <= 100.0)) { // NaN fails both tests
+            binio::putF64(champ, 0.0);
+            ++corrigees;
+        }
+    }
+    if (corrigees == 0) return 0;
+
+    // A complete new file replaces the old one only once it is written whole.
+    QSaveFile sortie(chemin_sections);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size() || !sortie.commit()) {
+        msg::error(QStringLiteral("Erreur d'écriture du fichier ") + natif(chemin_sections) +
+                   QStringLiteral(" : largeurs non corrigées"));
+        return -1;
+    }
+    return corrigees;
+}

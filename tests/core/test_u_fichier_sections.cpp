@@ -1,0 +1,223 @@
+// The sections file of the opened year: the sheet buffer, the road list
+// rebuilt from the file, and the repair of impossible widths.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/u_fichier_sections.h"
+#include "core/variables.h"
+#include "platform/binio.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+using testsupport::Scratch;
+
+namespace {
+
+QByteArray enregistrements(const std::vector<Tsection>& sections) {
+    QByteArray octets;
+    for (const auto& s : sections) {
+        const auto b = s.bytes();
+        octets.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+    }
+    return octets;
+}
+
+Tsection section(const std::string& voie, const char* feuille = "01", double largeur = 6) {
+    Tsection s = Tsection::nouvelle();
+    s.voie.assign(voie);
+    s.numero_feuille.assign(feuille);
+    s.largeur = largeur;
+    return s;
+}
+
+// ---- sheet buffer ----------------------------------------------------------
+
+class TamponFeuille : public ::testing::Test {
+protected:
+    void TearDown() override { purge_tampon(); }
+};
+
+TEST_F(TamponFeuille, AllocationGivesZeroedRecordsAndMarksTheSheetLoaded) {
+    ASSERT_TRUE(alloue_feuille_sections(30));
+    EXPECT_TRUE(feuille_chargee);
+    EXPECT_EQ(nb_sections, 30);
+    section_feuille(1).voie.assign("RD1");
+    section_feuille(3500).largeur = 7;
+    // A new allocation releases the loaded sheet and starts from zero again.
+    ASSERT_TRUE(alloue_feuille_sections(3500));
+    EXPECT_EQ(nb_sections, 3500);
+    for (int i : {1, 2, 1750, 3500}) {
+        const auto b = section_feuille(i).bytes();
+        for (int k = 0; k < Tsection::kSize; ++k) ASSERT_EQ(b[k], 0) << "record " << i << " offset " << k;
+    }
+    EXPECT_THROW(section_feuille(0), std::out_of_range);
+    EXPECT_THROW(section_feuille(3501), std::out_of_range);
+}
+
+TEST_F(TamponFeuille, CountsPastTheCapacityAreRefusedWithAMessage) {
+    ASSERT_TRUE(alloue_feuille_sections(12));
+    section_feuille(1).voie.assign("RD1");
+    msg::Scripted script;
+    for (std::int32_t n : {3501, 100000, -1}) {
+        EXPECT_FALSE(alloue_feuille_sections(n)) << n;
+        // The sheet loaded before is kept as it was.
+        EXPECT_TRUE(feuille_chargee);
+        EXPECT_EQ(nb_sections, 12);
+        EXPECT_EQ(section_feuille(1).voie.str(), "RD1");
+    }
+    ASSERT_EQ(script.shown.size(), 3u);
+    EXPECT_EQ(script.shown[0].text, "Feuille trop longue : 3501 sections, 3500 au plus.");
+}
+
+TEST_F(TamponFeuille, PurgeReleasesTheBuffer) {
+    ASSERT_TRUE(alloue_feuille_sections(30));
+    purge_tampon();
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_EQ(nb_sections, 0);
+    EXPECT_THROW(section_feuille(1), std::out_of_range);
+}
+
+// ---- opening, fichvoie.dat -------------------------------------------------
+
+class FichierSections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        repertoire_application = scratch_.path() + "/";
+        annee_ouverte = "2024";
+        QDir().mkpath(scratch_.file("2024"));
+    }
+    void TearDown() override {
+        fichier_sections.close();
+        repertoire_application.clear();
+        annee_ouverte.clear();
+    }
+    Scratch scratch_;
+};
+
+TEST_F(FichierSections, OpensTheYearFileWhateverTheCaseOfItsName) {
+    scratch_.write("2024/SECTIONS.DAT", enregistrements({section("RD1"), section("RD2")}));
+    msg::Scripted script;
+    ASSERT_TRUE(ouvre_fichier_sections());
+    EXPECT_EQ(fichier_sections.size(), 2);
+    EXPECT_EQ(QFileInfo(fichier_sections.path()).fileName(), "SECTIONS.DAT");
+    EXPECT_TRUE(script.shown.empty());
+}
+
+TEST_F(FichierSections, EmptySectionsFileGivesAnEmptyRoadList) {
+    scratch_.write("2024/sections.dat", QByteArray());
+    scratch_.write("2024/fichvoie.dat", "ANCIENNE\r\n");
+    ASSERT_TRUE(ouvre_fichier_sections());
+    ferme_fichier_sections();
+    EXPECT_EQ(fichier_sections.state(), RecordFile::Closed);
+    EXPECT_TRUE(QFileInfo::exists(scratch_.file("2024/fichvoie.dat")));
+    EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")), QByteArray());
+}
+
+TEST_F(FichierSections, RoadListHasOneLinePerRunInFileOrder) {
+    // Names differing only in case are two roads; raw Windows-1252 bytes are kept.
+    scratch_.write("2024/sections.dat",
+                   enregistrements({section("RD1"), section("RD1"), section("RD1", "02"), section("RD10"),
+                                    section("R\xC9" "1"), section("rd1"), section("rd1", "02")}));
+    scratch_.write("2024/fichvoie.dat", "UNE LISTE PLUS LONGUE QUE LA NOUVELLE\r\nX\r\nY\r\nZ\r\n");
+    ASSERT_TRUE(ouvre_fichier_sections());
+    ferme_fichier_sections();
+    EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")),
+              QByteArray("RD1\r\nRD10\r\nR\xC9" "1\r\nrd1\r\n"));
+}
+
+TEST_F(FichierSections, BytesPastTheRoadNameDoNotSplitARun) {
+    Tsection a = section("RD7"), b = section("RD7");
+    b.voie.raw[6] = 'Q';
+    scratch_.write("2024/sections.dat", enregistrements({a, b}));
+    ASSERT_TRUE(ouvre_fichier_sections());
+    ferme_fichier_sections();
+    EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")), QByteArray("RD7\r\n"));
+}
+
+TEST_F(FichierSections, RebuildOnAClosedFileKeepsTheOldListAndSaysSo) {
+    const QString liste = scratch_.write("2024/fichvoie.dat", "RD1\r\n");
+    fichier_sections.assign(scratch_.file("2024/absent.dat"));
+    msg::Scripted script;
+    EXPECT_FALSE(reconstruit_fichvoie(liste));
+    EXPECT_EQ(testsupport::readAll(liste), QByteArray("RD1\r\n"));
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_TRUE(script.shown[0].text.startsWith("Erreur de lecture du fichier "));
+}
+
+// ---- efface_mauvaises_largeurs ---------------------------------------------
+
+TEST(EffaceMauvaisesLargeurs, ImpossibleWidthsBecomeZeroAndNothingElseMoves) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Cas { double largeur; bool garde; };
+    const Cas cas[] = {
+        {100, true}, {0, true}, {-0.0, true}, {6.5, true}, {99.999, true},
+        {-0.01, false}, {100.01, false}, {nan, false}, {inf, false}, {-inf, false}, {-1e300, false},
+    };
+    std::vector<Tsection> sections;
+    for (const auto& c : cas) {
+        Tsection s = section("RD1", "01", c.largeur);
+        s.libre_3.raw = {2, 'a', 'b', 0xEE}; // bytes no operation sets
+        s.set_code(4, '3');
+        sections.push_back(s);
+    }
+    QByteArray octets = enregistrements(sections);
+    octets.append("\x01\x02\x03", 3); // a torn record at the end stays as it was
+    Scratch scratch;
+    const QString chemin = scratch.write("sections.dat", octets);
+
+    QByteArray attendu = octets;
+    int mauvaises = 0;
+    for (size_t i = 0; i < std::size(cas); ++i) {
+        if (cas[i].garde) continue;
+        ++mauvaises;
+        for (int k = 0; k < 8; ++k) attendu[static_cast<qsizetype>(i) * Tsection::kSize + 54 + k] = 0;
+    }
+    msg::Scripted script;
+    EXPECT_EQ(efface_mauvaises_largeurs(chemin), mauvaises);
+    const QByteArray apres = testsupport::readAll(chemin);
+    EXPECT_EQ(apres, attendu);
+    for (size_t i = 0; i < std::size(cas); ++i) {
+        const double l = binio::getF64(reinterpret_cast<const std::uint8_t*>(apres.constData()) +
+                                       i * Tsection::kSize + 54);
+        if (cas[i].garde) EXPECT_EQ(std::signbit(l), std::signbit(cas[i].largeur)) << i;
+        else EXPECT_EQ(l, 0.0) << i;
+    }
+    EXPECT_TRUE(script.shown.empty());
+    // Nothing left to repair: a second pass changes nothing.
+    EXPECT_EQ(efface_mauvaises_largeurs(chemin), 0);
+    EXPECT_EQ(testsupport::readAll(chemin), attendu);
+}
+
+TEST(EffaceMauvaisesLargeurs, EmptyOrSoundFilesAreNotRewritten) {
+    Scratch scratch;
+    const QString vide = scratch.write("vide.dat", QByteArray());
+    const QString sain = scratch.write("sain.dat", enregistrements({section("RD1", "01", 100), section("RD2", "01", 0)}));
+    const QByteArray sain_avant = testsupport::readAll(sain);
+    const auto date_vide = QFileInfo(vide).lastModified();
+    msg::Scripted script;
+    EXPECT_EQ(efface_mauvaises_largeurs(vide), 0);
+    EXPECT_EQ(efface_mauvaises_largeurs(sain), 0);
+    EXPECT_TRUE(QFileInfo::exists(vide));
+    EXPECT_EQ(testsupport::readAll(vide), QByteArray());
+    EXPECT_EQ(QFileInfo(vide).lastModified(), date_vide);
+    EXPECT_EQ(testsupport::readAll(sain), sain_avant);
+    EXPECT_TRUE(script.shown.empty());
+}
+
+TEST(EffaceMauvaisesLargeurs, MissingFileIsLeftAloneWithoutAMessage) {
+    Scratch scratch;
+    msg::Scripted script;
+    EXPECT_EQ(efface_mauvaises_largeurs(scratch.file("sections.dat")), 0);
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("sections.dat")));
+    EXPECT_TRUE(script.shown.empty());
+}
+
+} // namespace
