@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -304,14 +305,20 @@ void TFenetre_Principale::paintEvent(QPaintEvent*) {
 
 void TFenetre_Principale::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    maximise();
     repaint();
+}
+
+void TFenetre_Principale::maximise() {
+    // Without a window manager a maximised state is only a wish: the
+    // borderless window also takes the screen's whole working area itself.
+    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
 }
 
 void TFenetre_Principale::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !(windowState() & Qt::WindowMaximized))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) maximise();
 }
 
 void TFenetre_Principale::closeEvent(QCloseEvent* e) {

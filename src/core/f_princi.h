@@ -105,6 +105,7 @@ protected:
 private:
     void FORMCREATE();
     void construit_menus();
+    void maximise();
     QToolButton* ajoute_bouton(const QString& texte, int largeur);
 
     QPixmap* Image1 = nullptr;
