@@ -110,6 +110,17 @@ TEST_F(FichierSections, OpensTheYearFileWhateverTheCaseOfItsName) {
     EXPECT_TRUE(script.shown.empty());
 }
 
+TEST_F(FichierSections, OpeningAFileLeftOpenWarnsAndOpensAllTheSame) {
+    scratch_.write("2024/sections.dat", enregistrements({section("RD1")}));
+    msg::Scripted script;
+    ASSERT_TRUE(ouvre_fichier_sections());
+    ASSERT_TRUE(ouvre_fichier_sections());
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text, "erreur 88 d_FEUILL");
+    EXPECT_EQ(fichier_sections.state(), RecordFile::InOut);
+    EXPECT_EQ(fichier_sections.size(), 1);
+}
+
 TEST_F(FichierSections, EmptySectionsFileGivesAnEmptyRoadList) {
     scratch_.write("2024/sections.dat", QByteArray());
     scratch_.write("2024/fichvoie.dat", "ANCIENNE\r\n");
