@@ -1,0 +1,315 @@
+#include "maps/u_dessin_zoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/u_libelles.h"
+#include "core/u_section.h"
+#include "maps/u_carte_generale.h"
+#include "platform/cp1252.h"
+#include "platform/numbers.h"
+#include "platform/record_file.h"
+
+namespace {
+
+constexpr TColor kNoir = 0x000000;
+constexpr TColor kBlanc = 0xFFFFFF;
+constexpr TColor kGris = 0x808080;
+constexpr TColor kJaune = 0x00FFFF;
+constexpr int kMaxPoints = 1496;
+constexpr double kLimiteCouche = 1600.0;
+constexpr int kCouleurZoomMaxi = 27;
+
+// The road-label font (already read) at a given height, escapement 0, made current.
+void fonte_voie(Canevas& c, std::int32_t hauteur) {
+    fonte_dialogue.hauteur = hauteur;
+    CREE_FONTES(c, 0);
+}
+
+std::int32_t hauteur_bornee(double h) {
+    // A label font of a few thousand pixels already fills the picture.
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(num::Round(h), -30000, 30000));
+}
+
+} // namespace
+
+ListeVisible selectionne_sections_visibles(const VueZoom& v) {
+    ListeVisible r;
+    const auto& noeuds = liste_noeuds_sections;
+    for (std::size_t i = 0; i < noeuds.size(); ++i) {
+        const Tnoeud_section& n = noeuds[i];
+        if (v.dans_marge(v.pixel(n.x1, n.y1)) || v.dans_marge(v.pixel(n.x2, n.y2)))
+            r.push_back(static_cast<std::uint32_t>(i));
+    }
+    return r;
+}
+
+TColor couleur_zoom(int couleur) { return palette[static_cast<std::size_t>(std::clamp(couleur, 0, kCouleurZoomMaxi))]; }
+
+PlumesSections plumes_sections(const VueZoom& v) {
+    QImage essai(1, 1, QImage::Format_RGB32);
+    Canevas c(essai);
+    lit_habillage_texte_fonte(kHabillageVoie);
+    double h = fonte_dialogue.hauteur * v.zoom;
+    if (v.diviseur > 100) h /= 3.5;
+    fonte_voie(c, hauteur_bornee(h));
+    const int w = c.text_width(QStringLiteral("-----"));
+    PlumesSections p;
+    p.gaine = static_cast<int>(num::Round(w / 2.8));
+    p.coeur = static_cast<int>(num::Round(w / 3.8));
+    return p;
+}
+
+void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
+    if (couche < 1 || couche > 2) return;
+    std::vector<QPoint> points;
+    points.reserve(kMaxPoints + 4);
+    const Tnoeud_segment* prec = nullptr;
+    for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<std::size_t>(couche)]) {
+        const double sx = v.pixel_x_reel(s.x1);
+        const double sy = v.pixel_y_reel(s.y1);
+        if (!(sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche)) continue;
+        const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
+        if (!suite) {
+            if (points.size() > 1) c.polyline(points);
+            points.clear();
+            points.push_back(v.pixel(s.x1, s.y1));
+        }
+        points.push_back(v.pixel(s.x2, s.y2));
+        prec = &s;
+    }
+    if (points.size() > 1) c.polyline(points);
+}
+
+void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+    struct Run {
+        std::size_t debut, fin; // into the point list
+        int couleur;
+        bool fin_trait;
+    };
+    // Runs are built once; the casing pass and the core pass draw the same lines.
+    std::vector<QPoint> points;
+    std::vector<Run> runs;
+    points.reserve(visibles.size() * 2);
+    const Tnoeud_section* prec = nullptr;
+    std::size_t debut = 0;
+    for (std::uint32_t i : visibles) {
+        const Tnoeud_section& n = liste_noeuds_sections[i];
+        const bool suite = prec && n.x1 == prec->x2 && n.y1 == prec->y2 && n.epaisseur == prec->epaisseur &&
+                           n.couleur == prec->couleur && points.size() - debut < kMaxPoints;
+        if (!suite) {
+            if (prec) runs.back().fin = points.size();
+            debut = points.size();
+            runs.push_back(Run{debut, debut, n.couleur, n.epaisseur == 1});
+            points.push_back(v.pixel(n.x1, n.y1));
+        }
+        points.push_back(v.pixel(n.x2, n.y2));
+        prec = &n;
+    }
+    if (prec) runs.back().fin = points.size();
+    if (runs.empty()) return;
+
+    const PlumesSections plumes = plumes_sections(v);
+    for (int passe = 0; passe < 2; ++passe) {
+        for (const Run& r : runs) {
+            const int n = static_cast<int>(r.fin - r.debut);
+            if (n < 2) continue;
+            c.pen_couleur = passe == 0 ? kNoir : couleur_zoom(r.couleur);
+            c.pen_epaisseur = r.fin_trait ? 1 : (passe == 0 ? plumes.gaine : plumes.coeur);
+            c.polyline(points.data() + r.debut, n);
+        }
+    }
+}
+
+void dessine_symboles_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+    c.pen_epaisseur = 8;
+    if (caracteristique_requete < 0 || caracteristique_requete >= kNbCaracteristiques ||
+        !caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)])
+        return;
+    const bool vide = c.brush_vide;
+    c.brush_vide = false;
+    for (std::uint32_t i : visibles) {
+        const Tnoeud_section& n = liste_noeuds_sections[i];
+        if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
+        c.pen_couleur = c.brush_couleur = couleur_zoom(n.couleur);
+        const QPoint a = v.pixel(std::int64_t{n.x1} - 2, std::int64_t{n.y1} - 2);
+        const QPoint b = v.pixel(std::int64_t{n.x1} + 2, std::int64_t{n.y1} + 2);
+        c.ellipse(a.x(), a.y(), b.x(), b.y());
+    }
+    c.brush_vide = vide;
+}
+
+void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    c.fond_transparent = true;
+    for (int type : {kHabillageCommune, kHabillageVoie}) {
+        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
+        if (!actif) continue;
+        lit_habillage_texte_fonte(type);
+        const std::int32_t hauteur = hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom);
+        bool premier = true;
+        std::int32_t angle = 0;
+        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            const QPoint p = v.pixel_arrondi(monde_vers_carte_x(t.x, v.limite_x), monde_vers_carte_y(t.y, v.limite_y));
+            if (!v.dans_marge(p)) continue;
+            if (premier || t.angle != angle) {
+                fonte_dialogue.hauteur = hauteur;
+                CREE_FONTES(c, t.angle);
+                c.police.couleur = fonte_dialogue.couleur;
+                angle = t.angle;
+                premier = false;
+            }
+            c.text_out(p.x(), p.y(), cp1252::decode(t.texte));
+        }
+    }
+}
+
+std::int32_t hauteur_fonte_pr(const VueZoom& v) {
+    QImage essai(1, 1, QImage::Format_RGB32);
+    Canevas c(essai);
+    const double cible = 130.0 * v.echelle;
+    lit_habillage_texte_fonte(kHabillageVoie);
+    auto assez_large = [&](std::int32_t h) {
+        fonte_voie(c, h);
+        return c.text_width(QStringLiteral("999")) >= cible;
+    };
+    // The smallest height from 8 up whose "999" is wide enough; the text
+    // widens with the height, so a doubling then a halving search finds the
+    // same height as a walk one by one, in a few steps at any zoom.
+    std::int32_t bas = 8;
+    if (assez_large(bas)) return bas;
+    std::int32_t haut = 16;
+    while (!assez_large(haut)) {
+        bas = haut;
+        if (haut >= 1 << 15) return haut;
+        haut *= 2;
+    }
+    while (haut - bas > 1) {
+        const std::int32_t m = bas + (haut - bas) / 2;
+        if (assez_large(m)) haut = m;
+        else bas = m;
+    }
+    return haut;
+}
+
+void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    const double k = v.diviseur == 2 ? 0.25 : 0.5;
+    bool police_faite = false;
+    auto pt = [&](double mx, double my) { return v.pixel(num::Round(mx), num::Round(my)); };
+    for (const couche_pr_record& pr : liste_noeuds_pr) {
+        if (!pr.voie_lente && !pr.bidirectionnelle) continue;
+        const bool sens_actif = (pr.sens == 0 && couches.couche_pr_plus) || (pr.sens == 1 && couches.couche_pr_moins);
+        if (!sens_actif) continue;
+        const QPoint p = v.pixel(pr.x, pr.y);
+        if (!v.dans_marge(p)) continue;
+        if (!police_faite) {
+            // The height search is worth doing only when a post shows.
+            const std::int32_t h = hauteur_bornee(hauteur_fonte_pr(v) * k);
+            lit_habillage_texte_fonte(kHabillageVoie);
+            fonte_voie(c, h);
+            c.police.couleur = kNoir;
+            police_faite = true;
+        }
+        c.pen_couleur = kNoir;
+        c.pen_epaisseur = 1;
+        const double tx = pr.x_trait_court;
+        const double ty = pr.y_trait_court;
+        const QPoint t = v.pixel(pr.x_trait_court, pr.y_trait_court);
+        c.move_to(p.x(), p.y());
+        c.line_to(t.x(), t.y());
+
+        c.brush_vide = false;
+        c.brush_couleur = kJaune;
+        const QPoint d1 = pt(tx - 100 * k, ty - 120 * k);
+        const QPoint d2 = pt(tx + 100 * k, ty);
+        const QPoint g = pt(tx - 100 * k, ty);
+        c.chord(d1.x(), d1.y(), d2.x(), d2.y(), d2.x(), d2.y(), g.x(), g.y());
+
+        c.brush_couleur = kBlanc;
+        const QPoint r1 = pt(tx - 100 * k, ty - 70 * k);
+        const QPoint r2 = pt(tx + 100 * k, ty + 80 * k);
+        c.rectangle(r1.x(), r1.y(), r2.x(), r2.y());
+
+        const QString numero = QString::number(pr.numero_pr);
+        const int largeur = c.text_width(numero);
+        const int hauteur = c.text_height(numero);
+        c.text_out(t.x() - largeur / 2, t.y() - hauteur / 2, numero);
+    }
+}
+
+void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+    c.pen_couleur = kBlanc;
+    c.pen_epaisseur = 1;
+    c.brush_vide = false;
+    c.brush_couleur = kBlanc;
+    c.rectangle(0, 0, v.largeur_image, v.hauteur_image);
+
+    c.pen_couleur = kNoir;
+    c.pen_epaisseur = 2;
+    dessine_couche_zoom(c, v, 1);
+    if (couches.couche_routes_ign) {
+        c.pen_couleur = kGris;
+        c.pen_epaisseur = 1;
+        dessine_couche_zoom(c, v, 2);
+    }
+    dessine_sections_zoom(c, v, visibles);
+    dessine_symboles_zoom(c, v, visibles);
+    ecrit_textes_zoom(c, v, couches);
+    dessine_pr_zoom(c, v, couches);
+}
+
+ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,
+                                      const std::string& feuille, RecordFile& fichier) {
+    ResultatCouleurFeuille r;
+    auto& noeuds = liste_noeuds_sections;
+    if (code == 8)
+        for (Tnoeud_section& n : noeuds) n.couleur = kCouleurNonRequetee;
+
+    std::vector<std::uint8_t> octets(Tsection::kSize);
+    for (std::size_t i = 0; i < noeuds.size(); ++i) {
+        Tnoeud_section& n = noeuds[i];
+        if (n.numero_enregistrement < premier) continue;
+        // The record tells road and sheet; a file that cannot give it ends the walk.
+        if (!fichier.isOpen() || !fichier.seek(n.numero_enregistrement) || fichier.read(octets.data(), 1) != 1) break;
+        const Tsection s = Tsection::decode(octets.data());
+        if (n.numero_enregistrement == premier) {
+            r.noeud_trouve = i;
+            const QPoint a = v.pixel(n.x1, n.y1);
+            const QPoint b = v.pixel(n.x2, n.y2);
+            auto dehors = [&](QPoint p) {
+                return p.x() < 0 || p.x() > v.largeur_image || p.y() < 0 || p.y() > v.hauteur_image;
+            };
+            if (dehors(a) || dehors(b)) {
+                v.centre_sur(static_cast<std::int32_t>(num::Div(n.x1, v.diviseur)),
+                             static_cast<std::int32_t>(num::Div(n.y1, v.diviseur)));
+                r.recentre = true;
+            }
+        }
+        const std::string_view nom = s.voie.view();
+        if (compare_bytes(nom, voie) > 0) break;
+        if (nom == voie && s.numero_feuille.view() == feuille) {
+            if (code < 100) {
+                n.couleur = static_cast<std::uint8_t>(std::clamp(code, 0, 255));
+            } else {
+                const int k = code / 50;
+                const char classe = k <= 30 ? s.code(k) : '\0';
+                switch (classe) {
+                case '1': n.couleur = 1; break;
+                case '2': n.couleur = 4; break;
+                case '3': n.couleur = 3; break;
+                // "0" and any class the palette has no colour for: no class.
+                default: n.couleur = kCouleurSansClasse; break;
+                }
+            }
+        }
+    }
+    return r;
+}
+
+PlacementZoom borne_deplacement_zoom(const QRect& fenetre, const QRect& carte_requetes, int bas_ecran) {
+    PlacementZoom p{fenetre.top(), fenetre.height(), false};
+    if (fenetre.top() >= carte_requetes.top()) return p;
+    p.haut = carte_requetes.top();
+    p.change = true;
+    if (p.haut + p.hauteur >= bas_ecran) p.hauteur = carte_requetes.height();
+    return p;
+}
