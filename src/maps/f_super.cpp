@@ -1,5 +1,397 @@
 #include "maps/f_super.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/u_curseurs.h"
+#include "core/variables.h"
+#include "maps/d_couche.h"
+#include "maps/u_carte_generale.h"
+#include "maps/variables.h"
+#include "platform/cp1252.h"
+
+namespace {
+
+QToolButton* bouton(QWidget* parent, const char* nom, const QString& texte, const QString& bulle) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nom);
+    b->setText(texte);
+    b->setToolTip(bulle);
+    b->setFixedSize(32, 30);
+    return b;
+}
+
+} // namespace
+
+// ---- Image_zoom ----
+
+ImageZoom::ImageZoom(Tfenetre_super_zoom* fenetre, QWidget* parent) : QWidget(parent), fenetre_(fenetre) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageZoom::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, picture);
+}
+
+void ImageZoom::resizeEvent(QResizeEvent*) {
+    if (fenetre_->isVisible()) fenetre_->FormResize();
+}
+
+void ImageZoom::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    fenetre_->Image_zoomMouseDown(e->button(), p.x(), p.y());
+}
+
+void ImageZoom::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    fenetre_->Image_zoomMouseMove(p.x(), p.y());
+}
+
+void ImageZoom::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    fenetre_->Image_zoomMouseUp(e->button(), p.x(), p.y());
+}
+
+// ---- the window ----
+
 Tfenetre_super_zoom::Tfenetre_super_zoom(QWidget* parent) : FenetreDurable(parent) {
-    setWindowTitle("Zoom carte");
+    setObjectName("fenetre_super_zoom");
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* disposition = new QHBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+
+    Image_zoom = new ImageZoom(this, this);
+    Image_zoom->setObjectName("Image_zoom");
+    Image_zoom->setCursor(curseur_ecran(1));
+    disposition->addWidget(Image_zoom, 1);
+
+    Label_info_bulle = new QLabel(Image_zoom);
+    Label_info_bulle->setObjectName("Label_info_bulle");
+    Label_info_bulle->setAutoFillBackground(true);
+    QPalette bulle = Label_info_bulle->palette();
+    bulle.setColor(QPalette::Window, vers_qcolor(0x80FF80));
+    Label_info_bulle->setPalette(bulle);
+    Label_info_bulle->hide();
+
+    Label_image_brouillon = new QLabel(Image_zoom);
+    Label_image_brouillon->setObjectName("Label_image_brouillon");
+    Label_image_brouillon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label_image_brouillon->setEnabled(false);
+    Label_image_brouillon->hide(); // transparent: nothing of its own to show
+
+    barre_outils = new QWidget(this);
+    barre_outils->setObjectName("barre_outils");
+    barre_outils->setFixedWidth(36);
+    barre_outils->setAutoFillBackground(true);
+    QPalette gris = barre_outils->palette();
+    gris.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    barre_outils->setPalette(gris);
+    auto* outils = new QVBoxLayout(barre_outils);
+    outils->setContentsMargins(2, 2, 2, 2);
+    outils->setSpacing(2);
+    disposition->addWidget(barre_outils);
+
+    bouton_curseur1 = bouton(barre_outils, "bouton_curseur1", QStringLiteral("↖"), QStringLiteral("Selection"));
+    BOUTON_CURSEUR2 = bouton(barre_outils, "BOUTON_CURSEUR2", QStringLiteral("✋"), QString::fromUtf8("Déplace"));
+    for (QToolButton* b : {bouton_curseur1, BOUTON_CURSEUR2}) b->setCheckable(true);
+    auto* groupe = new QButtonGroup(this);
+    groupe->setExclusive(true);
+    groupe->addButton(bouton_curseur1, 1);
+    groupe->addButton(BOUTON_CURSEUR2, 2);
+    bouton_curseur1->setChecked(true);
+    bouton_zoom_plus = bouton(barre_outils, "bouton_zoom_plus", QStringLiteral("+"), QStringLiteral("Zoom +"));
+    Bouton_zoom_moins = bouton(barre_outils, "Bouton_zoom_moins", QStringLiteral("−"), QStringLiteral("Zoom -"));
+    bouton_couches = bouton(barre_outils, "bouton_couches", QStringLiteral("≡"), QString::fromUtf8("Contrôle des couches"));
+    BitBtn_nouveau_application = bouton(barre_outils, "BitBtn_nouveau_application", QStringLiteral("N"),
+                                        QString::fromUtf8("Crée une nouvelle application avec le contenu de la fenêtre"));
+    bouton_quitter = bouton(barre_outils, "bouton_quitter", QStringLiteral("×"), QStringLiteral("Ferme fenêtre"));
+    for (QToolButton* b : {bouton_curseur1, BOUTON_CURSEUR2, bouton_zoom_plus, Bouton_zoom_moins, bouton_couches,
+                           BitBtn_nouveau_application, bouton_quitter})
+        outils->addWidget(b);
+    outils->addStretch(1);
+    BitBtn_nouveau_application->hide();
+
+    connect(bouton_curseur1, &QToolButton::clicked, this, [this] { curseurClick(1); });
+    connect(BOUTON_CURSEUR2, &QToolButton::clicked, this, [this] { curseurClick(2); });
+    connect(bouton_zoom_plus, &QToolButton::clicked, this, [this] { ZoomClick(1); });
+    connect(Bouton_zoom_moins, &QToolButton::clicked, this, [this] { ZoomClick(2); });
+    connect(bouton_couches, &QToolButton::clicked, this, [this] { bouton_couchesClick(); });
+    connect(BitBtn_nouveau_application, &QToolButton::clicked, this, [this] { BitBtn_nouveau_applicationClick(); });
+    connect(bouton_quitter, &QToolButton::clicked, this, [this] { bouton_quitterClick(); });
+
+    SaveDialog_kml = new QFileDialog(this, QStringLiteral("Sauvegarde des fichiers kml"));
+    SaveDialog_kml->setObjectName("SaveDialog_kml");
+    SaveDialog_kml->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog_kml->setDefaultSuffix(QStringLiteral("kml"));
+    SaveDialog_kml->setNameFilter(QStringLiteral("Fichiers KML (*.kml)"));
+    SaveDialog_kml->setOption(QFileDialog::DontConfirmOverwrite, false);
+
+    setWindowTitle(QStringLiteral("Zoom carte"));
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 1600, 900);
+    resize(zone.width() * 2 / 3, zone.height() * 2 / 3);
+    move(zone.center() - rect().center());
+
+    glissement = 0;
+    // The picture starts white at the size the layout will give it.
+    Image_zoom->picture = QImage(std::max(1, width() - 36), std::max(1, height()), QImage::Format_RGB32);
+    Image_zoom->picture.fill(Qt::white);
+}
+
+Tfenetre_super_zoom::~Tfenetre_super_zoom() = default;
+
+VueZoom Tfenetre_super_zoom::vue() const {
+    VueZoom v;
+    v.prend_cadre();
+    v.centre_x = centre_x;
+    v.centre_y = centre_y;
+    v.largeur_image = largeur_image;
+    v.hauteur_image = hauteur_image;
+    v.zoom = zoom;
+    v.recalcule();
+    return v;
+}
+
+void Tfenetre_super_zoom::prend_vue(const VueZoom& v) {
+    centre_x = v.centre_x;
+    centre_y = v.centre_y;
+    largeur_image = v.largeur_image;
+    hauteur_image = v.hauteur_image;
+    decalage_x = v.decalage_x;
+    decalage_y = v.decalage_y;
+    zoom = v.zoom;
+    echelle = v.echelle;
+}
+
+InterrupteursCouches Tfenetre_super_zoom::couches() const {
+    InterrupteursCouches c;
+    c.couche_routes_ign = couche_routes_ign;
+    c.couche_texte_voie = couche_texte_voie;
+    c.couche_texte_commune = couche_texte_commune;
+    c.couche_pr_plus = couche_pr_plus;
+    c.couche_pr_moins = couche_pr_moins;
+    return c;
+}
+
+void Tfenetre_super_zoom::titre_echelle() { setWindowTitle(vue().titre_echelle()); }
+
+void Tfenetre_super_zoom::selection_sections_visibles(std::int32_t cx, std::int32_t cy, QObject* sender) {
+    VueZoom v = vue();
+    v.centre_sur(cx, cy);
+    prend_vue(v);
+    titre_echelle();
+    liste_visible = selectionne_sections_visibles(v);
+    DESSINE_SECTIONS_VISIBLES(sender);
+    QApplication::restoreOverrideCursor();
+}
+
+void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
+    Label_info_bulle->hide();
+    const VueZoom v = vue();
+    prend_vue(v);
+    QImage& img = Image_zoom->picture;
+    if (largeur_image > 0 && hauteur_image > 0 && (img.width() != largeur_image || img.height() != hauteur_image))
+        img = QImage(largeur_image, hauteur_image, QImage::Format_RGB32);
+    if (largeur_image != 0) facteur_fonte = v.facteur_fonte();
+    if (!img.isNull()) {
+        Canevas c(img);
+        dessine_zoom(c, v, liste_visible, couches());
+    }
+    Image_zoom->update();
+    if (mode_zoom == 1 && liens_super_zoom.legende_au_premier_plan) liens_super_zoom.legende_au_premier_plan();
+    if (mode_zoom == 3 && liens_super_zoom.replace_etiquettes) liens_super_zoom.replace_etiquettes(zoom_modifie != 0);
+    zoom_modifie = 0;
+}
+
+void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,
+                                                     const std::string& numero_feuille) {
+    VueZoom v = vue();
+    const ResultatCouleurFeuille r = colore_feuille(v, premier, voie, code, numero_feuille, fichier_sections);
+    if (r.noeud_trouve) noeud_section_trouve = r.noeud_trouve;
+    prend_vue(v);
+    selection_sections_visibles(centre_x, centre_y);
+}
+
+void Tfenetre_super_zoom::initialise_apres_ouverture() {
+    mode_zoom = -1;
+    zoom = (divide == 0 ? 1 : divide) / 0.5 / 6;
+    bouton_zoom_plus->setEnabled(true);
+    Bouton_zoom_moins->setEnabled(true);
+    selection_sections_visibles(maxix / 2, maxiy / 2);
+    noeud_section_trouve.reset();
+}
+
+void Tfenetre_super_zoom::ouvre_depuis_requetes() {
+    mode_zoom = 1;
+    show();
+    FormResize(); // the picture takes the size the window was shown at
+    selection_sections_visibles(maxix / 2, maxiy / 2);
+    BitBtn_nouveau_application->hide();
+}
+
+void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy) {
+    mode_zoom = 1;
+    selection_sections_visibles(gx, gy);
+    BOUTON_CURSEUR2->setChecked(true);
+    curseurClick(2);
+    show();
+}
+
+void Tfenetre_super_zoom::FormResize() {
+    const QSize s = Image_zoom->size();
+    if (s.width() != Image_zoom->picture.width() || s.height() != Image_zoom->picture.height()) {
+        Image_zoom->picture = QImage(std::max(1, s.width()), std::max(1, s.height()), QImage::Format_RGB32);
+        Image_zoom->picture.fill(Qt::white);
+    }
+    largeur_image = Image_zoom->picture.width();
+    hauteur_image = Image_zoom->picture.height();
+    selection_sections_visibles(centre_x, centre_y);
+}
+
+void Tfenetre_super_zoom::curseurClick(int tag) {
+    glissement = 0;
+    Image_zoom->setCursor(curseur_ecran(tag));
+}
+
+bool Tfenetre_super_zoom::outil_deplacement() const { return BOUTON_CURSEUR2->isChecked(); }
+
+void Tfenetre_super_zoom::ajuste_boutons_zoom() {
+    const VueZoom v = vue();
+    bouton_zoom_plus->setEnabled(v.zoom_plus_permis());
+    Bouton_zoom_moins->setEnabled(v.zoom_moins_permis());
+}
+
+void Tfenetre_super_zoom::ZoomClick(int tag) {
+    VueZoom v = vue();
+    const bool change = tag == 1 ? v.zoom_plus() : (tag == 2 ? v.zoom_moins() : false);
+    zoom = v.zoom;
+    ajuste_boutons_zoom();
+    if (change) {
+        zoom_modifie = 1;
+        selection_sections_visibles(centre_x, centre_y);
+    }
+}
+
+void Tfenetre_super_zoom::Image_zoomMouseDown(Qt::MouseButton b, int X, int Y) {
+    image_glissee = Image_zoom->picture.copy();
+    glissement = 1;
+    x_appui = X;
+    y_appui = Y;
+    if (outil_deplacement()) return;
+    const QPoint g = vue().pixel_general(X, Y);
+    if (mode_zoom == 1) {
+        if (b == Qt::LeftButton) {
+            if (liens_super_zoom.appui_carte_requetes) liens_super_zoom.appui_carte_requetes(this, b, g.x(), g.y());
+        } else if (b == Qt::RightButton) {
+            ZoomClick(1);
+        }
+    }
+}
+
+void Tfenetre_super_zoom::Image_zoomMouseMove(int X, int Y) {
+    const VueZoom v = vue();
+    if (liens_super_zoom.position_souris) {
+        const QPoint m = v.point_monde(X, Y);
+        liens_super_zoom.position_souris(QString::number(m.x()) + QLatin1Char('\t') + QString::number(m.y()));
+    }
+    QImage& img = Image_zoom->picture;
+    if (X >= 0 && Y >= 0 && X < img.width() && Y < img.height()) {
+        if ((img.pixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) {
+            const QPoint g = v.pixel_general(X, Y);
+            const auto trouve = recherche_section(g.x(), g.y(), v.diviseur);
+            if (trouve && trouve->proche) {
+                Label_info_bulle->setText(cp1252::decode(trouve->voie));
+                Label_info_bulle->adjustSize();
+                Label_info_bulle->show();
+            } else {
+                Label_info_bulle->hide();
+            }
+        } else {
+            Label_info_bulle->hide();
+        }
+        Label_info_bulle->move(X, Y - 18);
+    }
+    if (glissement && outil_deplacement()) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.drawImage(X - x_appui, Y - y_appui, image_glissee);
+        p.end();
+        Image_zoom->update();
+    }
+}
+
+void Tfenetre_super_zoom::Image_zoomMouseUp(Qt::MouseButton, int X, int Y) {
+    glissement = 0;
+    if (!outil_deplacement()) return;
+    noeud_section_trouve.reset();
+    if (X != x_appui || Y != y_appui) {
+        const QPoint c = vue().centre_apres_glissement(x_appui, y_appui, X, Y);
+        centre_x = c.x();
+        centre_y = c.y();
+    }
+    selection_sections_visibles(centre_x, centre_y);
+}
+
+void Tfenetre_super_zoom::bouton_couchesClick() {
+    Tdialogue_controle_couches d(this);
+    if (mode_zoom == 3 && liens_super_zoom.type_habillage_edite) {
+        const int type = liens_super_zoom.type_habillage_edite();
+        if (type == kHabillageCommune) d.CheckBox_texte_commune->setEnabled(false);
+        if (type == kHabillageVoie) d.CheckBox_texte_voie->setEnabled(false);
+    }
+    d.type_plan = 2;
+    d.exec();
+}
+
+void Tfenetre_super_zoom::BitBtn_nouveau_applicationClick() {
+    if (liens_super_zoom.nouvelle_application) liens_super_zoom.nouvelle_application();
+}
+
+void Tfenetre_super_zoom::bouton_quitterClick() { hide(); }
+
+bool Tfenetre_super_zoom::fermeture_permise() const { return !bouton_quitter->isHidden(); }
+
+void Tfenetre_super_zoom::showEvent(QShowEvent* e) {
+    FenetreDurable::showEvent(e);
+    // No mode offers the new-application button.
+    BitBtn_nouveau_application->hide();
+    BOUTON_CURSEUR2->setChecked(true);
+    curseurClick(2);
+}
+
+void Tfenetre_super_zoom::moveEvent(QMoveEvent* e) {
+    FenetreDurable::moveEvent(e);
+    if (!isVisible() || !liens_super_zoom.carte_requetes_ecran) return;
+    const std::optional<QRect> carte = liens_super_zoom.carte_requetes_ecran();
+    if (!carte) return;
+    const QScreen* ecran = screen();
+    const int bas = ecran ? ecran->geometry().bottom() + 1 : carte->bottom() + 1;
+    const PlacementZoom p = borne_deplacement_zoom(frameGeometry(), *carte, bas);
+    if (!p.change) return;
+    const int marge_cadre = frameGeometry().height() - height();
+    move(x(), p.haut);
+    if (p.hauteur != frameGeometry().height()) resize(width(), std::max(1, p.hauteur - marge_cadre));
+}
+
+void ouvre_zoom_carte() {
+    if (fenetre_super_zoom) fenetre_super_zoom->ouvre_depuis_requetes();
 }
