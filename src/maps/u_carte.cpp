@@ -5,10 +5,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "core/u_fonpro.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/variables.h"
@@ -35,44 +35,6 @@ void Tsegment_ign::encode(std::uint8_t* p) const {
     putI32(p + 8, x2);
     putI32(p + 12, y2);
     putI16(p + 16, attribut);
-}
-
-double gisement_grades(double x1, double y1, double x2, double y2) {
-    constexpr double k = 200.0 / std::numbers::pi;
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    if (dx == 0) return dy >= 0 ? 0.0 : 200.0;
-    if (dy == 0) return dx > 0 ? 100.0 : 300.0;
-    if (dx > 0 && dy > 0) return std::atan(dx / dy) * k;
-    if (dx > 0) return std::atan(-dy / dx) * k + 100.0;
-    if (dy < 0) return std::atan(dx / dy) * k + 200.0;
-    return std::atan(-dy / dx) * k + 300.0;
-}
-
-bool point_polaire_grades(std::int32_t l, double g, std::int32_t& px, std::int32_t& py) {
-    constexpr double k = std::numbers::pi / 200.0;
-    if (g > 400) g -= 400;
-    if (g < 0) g += 400;
-    if (g > 400 || g < 0) return false;
-    const double L = l;
-    auto r = [](double v) { return static_cast<std::int32_t>(num::Round(v)); };
-    if (g <= 100) {
-        px = r(L * std::sin(g * k));
-        py = r(L * std::cos(g * k));
-    } else if (g <= 200) {
-        const double a = (g - 100) * k;
-        px = r(L * std::cos(a));
-        py = r(-L * std::sin(a));
-    } else if (g <= 300) {
-        const double a = (g - 200) * k;
-        px = r(-L * std::sin(a));
-        py = r(-L * std::cos(a));
-    } else {
-        const double a = (g - 300) * k;
-        px = r(-L * std::cos(a));
-        py = r(L * std::sin(a));
-    }
-    return true;
 }
 
 namespace {
@@ -199,7 +161,7 @@ public:
 
         // A short section drawn along an axis has no reliable direction of its
         // own (often coincident ends); it takes the last real bearing of its road.
-        double g = gisement_grades(nd.x1, nd.y1, nd.x2, nd.y2);
+        double g = geo_.gisement(nd.x1, nd.y1, nd.x2, nd.y2);
         if (!autre_voie && r.longueur < 0.02 && (g == 0 || g == 100 || g == 200 || g == 300))
             g = gisement_valide_;
         else
@@ -274,11 +236,17 @@ private:
     void traits(couche_pr_record& pr, double g) const {
         const double a = g - 100;
         std::int32_t dx = 0, dy = 0;
-        if (point_polaire_grades(long_, a, dx, dy)) { pr.x_trait_long = pr.x + dx; pr.y_trait_long = pr.y + dy; }
+        geo_.point_polaire(long_, a, dx, dy);
+        pr.x_trait_long = pr.x + dx;
+        pr.y_trait_long = pr.y + dy;
         dx = dy = 0;
-        if (point_polaire_grades(kTraitInterieur, a, dx, dy)) { pr.x_trait_interieur = pr.x - dx; pr.y_trait_interieur = pr.y - dy; }
+        geo_.point_polaire(kTraitInterieur, a, dx, dy);
+        pr.x_trait_interieur = pr.x - dx;
+        pr.y_trait_interieur = pr.y - dy;
         dx = dy = 0;
-        if (point_polaire_grades(court_, a, dx, dy)) { pr.x_trait_court = pr.x + dx; pr.y_trait_court = pr.y + dy; }
+        geo_.point_polaire(court_, a, dx, dy);
+        pr.x_trait_court = pr.x + dx;
+        pr.y_trait_court = pr.y + dy;
     }
 
     // A road that ends on a PR point gets a post at the end of its last
@@ -308,6 +276,7 @@ private:
         }
     }
 
+    mutable t_fonctions_procedures geo_; // bearings in grads; the class holds no data
     std::int32_t compteur_ = -1;
     int compteur_voies_ = -1;
     int long_ = kTraitLong;

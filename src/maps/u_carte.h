@@ -87,12 +87,6 @@ constexpr int kTraitLongDivide2 = 125;
 constexpr int kTraitCourtDivide2 = 75;
 constexpr int kTraitInterieur = 16;
 
-// Bearing of point 2 seen from point 1, grads, 0 towards +y, clockwise.
-double gisement_grades(double x1, double y1, double x2, double y2);
-// Offset of length l along bearing g (grads); false (and p unchanged) when
-// the bearing cannot be brought into 0..400.
-bool point_polaire_grades(std::int32_t l, double g, std::int32_t& px, std::int32_t& py);
-
 // Progress of a load: records done and records in all.
 using Jauge = std::function<void(std::int64_t position, std::int64_t total)>;
 

@@ -83,22 +83,6 @@ Rec point_pr(const char* voie, std::int32_t x, std::int16_t pr, std::uint8_t sen
 
 } // namespace
 
-TEST(Geometrie, GisementEtPointPolaire) {
-    struct { double x2, y2, g; } gis[] = {{0, 0, 0}, {1, 0, 100}, {0, -1, 200}, {-1, 0, 300}, {1, 1, 50},
-                                         {1, -1, 150}, {-1, -1, 250}, {-1, 1, 350}};
-    for (auto c : gis) EXPECT_NEAR(gisement_grades(0, 0, c.x2, c.y2), c.g, 1e-9) << c.x2 << "," << c.y2;
-
-    struct { double g; std::int32_t x, y; bool ok; } pol[] = {
-        {0, 0, 100, true}, {100, 100, 0, true}, {200, 0, -100, true}, {300, -100, 0, true},
-        {450, 71, 71, true}, {50, 71, 71, true}, {-50, -71, 71, true}, {350, -71, 71, true}, {900, 7, 7, false}};
-    for (auto c : pol) {
-        std::int32_t x = 7, y = 7;
-        EXPECT_EQ(point_polaire_grades(100, c.g, x, y), c.ok) << c.g;
-        EXPECT_EQ(x, c.x) << c.g;
-        EXPECT_EQ(y, c.y) << c.g;
-    }
-}
-
 TEST(SegmentIgn, DecodeOctetParOctet) {
     const std::uint8_t b[18] = {0x40, 0x42, 0x0F, 0x00,  0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80,
                                 0x00, 0x01, 0x00, 0x00,  0xFF, 0xFF};
