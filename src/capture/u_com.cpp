@@ -82,7 +82,7 @@ QString teste_port(const QString& iniFile, const Tchoix_port& choix, double paus
             }
             break;
         }
-        if (pauseSondage > 0) clk::pause(pauseSondage);
+        if (pauseSondage > 0 && i % 16 == 15) clk::pause(pauseSondage * 16);
     }
     port->purge();
     port->setDtr(true);
@@ -111,7 +111,7 @@ Tresultat_scan scanne_ports(const QString& iniFile, double pauseSondage,
                 }
                 connexion = "Non Branché";
                 if (st.hangUp) break;
-                if (pauseSondage > 0) clk::pause(pauseSondage);
+                if (pauseSondage > 0 && i % 16 == 15) clk::pause(pauseSondage * 16);
             }
             port->purge();
             port->setDtr(true);

@@ -23,7 +23,8 @@ Tchoix_port lit_choix_port(const QString& iniFile, bool gps);
 bool ecrit_choix_port(const QString& iniFile, int tag, int index);
 
 // Polls of the input count before a port is taken as silent, and the wait
-// between two polls (seconds; tests give 0).
+// between two polls (seconds; taken sixteen polls at a time, since the
+// system sleeps no shorter than some tens of microseconds; tests give 0).
 constexpr int kSondagesPort = 150001;
 constexpr double kPauseSondage = 10e-6;
 
