@@ -34,26 +34,7 @@ public:
     bool setLine(const LineSettings& s) override {
         termios t{};
         if (::tcgetattr(fd_, &t) != 0) return false;
-        ::cfmakeraw(&t);
-        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR);
-        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        t.c_cflag |= CLOCAL | CREAD;
-        t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
-        t.c_cflag |= s.dataBits == 7 ? CS7 : CS8;
-        if (s.parity != Parity::None) {
-            t.c_cflag |= PARENB;
-            if (s.parity == Parity::Odd) t.c_cflag |= PARODD;
-        }
-        if (s.stopBits == 2) t.c_cflag |= CSTOPB;
-        t.c_cc[VMIN] = 0;
-        t.c_cc[VTIME] = 0;
-        if (s.baud != 0) {
-            const speed_t c = speedConstantOf(s.baud);
-            if (c != 0) {
-                ::cfsetispeed(&t, c);
-                ::cfsetospeed(&t, c);
-            }
-        }
+        applyLineSettings(t, s);
         return ::tcsetattr(fd_, TCSANOW, &t) == 0;
     }
 
@@ -138,6 +119,29 @@ void fail(OpenError* e, int code) {
 }
 
 } // namespace
+
+void applyLineSettings(termios& t, const LineSettings& s) {
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB);
+    t.c_cflag |= s.dataBits == 7 ? CS7 : CS8;
+    if (s.parity != Parity::None) {
+        t.c_cflag |= PARENB;
+        if (s.parity == Parity::Odd) t.c_cflag |= PARODD;
+    }
+    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (s.baud != 0) {
+        const speed_t c = speedConstantOf(s.baud);
+        if (c != 0) {
+            ::cfsetispeed(&t, c);
+            ::cfsetospeed(&t, c);
+        }
+    }
+}
 
 int baudOf(unsigned speedConstant) {
     for (const auto& p : kSpeeds)

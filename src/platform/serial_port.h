@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+struct termios;
+
 namespace serial {
 
 enum class Parity { None, Even, Odd };
@@ -57,6 +59,11 @@ struct OpenError {
 // Opens a device path (/dev/ttyUSB0, a pseudo-terminal, ...). nullptr when
 // it cannot be opened, is not a terminal, or is held by another program.
 std::unique_ptr<Port> openDevice(const QString& path, OpenError* error = nullptr);
+
+// Writes the settings into a termios record in raw mode (the speed only
+// when one is given). Pseudo-terminals keep 8 data bits and no parity
+// whatever they are told, so this is also what tests check those against.
+void applyLineSettings(struct termios& t, const LineSettings& s);
 
 // Speed of a termios speed constant and back; 0 for an unknown one.
 int baudOf(unsigned speedConstant);

@@ -18,6 +18,26 @@ struct LineCase {
 
 class LineSettingsTest : public ::testing::TestWithParam<LineCase> {};
 
+TEST_P(LineSettingsTest, TermiosRecord) {
+    const LineCase& c = GetParam();
+    termios t{};
+    t.c_iflag = ICRNL | IXON;
+    t.c_lflag = ICANON | ECHO;
+    cfsetispeed(&t, B38400);
+    cfsetospeed(&t, B38400);
+    serial::applyLineSettings(t, c.settings);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+    if (c.parity) {
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    }
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+}
+
+// What a pseudo-terminal keeps of them (speed and stop bits; it forces 8
+// data bits and no parity), read back by the device side.
 TEST_P(LineSettingsTest, LineReadBackFromTheTerminal) {
     const LineCase& c = GetParam();
     Pty pty;
@@ -27,11 +47,6 @@ TEST_P(LineSettingsTest, LineReadBackFromTheTerminal) {
     const termios t = pty.settings();
     EXPECT_EQ(cfgetospeed(&t), c.speed);
     EXPECT_EQ(cfgetispeed(&t), c.speed);
-    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
-    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
-    if (c.parity) {
-        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
-    }
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
     // Raw: no translation of line ends, no flow control, no line editing.
     EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF), 0u);
