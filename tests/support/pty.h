@@ -74,9 +74,9 @@ public:
     // Waits until at least n bytes wait for the program (the terminal layer
     // hands them over a moment after the write).
     bool waitPending(int n) const {
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < 100000; ++i) {
             if (pending() >= n) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         return false;
     }
