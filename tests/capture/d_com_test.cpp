@@ -161,7 +161,7 @@ TEST(PortScan, DialogTestButtonFillsPhrase) {
     TDialogue_ports_serie d(nullptr, ini);
     d.pause_sondage = 0;
     d.TEST_COM(2);
-    EXPECT_EQ(d.Memo_phrase->toPlainText(), "COM5: $GPGGA,092750.000,5321.6802,N,00630.3372,W,1");
+    EXPECT_EQ(d.Memo_phrase->toPlainText().toStdString(), "COM5: $GPGGA,092750.000,5321.6802,N,00630.3372,W,1,");  // 51 characters
     EXPECT_TRUE(messages.shown.empty());
 }
 
