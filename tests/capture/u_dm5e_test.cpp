@@ -319,11 +319,18 @@ TEST(OdometerFailures, FullOutputQueueReportedOnceAndPausesKept) {
     odo.ouvre_port(iniFor(dir, pty.name(), ""));
     ASSERT_TRUE(odo.port_ouvert);
     // Fill the line's output queue from our side of it: nobody plays the device.
+    // The terminal layer moves queued bytes on to the device side a moment
+    // later, making room again: fill until the queue stays full.
     const std::string block(4096, 'x');
-    int guard = 0;
-    while (::write(pty.slave(), block.data(), block.size()) > 0 && ++guard < 1024) {
+    bool full = false;
+    for (int round = 0; round < 200 && !full; ++round) {
+        int accepted = 0;
+        while (::write(pty.slave(), block.data(), block.size()) > 0) ++accepted;
+        ASSERT_EQ(errno, EAGAIN);
+        if (round > 0 && accepted == 0) full = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_EQ(errno, EAGAIN);
+    ASSERT_TRUE(full);
     odo.envoie_commande("0", 1);
     odo.envoie_commande("0", 2);
     EXPECT_EQ(messages.shown.size(), 1u);
