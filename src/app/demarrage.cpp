@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "capture/d_com.h"
 #include "capture/f_saisie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
@@ -15,6 +16,7 @@
 namespace {
 
 void relie_actions(TFenetre_Principale& f) {
+    f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();
