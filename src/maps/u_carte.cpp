@@ -1,0 +1,361 @@
+#include "maps/u_carte.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "core/u_section.h"
+#include "core/variables.h"
+#include "maps/variables.h"
+#include "platform/binio.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+
+using namespace binio;
+
+Tsegment_ign Tsegment_ign::decode(const std::uint8_t* p) {
+    Tsegment_ign s;
+    s.x1 = getI32(p + 0);
+    s.y1 = getI32(p + 4);
+    s.x2 = getI32(p + 8);
+    s.y2 = getI32(p + 12);
+    s.attribut = getI16(p + 16);
+    return s;
+}
+
+void Tsegment_ign::encode(std::uint8_t* p) const {
+    putI32(p + 0, x1);
+    putI32(p + 4, y1);
+    putI32(p + 8, x2);
+    putI32(p + 12, y2);
+    putI16(p + 16, attribut);
+}
+
+double gisement_grades(double x1, double y1, double x2, double y2) {
+    constexpr double k = 200.0 / std::numbers::pi;
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (dx == 0) return dy >= 0 ? 0.0 : 200.0;
+    if (dy == 0) return dx > 0 ? 100.0 : 300.0;
+    if (dx > 0 && dy > 0) return std::atan(dx / dy) * k;
+    if (dx > 0) return std::atan(-dy / dx) * k + 100.0;
+    if (dy < 0) return std::atan(dx / dy) * k + 200.0;
+    return std::atan(-dy / dx) * k + 300.0;
+}
+
+bool point_polaire_grades(std::int32_t l, double g, std::int32_t& px, std::int32_t& py) {
+    constexpr double k = std::numbers::pi / 200.0;
+    if (g > 400) g -= 400;
+    if (g < 0) g += 400;
+    if (g > 400 || g < 0) return false;
+    const double L = l;
+    auto r = [](double v) { return static_cast<std::int32_t>(num::Round(v)); };
+    if (g <= 100) {
+        px = r(L * std::sin(g * k));
+        py = r(L * std::cos(g * k));
+    } else if (g <= 200) {
+        const double a = (g - 100) * k;
+        px = r(L * std::cos(a));
+        py = r(-L * std::sin(a));
+    } else if (g <= 300) {
+        const double a = (g - 200) * k;
+        px = r(-L * std::sin(a));
+        py = r(-L * std::cos(a));
+    } else {
+        const double a = (g - 300) * k;
+        px = r(-L * std::cos(a));
+        py = r(L * std::sin(a));
+    }
+    return true;
+}
+
+namespace {
+
+// Hourglass for the loads that run long on big years; nothing without a GUI.
+class Sablier {
+public:
+    Sablier() : actif_(qGuiApp != nullptr) {
+        if (actif_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~Sablier() {
+        if (actif_) QGuiApplication::restoreOverrideCursor();
+    }
+private:
+    bool actif_;
+};
+
+// Opens a data file of the year for reading. A file that does not exist is
+// created empty, so the year keeps a complete set of files; a file that
+// exists but cannot be opened is left alone (never truncated) and reads as
+// empty.
+bool ouvre_lecture(QFile& f) {
+    if (!QFileInfo::exists(f.fileName())) {
+        QFile cree(f.fileName());
+        if (cree.open(QIODevice::WriteOnly)) cree.close();
+    }
+    return f.open(QIODevice::ReadOnly);
+}
+
+QString fichier_annee(const QString& nom) { return paths::findNoCase(dossier_annee(), nom); }
+
+// Reads whole records of recordSize bytes in blocks of `bloc` records and
+// hands each block to fn(bytes, count). Trailing bytes of an incomplete
+// record are left out. Returns the count of whole records in the file.
+template <class Fn>
+std::int64_t lit_par_blocs(QFile& f, int recordSize, int bloc, Fn&& fn) {
+    const std::int64_t total = f.size() / recordSize;
+    std::vector<std::uint8_t> buffer(static_cast<size_t>(recordSize) * bloc);
+    std::int64_t restant = total;
+    while (restant > 0) {
+        const std::int64_t n = restant < bloc ? restant : bloc;
+        const qint64 attendu = n * recordSize;
+        qint64 lu = 0;
+        while (lu < attendu) {
+            const qint64 r = f.read(reinterpret_cast<char*>(buffer.data()) + lu, attendu - lu);
+            if (r <= 0) break;
+            lu += r;
+        }
+        const std::int64_t entiers = lu / recordSize;
+        if (entiers > 0) fn(buffer.data(), entiers);
+        // A short read means the file changed under us or failed: keep what was read.
+        if (lu < attendu) break;
+        restant -= n;
+    }
+    return total;
+}
+
+std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
+
+} // namespace
+
+void MEMORISE_DESSIN_IGN() {
+    Sablier sablier;
+    static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
+    for (int couche = 1; couche <= 2; ++couche) {
+        auto& liste = liste_noeuds_segments[couche];
+        liste.clear();
+        QFile f(fichier_annee(noms[couche]));
+        if (!ouvre_lecture(f)) continue;
+        liste.reserve(static_cast<size_t>(f.size() / Tsegment_ign::kSize));
+        const std::int32_t lx = limite_x;
+        const std::int32_t ly = limite_y;
+        lit_par_blocs(f, Tsegment_ign::kSize, kBlocSegments, [&](const std::uint8_t* p, std::int64_t n) {
+            for (std::int64_t i = 0; i < n; ++i, p += Tsegment_ign::kSize) {
+                const Tsegment_ign s = Tsegment_ign::decode(p);
+                Tnoeud_segment& nd = liste.emplace_back();
+                nd.x1 = s.x1 - lx;
+                nd.y1 = ly - s.y1;
+                nd.x2 = s.x2 - lx;
+                nd.y2 = ly - s.y2;
+                nd.attribut = s.attribut;
+            }
+        });
+    }
+}
+
+namespace {
+
+// The build of the section, road-run and PR lists, one record at a time.
+class ConstructeurGps {
+public:
+    ConstructeurGps() {
+        const bool petite_echelle = divide == 2;
+        long_ = petite_echelle ? kTraitLongDivide2 : kTraitLong;
+        court_ = petite_echelle ? kTraitCourtDivide2 : kTraitCourt;
+    }
+
+    void ajoute(const Tsection& r) {
+        ++compteur_;
+        const bool premier = !precedent_;
+        const bool autre_voie = premier || r.voie != precedent_->voie;
+        const bool autre_feuille = premier || autre_voie || r.numero_feuille != precedent_->numero_feuille;
+
+        Tnoeud_section nd;
+        nd.x1 = r.x_debut - limite_x;
+        nd.y1 = limite_y - r.y_debut;
+        nd.x2 = r.x_fin - limite_x;
+        nd.y2 = limite_y - r.y_fin;
+        nd.numero_enregistrement = compteur_;
+        nd.numero_section = compteur_;
+        nd.z1 = r.z_debut;
+        nd.z2 = r.z_fin;
+        nd.fuseau_utm = r.fuseau_utm;
+        nd.sens = r.sens;
+        nd.pk_debut = r.pk_debut;
+        nd.pk_fin = r.pk_fin;
+        nd.couleur = 13;
+        nd.epaisseur = 2;
+        nd.voie_lente = r.code(1) == '1' ? 1 : 0;
+        nd.bidirectionnelle = r.code(1) == '3' ? 1 : 0;
+
+        if (autre_voie) ++compteur_voies_;
+        nd.numero_voie = static_cast<std::uint8_t>(compteur_voies_);
+
+        // A short section drawn along an axis has no reliable direction of its
+        // own (often coincident ends); it takes the last real bearing of its road.
+        double g = gisement_grades(nd.x1, nd.y1, nd.x2, nd.y2);
+        if (!autre_voie && r.longueur < 0.02 && (g == 0 || g == 100 || g == 200 || g == 300))
+            g = gisement_valide_;
+        else
+            gisement_valide_ = g;
+        nd.gisement = static_cast<float>(g);
+
+        if (!premier) {
+            Tnoeud_section& p = liste_noeuds_sections.back();
+            p.surface = autre_feuille ? precedent_->largeur * precedent_->longueur
+                                      : (precedent_->largeur + r.largeur) / 2 * precedent_->longueur;
+        }
+
+        // The road before this one is finished: its closing post comes from
+        // its own records, before anything of the new road is counted.
+        if (autre_voie && !premier) ferme_voie(compteur_ - 1);
+        if (autre_voie || (!premier && r.sens != precedent_->sens)) cumul_ = 0;
+        if (autre_voie) {
+            dernier_ordinaire_.reset();
+            dernier_numero_pr_.reset();
+        }
+
+        liste_noeuds_sections.push_back(nd);
+
+        if (autre_feuille) {
+            Tnoeud_voie v;
+            v.nom_voie = texte_voie(r);
+            v.premier_enregistrement = compteur_;
+            liste_noeuds_voies.push_back(std::move(v));
+        }
+
+        if (r.abscisse_pr == 0 && r.point_pr != 1) {
+            couche_pr_record& pr = liste_noeuds_pr.emplace_back();
+            pr.x = nd.x1;
+            pr.y = nd.y1;
+            traits(pr, nd.gisement);
+            pr.z = nd.z1;
+            pr.numero_pr = r.pr;
+            pr.sens = r.sens;
+            pr.fuseau_utm = r.fuseau_utm;
+            pr.voie = texte_voie(r);
+            pr.pk = r.pk_debut;
+            pr.numero_enregistrement = compteur_ - 1;
+            pr.voie_lente = nd.voie_lente;
+            pr.bidirectionnelle = nd.bidirectionnelle;
+            if (r.sens == 1) {
+                pr.metres_cumules = static_cast<std::int32_t>(num::Round(static_cast<double>(cumul_) * 1000.0));
+                cumul_ = 0;
+            }
+            dernier_numero_pr_ = r.pr;
+        }
+
+        cumul_ += static_cast<float>(r.longueur);
+        precedent_ = r;
+        if (r.point_pr != 1) dernier_ordinaire_ = Ordinaire{r, compteur_};
+    }
+
+    // After the last record: the last node's surface and the closing post of the last road.
+    void termine() {
+        if (!precedent_) return;
+        liste_noeuds_sections.back().surface = precedent_->largeur * precedent_->longueur;
+        ferme_voie(compteur_);
+    }
+
+    std::int32_t compteur() const { return compteur_; }
+
+private:
+    struct Ordinaire {
+        Tsection r;
+        std::int32_t index;
+    };
+
+    void traits(couche_pr_record& pr, double g) const {
+        const double a = g - 100;
+        std::int32_t dx = 0, dy = 0;
+        if (point_polaire_grades(long_, a, dx, dy)) { pr.x_trait_long = pr.x + dx; pr.y_trait_long = pr.y + dy; }
+        dx = dy = 0;
+        if (point_polaire_grades(kTraitInterieur, a, dx, dy)) { pr.x_trait_interieur = pr.x - dx; pr.y_trait_interieur = pr.y - dy; }
+        dx = dy = 0;
+        if (point_polaire_grades(court_, a, dx, dy)) { pr.x_trait_court = pr.x + dx; pr.y_trait_court = pr.y + dy; }
+    }
+
+    // A road that ends on a PR point gets a post at the end of its last
+    // section, unless a post of that number was just made. index_fin is the
+    // record that ends the road.
+    void ferme_voie(std::int32_t index_fin) {
+        if (!precedent_ || precedent_->point_pr != 1 || !dernier_ordinaire_) return;
+        if (dernier_numero_pr_ && precedent_->pr == *dernier_numero_pr_) return;
+        const Tsection& o = dernier_ordinaire_->r;
+        const Tnoeud_section& no = liste_noeuds_sections[static_cast<size_t>(dernier_ordinaire_->index)];
+        couche_pr_record& pr = liste_noeuds_pr.emplace_back();
+        pr.x = no.x2;
+        pr.y = no.y2;
+        traits(pr, no.gisement);
+        pr.z = no.z2;
+        pr.fuseau_utm = o.fuseau_utm;
+        pr.numero_pr = precedent_->pr;
+        pr.sens = o.sens;
+        pr.voie = texte_voie(o);
+        pr.pk = o.pk_debut;
+        pr.numero_enregistrement = index_fin;
+        pr.voie_lente = no.voie_lente;
+        pr.bidirectionnelle = no.bidirectionnelle;
+        if (o.sens == 1) {
+            pr.metres_cumules = static_cast<std::int32_t>(num::Round(static_cast<double>(cumul_) * 1000.0));
+            cumul_ = 0;
+        }
+    }
+
+    std::int32_t compteur_ = -1;
+    int compteur_voies_ = -1;
+    int long_ = kTraitLong;
+    int court_ = kTraitCourt;
+    std::optional<Tsection> precedent_;
+    std::optional<Ordinaire> dernier_ordinaire_;
+    std::optional<std::int16_t> dernier_numero_pr_; // of the road being read
+    float cumul_ = 0;
+    double gisement_valide_ = 0;
+};
+
+} // namespace
+
+void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
+    liste_noeuds_pr.clear();
+    liste_noeuds_sections.clear();
+    liste_noeuds_voies.clear();
+
+    QFile f(fichier_annee("sections.dat"));
+    const bool ouvert = ouvre_lecture(f);
+
+    // The road list goes with the sections file; only a missing one is made.
+    const QString fichvoie = fichier_annee("fichvoie.dat");
+    if (!QFileInfo::exists(fichvoie)) {
+        QFile cree(fichvoie);
+        if (cree.open(QIODevice::WriteOnly)) cree.close();
+    }
+    if (!ouvert) {
+        if (jauge) jauge(0, 0);
+        return;
+    }
+
+    const std::int64_t taille = f.size();
+    const std::int64_t nb = taille / Tsection::kSize;
+    if (jauge) jauge(nb / 100, nb);
+    if (taille % Tsection::kSize != 0) {
+        msg::warning(QStringLiteral("Le fichier sections.dat se termine par %1 octets qui ne forment pas un "
+                                    "enregistrement entier : seuls les %2 enregistrements complets sont lus, "
+                                    "le fichier n'est pas modifié.")
+                         .arg(taille % Tsection::kSize)
+                         .arg(nb));
+    }
+    liste_noeuds_sections.reserve(static_cast<size_t>(nb));
+
+    ConstructeurGps c;
+    lit_par_blocs(f, Tsection::kSize, kBlocSections, [&](const std::uint8_t* p, std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i, p += Tsection::kSize) c.ajoute(Tsection::decode(p));
+        if (jauge) jauge(c.compteur() + 1, nb);
+    });
+    c.termine();
+}
