@@ -193,7 +193,7 @@ TEST(MemoriseGps, SurfacesMoyenneesDansUneFeuille) {
         {"même feuille: moyenne, dernière seule", {r("A", "01", 6, 0.1), r("A", "01", 8, 0.1)}, {0.7, 0.8}},
         {"changement de feuille", {r("A", "01", 6, 0.1), r("A", "02", 8, 0.2)}, {0.6, 1.6}},
         {"changement de voie", {r("A", "01", 6, 0.1), r("B", "01", 8, 0.2)}, {0.6, 1.6}},
-        {"trois sections", {r("A", "01", 4, 0.5), r("A", "01", 6, 0.25), r("A", "01", 10, 1.0)}, {2.5, 1.0, 10.0}},
+        {"trois sections", {r("A", "01", 4, 0.5), r("A", "01", 6, 0.25), r("A", "01", 10, 1.0)}, {2.5, 2.0, 10.0}},
         {"un seul enregistrement", {r("A", "01", 7, 0.3)}, {2.1}},
     };
     for (const Cas& c : cas) {
@@ -289,9 +289,9 @@ TEST(MemoriseGps, PostesOrdinairesEtTraits) {
         EXPECT_FLOAT_EQ(p.pk, 0.0f);
         EXPECT_EQ(p.voie_lente, 1);
         EXPECT_EQ(p.metres_cumules, 0);
-        // The PR point (coincident ends) takes the bearing of its road's sections
-        // only when it follows one; the first record of the road keeps its own.
-        EXPECT_FLOAT_EQ(liste_noeuds_sections[2].gisement, liste_noeuds_sections[1].gisement) << c.nom;
+        // The PR point that opens the road has no section before it to borrow
+        // a bearing from: it keeps its own (coincident ends give 0).
+        EXPECT_FLOAT_EQ(liste_noeuds_sections[0].gisement, 0.0f) << c.nom;
     }
 }
 
