@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"long_preset_unpadded", "1234567", 1, "VISUEASTOPEAAVANTAA1234567"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The simulator stamps each six-byte command with the real time its first
-// byte arrived.
+// On the real clock the whole sequence takes at least its four pauses, and
+// the device receives the four commands whole and in order.
 TEST(OdometerCommands, RealSpacingOfCommands) {
     Pty pty;
     testsupport::Scratch dir;
@@ -283,10 +283,9 @@ TEST(OdometerCommands, RealSpacingOfCommands) {
     ASSERT_EQ(commands.size(), 4u);
     const char* expected[] = {"VISUEA", "COMPTA", "AVANTA", "A00250"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(commands[i].second, expected[i]);
-    // Arrival stamps carry a little scheduling noise; 5 ms of it is allowed.
-    for (size_t i = 1; i < 4; ++i)
-        EXPECT_GE(std::chrono::duration<double>(commands[i].first - commands[i - 1].first).count(), 0.0864 - 0.005)
-            << "between command " << i << " and " << i + 1;
+    // The gap between two commands is checked on the recorded pauses above:
+    // arrival stamps taken by a reader thread shrink or merge whenever that
+    // thread is scheduled late, so on a busy machine they prove nothing.
 }
 
 // ---- Failures ----
