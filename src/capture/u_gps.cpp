@@ -1,7 +1,7 @@
+#include "platform/whole_file.h"
 #include "capture/u_gps.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 
@@ -72,13 +72,7 @@ bool ecrit_trace_gps(const QString& chemin, const Tpoint_gps* points, int nombre
     QByteArray octets(static_cast<qsizetype>(nombre) * Tpoint_gps::kSize, '\0');
     auto* p = reinterpret_cast<std::uint8_t*>(octets.data());
     for (int i = 0; i < nombre; ++i) points[i].encode(p + static_cast<qsizetype>(i) * Tpoint_gps::kSize);
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(octets) != octets.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return wholefile::write(chemin, octets);
 }
 
 bool somme_nmea_correcte(const char* ligne, int longueur) {

@@ -2,6 +2,8 @@
 // the 17-byte point and the trace files, and recorded logs of real
 // receivers replayed at arbitrary byte boundaries.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 
 #include <GeographicLib/UTMUPS.hpp>
 #include <QFile>
@@ -360,11 +362,18 @@ TEST(TraceFile, ReadingIsBounded) {
 TEST(TraceFile, FailedWriteLeavesOldFile) {
     testsupport::Scratch dir;
     const QString path = dir.write("levesGPS/RD1_01.gps", QByteArray(17, 'a'));
-    QFile::setPermissions(dir.file("levesGPS"), QFile::ReadOwner | QFile::ExeOwner);
     const auto pts = somePoints(2);
+    // A file-size limit makes the write fail for root too (a read-only
+    // folder does not stop root): the new trace cannot be written whole.
+    rlimit ancienne{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+    const auto ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit petite = ancienne;
+    petite.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
     const bool written = ecrit_trace_gps(path, pts.data(), 2);
-    QFile::setPermissions(dir.file("levesGPS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (geteuid() == 0) GTEST_SKIP() << "root writes in read-only folders";
+    setrlimit(RLIMIT_FSIZE, &ancienne);
+    std::signal(SIGXFSZ, ancien_signal);
     EXPECT_FALSE(written);
     EXPECT_EQ(testsupport::readAll(path), QByteArray(17, 'a'));
 }
