@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "capture/d_com.h"
 #include "capture/f_saisie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
@@ -15,6 +16,27 @@
 namespace {
 
 void relie_actions(TFenetre_Principale& f) {
+    f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
+    f.actions.requetes = [&f] {
+        if (!fenetre_requetes) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fenetre_requetes->ouvre_depuis_principale();
+        if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = 1;
+        if (dialogue_outils_GE) dialogue_outils_GE->show();
+        f.hide();
+        QApplication::restoreOverrideCursor();
+    };
+    f.actions.desactive_outils_requetes = [] {
+        if (fenetre_requetes) fenetre_requetes->barre_outils->setEnabled(false);
+    };
+    if (fenetre_requetes) {
+        fenetre_requetes->crochets.ferme = [&f] {
+            if (fenetre_super_zoom) fenetre_super_zoom->hide();
+            if (dialogue_outils_GE) dialogue_outils_GE->hide();
+            f.show();
+            f.raise();
+        };
+    }
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();
