@@ -1,12 +1,16 @@
 #include "app/demarrage.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 
 #include "capture/d_com.h"
 #include "capture/f_saisie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
+#include "maps/d_couche.h"
+#include "maps/f_legend.h"
 #include "maps/f_super.h"
 #include "outputs/d_outils_google_earth.h"
 #include "platform/numbers.h"
@@ -14,6 +18,38 @@
 #include "platform/w_messages.h"
 
 namespace {
+
+// The zoom map and the query window call each other.
+void relie_zoom() {
+    if (fenetre_requetes) {
+        fenetre_requetes->crochets.zoom_carte = [] { ouvre_zoom_carte(); };
+        fenetre_requetes->crochets.centre_zoom = [](int x, int y) {
+            if (fenetre_super_zoom) fenetre_super_zoom->centre_depuis_carte_requetes(x, y);
+        };
+        fenetre_requetes->crochets.couches = [] {
+            Tdialogue_controle_couches d(fenetre_requetes);
+            d.type_plan = 1;
+            d.exec();
+        };
+    }
+    liens_super_zoom.appui_carte_requetes = [](QWidget*, Qt::MouseButton bouton, int gx, int gy) {
+        if (fenetre_requetes) fenetre_requetes->Image_cartoMouseDown(bouton, gx, gy, true);
+    };
+    liens_super_zoom.carte_requetes_ecran = []() -> std::optional<QRect> {
+        if (!fenetre_requetes || !fenetre_requetes->isVisible()) return std::nullopt;
+        const QWidget* boite = fenetre_requetes->ScrollBox_image;
+        return QRect(boite->mapToGlobal(QPoint(0, 0)), boite->size());
+    };
+    liens_super_zoom.position_souris = [](const QString& texte) {
+        if (fenetre_requetes) fenetre_requetes->Label_souris->setText(texte);
+    };
+    liens_super_zoom.legende_au_premier_plan = [] {
+        if (fenetre_legende && fenetre_legende->isVisible()) fenetre_legende->raise();
+    };
+    liens_super_zoom.redessine_carte_generale = [] {
+        if (fenetre_requetes) fenetre_requetes->DESSIN_TOTAL_CARTE();
+    };
+}
 
 void relie_actions(TFenetre_Principale& f) {
     f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
@@ -37,6 +73,7 @@ void relie_actions(TFenetre_Principale& f) {
             f.raise();
         };
     }
+    relie_zoom();
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();

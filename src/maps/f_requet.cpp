@@ -21,6 +21,7 @@
 #include "maps/d_multip.h"
 #include "maps/d_simple.h"
 #include "maps/f_legend.h"
+#include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
 #include "maps/u_requete.h"
 #include "platform/cp1252.h"
@@ -216,6 +217,8 @@ void Tfenetre_requetes::dessine_requetes() {
         bouton_legende->show();
         bouton_legende->setChecked(true);
         bouton_apercu->show();
+        // The zoom map shows the same query colours.
+        if (fenetre_super_zoom && fenetre_super_zoom->isVisible()) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
         if (fenetre_legende) {
             fenetre_legende->show();
             fenetre_legende->raise();

@@ -201,7 +201,6 @@ void Tfenetre_super_zoom::selection_sections_visibles(std::int32_t cx, std::int3
     titre_echelle();
     liste_visible = selectionne_sections_visibles(v);
     DESSINE_SECTIONS_VISIBLES(sender);
-    QApplication::restoreOverrideCursor();
 }
 
 void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {

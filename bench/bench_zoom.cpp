@@ -1,0 +1,138 @@
+// The zoom map on generated survey years of 100k and 250k sections with
+// 1M background segments: the visible list plus a full redraw of a
+// 1600 x 900 picture at three zoom levels, and one pan step (drag, then
+// the view rebuilt around the new centre).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <map>
+
+#include "core/variables.h"
+#include "maps/u_carte.h"
+#include "maps/u_demo.h"
+#include "maps/u_dessin_zoom.h"
+#include "maps/variables.h"
+
+namespace {
+
+constexpr int kAnnee = 2030;
+constexpr std::int64_t kSegments = 1000000;
+constexpr int kLargeur = 1600;
+constexpr int kHauteur = 900;
+
+QString application(std::int64_t sections) {
+    static std::map<std::int64_t, QString> faites;
+    auto it = faites.find(sections);
+    if (it != faites.end()) return it->second;
+    const QString dossier = QDir::tempPath() + "/orvel_bench_" + QString::number(sections);
+    if (!QFileInfo::exists(dossier + "/" + QString::number(kAnnee) + "/sections.dat")) {
+        ParametresDemo p;
+        p.nb_sections = sections;
+        p.nb_segments = kSegments;
+        p.annee = kAnnee;
+        ecrit_application_demo(dossier, p);
+    }
+    faites[sections] = dossier;
+    return dossier;
+}
+
+// Loads the year once per size; the lists stay for the runs that follow.
+void ouvre(std::int64_t sections) {
+    static std::int64_t ouverte = -1;
+    if (ouverte == sections) return;
+    repertoire_application = application(sections) + "/";
+    annee_ouverte = QString::number(kAnnee);
+    limite_x = 595000;
+    limite_y = 4885000;
+    divide = 46;
+    MEMORISE_DESSIN_IGN();
+    MEMORISE_DESSIN_GPS();
+    MEMORISE_DESSIN_TEXTE(2, 3);
+    ouverte = sections;
+}
+
+// Zoom levels: the whole network (1), the view after an open (divide / 3)
+// and four times closer.
+double zoom_de(std::int64_t niveau) {
+    switch (niveau) {
+    case 0: return 1.0;
+    case 1: return 46.0 / 3;
+    default: return 46.0 / 3 * 4;
+    }
+}
+
+VueZoom vue(double zoom) {
+    VueZoom v;
+    v.prend_cadre();
+    v.zoom = zoom;
+    v.largeur_image = kLargeur;
+    v.hauteur_image = kHauteur;
+    v.centre_sur(45000 / 46 / 2, 40000 / 46 / 2);
+    return v;
+}
+
+void BM_SelectionEtDessin(benchmark::State& st) {
+    ouvre(st.range(0));
+    const VueZoom v = vue(zoom_de(st.range(1)));
+    QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
+    InterrupteursCouches couches;
+    couches.couche_pr_moins = 1;
+    std::size_t visibles = 0;
+    for (auto _ : st) {
+        const ListeVisible l = selectionne_sections_visibles(v);
+        Canevas c(img);
+        dessine_zoom(c, v, l, couches);
+        visibles = l.size();
+    }
+    st.counters["visibles"] = static_cast<double>(visibles);
+    st.counters["zoom"] = v.zoom;
+}
+
+void BM_PasDeGlissement(benchmark::State& st) {
+    ouvre(st.range(0));
+    VueZoom v = vue(46.0 / 3);
+    QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
+    InterrupteursCouches couches;
+    int sens = 1;
+    for (auto _ : st) {
+        // The picture follows the mouse, then the view is rebuilt at the new centre.
+        const QImage copie = img.copy();
+        {
+            QPainter p(&img);
+            p.fillRect(img.rect(), Qt::white);
+            p.drawImage(120 * sens, 0, copie);
+        }
+        const QPoint c = v.centre_apres_glissement(800, 450, 800 + 120 * sens, 450);
+        v.centre_sur(c.x(), c.y());
+        const ListeVisible l = selectionne_sections_visibles(v);
+        Canevas cv(img);
+        dessine_zoom(cv, v, l, couches);
+        sens = -sens;
+    }
+}
+
+void BM_ListeVisibleSeule(benchmark::State& st) {
+    ouvre(st.range(0));
+    const VueZoom v = vue(46.0 / 3);
+    for (auto _ : st) benchmark::DoNotOptimize(selectionne_sections_visibles(v));
+}
+
+} // namespace
+
+BENCHMARK(BM_SelectionEtDessin)
+    ->ArgsProduct({{100000, 250000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasDeGlissement)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListeVisibleSeule)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
