@@ -70,7 +70,9 @@ VueZoom vue(double zoom) {
     v.zoom = zoom;
     v.largeur_image = kLargeur;
     v.hauteur_image = kHauteur;
-    v.centre_sur(45000 / 46 / 2, 40000 / 46 / 2);
+    // Centred on the middle section of the year, so that the closer views show roads.
+    const Tnoeud_section& n = liste_noeuds_sections[liste_noeuds_sections.size() / 2];
+    v.centre_sur(n.x1 / divide, n.y1 / divide);
     return v;
 }
 
@@ -114,6 +116,25 @@ void BM_PasDeGlissement(benchmark::State& st) {
     }
 }
 
+// The pieces of the whole-network redraw, to see where its time goes.
+void BM_Morceaux(benchmark::State& st) {
+    ouvre(250000);
+    const VueZoom v = vue(1.0);
+    QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
+    InterrupteursCouches couches;
+    couches.couche_pr_moins = 1;
+    const ListeVisible l = selectionne_sections_visibles(v);
+    for (auto _ : st) {
+        Canevas c(img);
+        switch (st.range(0)) {
+        case 0: dessine_couche_zoom(c, v, 1); dessine_couche_zoom(c, v, 2); break;
+        case 1: dessine_sections_zoom(c, v, l); break;
+        case 2: dessine_symboles_zoom(c, v, l); ecrit_textes_zoom(c, v, couches); break;
+        default: dessine_pr_zoom(c, v, couches); break;
+        }
+    }
+}
+
 void BM_ListeVisibleSeule(benchmark::State& st) {
     ouvre(st.range(0));
     const VueZoom v = vue(46.0 / 3);
@@ -126,6 +147,7 @@ BENCHMARK(BM_SelectionEtDessin)
     ->ArgsProduct({{100000, 250000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasDeGlissement)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Morceaux)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListeVisibleSeule)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/u_libelles.h"
 #include "core/u_section.h"
@@ -194,6 +195,8 @@ std::int32_t hauteur_fonte_pr(const VueZoom& v) {
 void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
     const double k = v.diviseur == 2 ? 0.25 : 0.5;
     bool police_faite = false;
+    int hauteur_texte = -1;
+    std::unordered_map<std::int16_t, int> largeurs;
     auto pt = [&](double mx, double my) { return v.pixel(num::Round(mx), num::Round(my)); };
     for (const couche_pr_record& pr : liste_noeuds_pr) {
         if (!pr.voie_lente && !pr.bidirectionnelle) continue;
@@ -229,10 +232,12 @@ void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& c
         const QPoint r2 = pt(tx + 100 * k, ty + 80 * k);
         c.rectangle(r1.x(), r1.y(), r2.x(), r2.y());
 
+        // One font for every post: measure each number once.
         const QString numero = QString::number(pr.numero_pr);
-        const int largeur = c.text_width(numero);
-        const int hauteur = c.text_height(numero);
-        c.text_out(t.x() - largeur / 2, t.y() - hauteur / 2, numero);
+        if (hauteur_texte < 0) hauteur_texte = c.text_height(numero);
+        auto [it, nouveau] = largeurs.try_emplace(pr.numero_pr, 0);
+        if (nouveau) it->second = c.text_width(numero);
+        c.text_out(t.x() - it->second / 2, t.y() - hauteur_texte / 2, numero);
     }
 }
 

@@ -49,12 +49,6 @@ void VueZoom::centre_sur(std::int32_t cx, std::int32_t cy) {
     recalcule();
 }
 
-QPoint VueZoom::pixel(std::int64_t mx, std::int64_t my) const {
-    const double tx = std::trunc(static_cast<double>(mx) * echelle);
-    const double ty = std::trunc(static_cast<double>(my) * echelle);
-    return QPoint(sature(tx + decalage_x), sature(ty + decalage_y));
-}
-
 QPoint VueZoom::pixel_arrondi(std::int64_t mx, std::int64_t my) const {
     const double rx = std::nearbyint(static_cast<double>(mx) * echelle);
     const double ry = std::nearbyint(static_cast<double>(my) * echelle);

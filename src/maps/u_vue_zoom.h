@@ -8,9 +8,18 @@
 // pixel, `echelle` the number of zoom pixels per map unit.
 #include <QPoint>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 #include "core/variables.h"
+
+// A pixel coordinate brought within 32 bits (NaN gives 0).
+inline std::int32_t sature32(double v) {
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v != v) return 0;
+    return static_cast<std::int32_t>(v);
+}
 
 class VueZoom {
 public:
@@ -53,7 +62,11 @@ public:
 
     // Zoom pixel of a map point: truncated (sections, layers, posts) or
     // rounded (labels). Saturated to 32 bits for points far off the view.
-    QPoint pixel(std::int64_t mx, std::int64_t my) const;
+    QPoint pixel(std::int64_t mx, std::int64_t my) const {
+        // Inline: the redraw converts every point of a million background segments.
+        return QPoint(sature32(std::trunc(static_cast<double>(mx) * echelle) + decalage_x),
+                      sature32(std::trunc(static_cast<double>(my) * echelle) + decalage_y));
+    }
     QPoint pixel_arrondi(std::int64_t mx, std::int64_t my) const;
     // Zoom pixel before truncation.
     double pixel_x_reel(std::int64_t mx) const { return static_cast<double>(mx) * echelle + decalage_x; }
