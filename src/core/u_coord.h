@@ -23,3 +23,18 @@ inline TCoord_UTM coord_utm;
 
 void latlon_vers_utm(const TCoord_geo& geo, TCoord_UTM& utm);
 void utm_vers_latlon(const TCoord_UTM& utm, TCoord_geo& geo);
+
+// Latitude band letter ("C" to "X" without "I" and "O") and zone (1 to 60)
+// of a position, as latlon_vers_utm gives them.
+char bande_latitude(double latitude);
+std::int32_t fuseau_longitude(double longitude);
+
+// Stored positions read back. Positions captured in the south are stored
+// with negative northings, while older southern applications hold positive
+// ones; when the application's hemisphere_sud is on, every stored northing
+// is taken as southern (-|northing|), so both give the right place. Without
+// the setting the stored sign decides.
+double nord_utm_lu(double nord_stocke, bool hemisphere_sud);
+// Latitude and longitude of a stored position of the given zone, with the
+// rule above; the valid flag says whether it lies inside its zone.
+TCoord_geo position_stockee_vers_latlon(double est, double nord_stocke, std::int32_t fuseau, bool hemisphere_sud);

@@ -1,8 +1,11 @@
 #include "core/u_fichier_sections.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <algorithm>
 #include <string>
@@ -103,6 +106,16 @@ void ferme_fichier_sections() {
     fichier_sections.close();
 }
 
+QString copie_sauvegarde_sections(const QString& chemin_sections) {
+    const QFileInfo info(chemin_sections);
+    const char slot = static_cast<char>('1' + QRandomGenerator::global()->bounded(5));
+    const QString copie = paths::findNoCase(info.absolutePath(), QStringLiteral("temposec.ba") + QChar(slot));
+    t_fonctions_procedures f;
+    if (!f.copie_fichier(chemin_sections, copie)) return {};
+    if (QFileInfo(copie).size() != info.size()) return {};
+    return copie;
+}
+
 int efface_mauvaises_largeurs(const QString& chemin_sections) {
     QFile entree(chemin_sections);
     verifie_fichier_ferme(entree, 719, "f_princi");
@@ -127,6 +140,12 @@ int efface_mauvaises_largeurs(const QString& chemin_sections) {
         }
     }
     if (corrigees == 0) return 0;
+
+    // Like every rewrite of the sections file, the repair keeps a backup copy first.
+    if (copie_sauvegarde_sections(chemin_sections).isEmpty()) {
+        msg::error(QStringLiteral("Copie de sauvegarde impossible : largeurs non corrigées"));
+        return -1;
+    }
 
     // A complete new file replaces the old one only once it is written whole.
     QSaveFile sortie(chemin_sections);

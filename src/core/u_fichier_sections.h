@@ -31,6 +31,11 @@ bool reconstruit_fichvoie(const QString& chemin_fichvoie);
 // Rebuilds the year's fichvoie.dat, then closes fichier_sections.
 void ferme_fichier_sections();
 
+// Copies sections.dat to one of its five backup slots temposec.ba1..5,
+// chosen at random, and checks the copy's size. Returns the copy's path, or
+// an empty string when the copy failed (nothing may then be rewritten).
+QString copie_sauvegarde_sections(const QString& chemin_sections);
+
 // Sets to 0 every width of the sections file that is below 0, above 100 or
 // not a number; every other byte of the file stays as it was, and a file
 // with nothing to repair is not rewritten. A file that cannot be opened for

@@ -1,5 +1,7 @@
 #include "core/u_fonpro.h"
 
+#include "core/u_libelles.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -234,3 +236,9 @@ bool verifie_fichier_ferme(const QFileDevice& fichier, int numero, const char* u
     msg::plain(erreur_numero(numero, unite));
     return false;
 }
+
+void t_fonctions_procedures::initialise_libelles(const QString& section_application) {
+    ::initialise_libelles(section_application);
+}
+
+void t_fonctions_procedures::libelles_largeurs() { ::libelles_largeurs(); }

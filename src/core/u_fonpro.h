@@ -61,6 +61,11 @@ public:
     std::uint8_t etat_fichier(const RecordFile& fichier);
     std::uint8_t etat_fichier(const QFileDevice& fichier);
 
+    // Class-label presets (core/u_libelles.h): the vocabulary of the opened
+    // application, then the width labels from largeur_base.
+    void initialise_libelles(const QString& section_application);
+    void libelles_largeurs();
+
 private:
     static inline char* position_champ_ = nullptr;
 };

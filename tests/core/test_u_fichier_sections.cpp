@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <QDir>
 #include <QFileInfo>
 #include <cmath>
 #include <limits>
@@ -202,6 +205,11 @@ TEST(EffaceMauvaisesLargeurs, ImpossibleWidthsBecomeZeroAndNothingElseMoves) {
         else EXPECT_EQ(l, 0.0) << i;
     }
     EXPECT_TRUE(script.shown.empty());
+    // The file from before the repair stays in one backup slot.
+    const QStringList copies = QDir(scratch.path()).entryList({"temposec.ba*"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^temposec\\.ba[1-5]$").match(copies[0]).hasMatch()) << copies[0].toStdString();
+    EXPECT_EQ(testsupport::readAll(scratch.file(copies[0])), octets);
     // Nothing left to repair: a second pass changes nothing.
     EXPECT_EQ(efface_mauvaises_largeurs(chemin), 0);
     EXPECT_EQ(testsupport::readAll(chemin), attendu);
@@ -217,6 +225,7 @@ TEST(EffaceMauvaisesLargeurs, EmptyOrSoundFilesAreNotRewritten) {
     EXPECT_EQ(efface_mauvaises_largeurs(vide), 0);
     EXPECT_EQ(efface_mauvaises_largeurs(sain), 0);
     EXPECT_TRUE(QFileInfo::exists(vide));
+    EXPECT_TRUE(QDir(scratch.path()).entryList({"temposec.ba*"}, QDir::Files).isEmpty());
     EXPECT_EQ(testsupport::readAll(vide), QByteArray());
     EXPECT_EQ(QFileInfo(vide).lastModified(), date_vide);
     EXPECT_EQ(testsupport::readAll(sain), sain_avant);

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "app/demarrage.h"
+#include "capture/f_saisie.h"
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "maps/f_requet.h"
+#include "maps/f_super.h"
+#include "outputs/d_outils_google_earth.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m); // the start installs the widget service; answer here instead
+        ASSERT_NE(fenetre_principale, nullptr);
+        EXPECT_NE(dialogue_outils_GE, nullptr);
+        EXPECT_NE(fenetre_requetes, nullptr);
+        EXPECT_NE(fenetre_saisie, nullptr);
+        EXPECT_NE(fenetre_super_zoom, nullptr);
+        EXPECT_EQ(repertoire_depart, dossier.path());
+        EXPECT_EQ(repertoire_programme, dossier.path());
+        EXPECT_TRUE(fenetre_principale->isVisible());
+        EXPECT_FALSE(fenetre_requetes->isVisible());
+        EXPECT_TRUE(QFile::exists(dossier.file("temp/KVT_convers.txt")));
+        EXPECT_FALSE(QApplication::overrideCursor());
+
+        // Before "Quitter" the query window refuses to close.
+        fenetre_requetes->show();
+        EXPECT_FALSE(fenetre_requetes->close());
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(etat_sortie, 2);
+        EXPECT_EQ(fenetre_requetes, nullptr); // freed by its close
+        EXPECT_FALSE(QFile::exists(dossier.file("temp/KVT_convers.txt")));
+        arrete_orvel();
+        EXPECT_EQ(fonctions_procedures, nullptr);
+        EXPECT_TRUE(m.shown.empty());
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
