@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/u_fonpro.h"
 #include "core/u_section.h"
 #include "core/variables.h"
+#include "maps/u_habillage.h"
 #include "maps/variables.h"
 #include "platform/binio.h"
 #include "platform/messages.h"
@@ -327,4 +329,27 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
         if (jauge) jauge(c.compteur() + 1, nb);
     });
     c.termine();
+}
+
+void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {
+    premier = std::max(premier, kHabillageCommune);
+    dernier = std::min(dernier, kHabillageVoie);
+    for (int type = premier; type <= dernier; ++type) {
+        auto& liste = liste_noeuds_textes[static_cast<size_t>(type)];
+        liste.clear();
+        QFile f(fichier_annee(nom_fichier_habillage(type)));
+        if (!ouvre_lecture(f) || f.size() == 0) continue;
+        liste.reserve(static_cast<size_t>(f.size() / Thabillage::kSize));
+        lit_par_blocs(f, Thabillage::kSize, kBlocTextes, [&](const std::uint8_t* p, std::int64_t n) {
+            for (std::int64_t i = 0; i < n; ++i, p += Thabillage::kSize) {
+                const Thabillage h = Thabillage::decode(p);
+                Tnoeud_texte& t = liste.emplace_back();
+                t.x = h.x;
+                t.y = h.y;
+                t.angle = h.angle;
+                const std::string_view texte = h.texte.view();
+                t.texte = std::string(texte.substr(0, kLongueurTexteNoeud));
+            }
+        });
+    }
 }

@@ -74,6 +74,7 @@ struct Tnoeud_texte {
     std::int32_t angle = 0;     // tenths of a degree
     std::string texte;          // raw Windows-1252 bytes, up to 27
 };
+constexpr int kLongueurTexteNoeud = 27;
 
 // Block sizes of the loaders (records per read).
 constexpr int kBlocSegments = 3640;

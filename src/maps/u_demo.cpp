@@ -10,8 +10,10 @@
 
 #include "core/u_section.h"
 #include "maps/u_carte.h"
+#include "maps/u_habillage.h"
 #include "platform/binio.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -71,8 +73,20 @@ struct Sortie {
     QByteArray fichvoie;
     QByteArray carte;
     std::vector<std::pair<QString, QByteArray>> traces;
-    std::vector<std::pair<std::string, QPointF>> etiquettes_voies;
+    QByteArray etiquettes_voies;
 };
+
+void ajoute_etiquette(QByteArray& out, QPointF p, double angle_degres, const std::string& texte) {
+    Thabillage h;
+    h.x = static_cast<std::int32_t>(std::lround(p.x()));
+    h.y = static_cast<std::int32_t>(std::lround(p.y()));
+    // Tenths of a degree, counter-clockwise, in the editor's steps of 5 degrees.
+    double a = std::fmod(angle_degres + 360.0, 180.0);
+    h.angle = static_cast<std::int16_t>(std::lround(a / 5.0) * 50);
+    h.texte.assign(texte);
+    const auto b = h.bytes();
+    out.append(reinterpret_cast<const char*>(b.data()), Thabillage::kSize);
+}
 
 void ajoute_segment(QByteArray& out, QPointF a, QPointF b, std::int16_t attribut) {
     Tsegment_ign s;
@@ -118,7 +132,11 @@ void ecrit_voie(Voie& v, Hasard& h, const QString& date, bool traces, Sortie& ou
     out.fichvoie.append(v.nom.c_str()).append("\r\n");
     // The road map layer carries the road itself, in 50 m steps.
     for (double s = 0; s < total; s += 50) ajoute_segment(out.carte, t.point(s), t.point(std::min<double>(s + 50, total)), 1);
-    out.etiquettes_voies.emplace_back(v.nom, t.point(total / 2.0));
+    {
+        const QPointF a = t.point(total / 2.0 - 200), b = t.point(total / 2.0 + 200);
+        ajoute_etiquette(out.etiquettes_voies, t.point(total / 2.0),
+                         std::atan2(b.y() - a.y(), b.x() - a.x()) * 180.0 / M_PI, v.nom);
+    }
 
     const int nb_feuilles = (total + v.longueur_feuille - 1) / v.longueur_feuille;
     char situation = '2';
@@ -347,7 +365,17 @@ bool ecrit_application_demo(const QString& dossier, const ParametresDemo& p, QSt
         }
     }
 
+    // Communes of the area (labels hold world metres).
+    QByteArray communes;
+    struct Commune { const char* nom; double x, y; };
+    const Commune cs[] = {{"Nîmes", 620500, 4855500}, {"Uzès", 613500, 4874000}, {"Sommières", 597500, 4852000},
+                          {"Beaucaire", 630500, 4847500}, {"Saint-Gilles", 621000, 4846500},
+                          {"Vauvert", 610500, 4847000}, {"Remoulins", 627000, 4868500}};
+    for (const Commune& c : cs) ajoute_etiquette(communes, {c.x, c.y}, 0, cp1252::encode(QString::fromUtf8(c.nom)));
+
     const bool ok = ecrit_fichier(paths::join(rep_annee, "sections.dat"), out.sections, erreur) &&
+                    ecrit_fichier(paths::join(rep_annee, "h_voie.dat"), out.etiquettes_voies, erreur) &&
+                    ecrit_fichier(paths::join(rep_annee, "h_commun.dat"), communes, erreur) &&
                     ecrit_fichier(paths::join(rep_annee, "fichvoie.dat"), out.fichvoie, erreur) &&
                     ecrit_fichier(paths::join(rep_annee, "fron_ign.kvt"), fron, erreur) &&
                     ecrit_fichier(paths::join(rep_annee, "cart_ign.kvt"), out.carte, erreur);

@@ -427,3 +427,62 @@ TEST(MemoriseGps, GrosFichierSurPlusieursBlocs) {
     EXPECT_EQ(liste_noeuds_sections.back().x1, (kBlocSections + 9) * 10);
     EXPECT_EQ(positions, (std::vector<std::int64_t>{35, kBlocSections, kBlocSections + 10}));
 }
+
+namespace {
+// One 266-byte label record built by hand: x, y (int32), angle (int16), length byte, text, filler.
+QByteArray etiquette(std::int32_t x, std::int32_t y, std::int16_t angle, const QByteArray& texte, char remplissage) {
+    QByteArray b(266, remplissage);
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<char>((static_cast<std::uint32_t>(x) >> (8 * i)) & 0xFF);
+        b[4 + i] = static_cast<char>((static_cast<std::uint32_t>(y) >> (8 * i)) & 0xFF);
+    }
+    b[8] = static_cast<char>(static_cast<std::uint16_t>(angle) & 0xFF);
+    b[9] = static_cast<char>(static_cast<std::uint16_t>(angle) >> 8);
+    b[10] = static_cast<char>(texte.size());
+    for (int i = 0; i < texte.size(); ++i) b[11 + i] = texte[i];
+    return b;
+}
+} // namespace
+
+TEST(MemoriseTexte, EtiquettesDesDeuxSortes) {
+    Annee a;
+    const QByteArray long30 = "Saint-Hippolyte-du-Fort (Gar";
+    const QByteArray accent = QByteArray("N\xEEmes");
+    QByteArray voies = etiquette(600123, 4870456, -450, "D979", 'z') + etiquette(-5, 7, 3600, long30 + "d)", 0);
+    voies += QByteArray(100, 'q'); // a piece of a record at the end
+    a.ecrit("H_VOIE.DAT", voies);
+    a.ecrit("h_commun.dat", etiquette(610000, 4860000, 0, accent, 0));
+
+    liste_noeuds_textes[1].push_back({});
+    MEMORISE_DESSIN_TEXTE(2, 3);
+    ASSERT_EQ(liste_noeuds_textes[3].size(), 2u);
+    const auto& t0 = liste_noeuds_textes[3][0];
+    EXPECT_EQ((std::array{t0.x, t0.y, t0.angle}), (std::array{600123, 4870456, -450}));
+    EXPECT_EQ(t0.texte, "D979");
+    const auto& t1 = liste_noeuds_textes[3][1];
+    EXPECT_EQ((std::array{t1.x, t1.y, t1.angle}), (std::array{-5, 7, 3600}));
+    EXPECT_EQ(t1.texte, long30.left(27).toStdString());
+    ASSERT_EQ(liste_noeuds_textes[2].size(), 1u);
+    EXPECT_EQ(liste_noeuds_textes[2][0].texte, accent.toStdString());
+    EXPECT_EQ(liste_noeuds_textes[1].size(), 1u); // slot 1 is not a kind of label
+
+    // Reloading one kind leaves the other as it was.
+    a.ecrit("h_commun.dat", {});
+    liste_noeuds_textes[3].push_back({});
+    MEMORISE_DESSIN_TEXTE(2, 2);
+    EXPECT_TRUE(liste_noeuds_textes[2].empty());
+    EXPECT_EQ(liste_noeuds_textes[3].size(), 3u);
+}
+
+TEST(MemoriseTexte, FichiersAbsentsCreesVides) {
+    Annee a;
+    liste_noeuds_textes[2].push_back({});
+    liste_noeuds_textes[3].push_back({});
+    MEMORISE_DESSIN_TEXTE(2, 3);
+    EXPECT_TRUE(liste_noeuds_textes[2].empty());
+    EXPECT_TRUE(liste_noeuds_textes[3].empty());
+    for (const char* nom : {"h_commun.dat", "h_voie.dat"}) {
+        EXPECT_TRUE(QFileInfo::exists(a.chemin(nom))) << nom;
+        EXPECT_EQ(QFileInfo(a.chemin(nom)).size(), 0) << nom;
+    }
+}

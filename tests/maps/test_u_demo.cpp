@@ -137,7 +137,16 @@ TEST(Demo, ApplicationComplete) {
     divide = div;
     MEMORISE_DESSIN_GPS();
     MEMORISE_DESSIN_IGN();
+    MEMORISE_DESSIN_TEXTE(2, 3);
     EXPECT_EQ(liste_noeuds_sections.size(), secs.size());
+    ASSERT_EQ(liste_noeuds_textes[3].size(), voies.size());
+    for (size_t i = 0; i < voies.size(); ++i) {
+        EXPECT_EQ(liste_noeuds_textes[3][i].texte, voies[i]);
+        EXPECT_GT(liste_noeuds_textes[3][i].x, lx);
+        EXPECT_LT(liste_noeuds_textes[3][i].y, ly);
+    }
+    ASSERT_GE(liste_noeuds_textes[2].size(), 3u);
+    EXPECT_EQ(liste_noeuds_textes[2][0].texte, "N\xEEmes");
     EXPECT_EQ(liste_noeuds_segments[1].size(), segs.size());
     EXPECT_GT(liste_noeuds_pr.size(), 10u);
 }
