@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "capture/f_saisie.h"
+#include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
@@ -15,6 +16,7 @@
 namespace {
 
 void relie_actions(TFenetre_Principale& f) {
+    f.actions.ouvrir_application = [&f] { ouvre_dialogue_fichiers(f); };
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();
