@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QTimer>
 
 #include "app/demarrage.h"
 #include "capture/f_saisie.h"
+#include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
@@ -46,6 +49,36 @@ TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
         arrete_orvel();
         EXPECT_EQ(fonctions_procedures, nullptr);
         EXPECT_TRUE(m.shown.empty());
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
+
+TEST(Demarrage, OuvrirMontreLeDialogueDesApplications) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    dossier.write("Orvel.ini", "[INITIALISATION]\r\n1=Causse," + dossier.path().toLatin1() + "/causse/\r\n");
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        QStringList listees;
+        QString titre;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Tdialogue_fichiers*>(QApplication::activeModalWidget());
+            if (!d) return;
+            titre = d->windowTitle();
+            for (int i = 0; i < d->Liste_applications->count(); ++i) listees << d->Liste_applications->item(i)->text();
+            d->reject();
+        });
+        fenetre_principale->MenuItem_ouvrir->trigger();
+        EXPECT_EQ(titre, "Ouvrir application");
+        EXPECT_EQ(listees, QStringList({"Causse"}));
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
         msg::install(nullptr);
     }
     etat_sortie = 0;
