@@ -134,6 +134,10 @@ void Tdialogue_fichiers::Liste_applicationsClick() {
     QListWidgetItem* item = Liste_applications->currentItem();
     if (!item) return;
     titre_liste_ = item->text();
+    // The years of the previous choice must not stay on show, nor be opened,
+    // while the new one is read or its question is asked.
+    Liste_annees->clear();
+    Bouton_ok->setEnabled(false);
     const ChoixApplication choix =
         choisit_application(chemin_ini_produit(), titre_liste_, clk::now().date().year());
     repertoire_ = choix.repertoire;

@@ -38,6 +38,7 @@ protected:
         ancien_ = QDir::currentPath();
         QDir::setCurrent(s_.path());
         repertoire_depart = s_.path();
+        repertoire_programme = s_.path();
         indice_application_ouverte = -1;
         causse_ = s_.path() + "/causse/";
         for (const char* a : {"2023", "2024", "2026"}) QDir().mkpath(causse_ + a);
@@ -52,10 +53,13 @@ protected:
         QDir::setCurrent(ancien_);
         indice_application_ouverte = -1;
     }
-    void configur(const QString& divide) {
+    // The settings of "Causse"; a "divide" line replaces "divide=60", any other line is added.
+    void configur(const QString& ligne) {
+        const QString divide = ligne.startsWith("divide") ? ligne : QStringLiteral("divide=60");
+        const QString autre = ligne.startsWith("divide") ? QString() : ligne;
         s_.write("causse/configur.ini",
                  crlf({"[Causse]", QStringLiteral("titre=Causse Méjean,Lozère"), "annee_saisie=2024",
-                       "limite_x=600000", "limite_y=4880000", divide, "maxix=320", "maxiy=240"}));
+                       "limite_x=600000", "limite_y=4880000", divide, "maxix=320", "maxiy=240", autre}));
     }
     // Selects an application and a year as the user would, then presses OK.
     void ouvre(Tdialogue_fichiers& d, int application, const QString& annee) {
@@ -151,26 +155,62 @@ TEST_F(DialogueFichiers, FenetrePrincipaleApresLOuverture) {
     }
 }
 
-TEST_F(DialogueFichiers, CadreManquantRameneLaFenetreSansApplication) {
-    msg::Scripted m;
-    TFenetre_Principale f;
-    fenetre_principale = &f;
-    {
+// A map frame without a divisor, or a zone that is not a number: the main
+// window goes back to its state without an application.
+TEST_F(DialogueFichiers, OuvertureRateeRameneLaFenetreSansApplication) {
+    struct Cas { const char* ligne; const char* message; };
+    const Cas cas[] = {{"divide=0", "Ouverture impossible"},
+                       {"fuseau_utm=3l", "'3l' n'est pas une valeur enti\u00e8re valide"}};
+    for (const Cas& k : cas) {
+        configur("divide=60");
+        msg::Scripted m;
+        TFenetre_Principale f;
+        fenetre_principale = &f;
+        {
+            Tdialogue_fichiers d(&f);
+            ouvre(d, 0, "2024");
+            ASSERT_FALSE(f.bouton_saisies->isHidden());
+        }
+        configur(k.ligne);
+        outil_carte_.clear();
         Tdialogue_fichiers d(&f);
         ouvre(d, 0, "2024");
-        ASSERT_FALSE(f.bouton_saisies->isHidden());
+        EXPECT_TRUE(m.saw(QString::fromUtf8(k.message))) << k.ligne;
+        EXPECT_EQ(f.Label_titre->text(), "Divirer Oreded: ");
+        EXPECT_TRUE(f.bouton_requetes->isHidden());
+        EXPECT_TRUE(f.bouton_saisies->isHidden());
+        EXPECT_TRUE(f.bouton_si->isHidden());
+        EXPECT_FALSE(f.menuitem_Export->isEnabled());
+        EXPECT_FALSE(f.menuitem_Sauvegarde_donnees->isEnabled());
+        EXPECT_EQ(outil_carte_, std::vector<bool>({false}));
+        fenetre_principale = nullptr;
     }
-    configur("divide=0");
-    outil_carte_.clear();
-    Tdialogue_fichiers d(&f);
-    ouvre(d, 0, "2024");
-    EXPECT_TRUE(m.saw("Ouverture impossible"));
-    EXPECT_EQ(f.Label_titre->text(), "Divirer Oreded: ");
-    EXPECT_TRUE(f.bouton_requetes->isHidden());
-    EXPECT_TRUE(f.bouton_saisies->isHidden());
-    EXPECT_TRUE(f.bouton_si->isHidden());
-    EXPECT_FALSE(f.menuitem_Export->isEnabled());
-    EXPECT_FALSE(f.menuitem_Sauvegarde_donnees->isEnabled());
-    EXPECT_EQ(outil_carte_, std::vector<bool>({false}));
-    fenetre_principale = nullptr;
+}
+
+// While the current year's question is asked for a newly chosen application,
+// the years of the one chosen before are neither shown nor openable.
+TEST_F(DialogueFichiers, PendantLaQuestionLesAnneesPrecedentesSontRetirees) {
+    QDir(causse_ + "2026").removeRecursively();
+    QDir().mkpath(s_.path() + "/vide/2019");
+    struct Temoin : msg::Service {
+        Tdialogue_fichiers* d = nullptr;
+        std::vector<std::pair<int, bool>> vus; // years shown, OK enabled
+        msg::Answer show(const msg::Message&) override {
+            vus.emplace_back(d->Liste_annees->count(), d->Bouton_ok->isEnabled());
+            return msg::Answer::No;
+        }
+        std::optional<QString> askText(const msg::TextRequest&) override { return std::nullopt; }
+    } temoin;
+    msg::Service* avant = msg::install(&temoin);
+    {
+        Tdialogue_fichiers d;
+        temoin.d = &d;
+        d.Liste_applications->setCurrentRow(0);
+        d.Liste_applications->setCurrentRow(1);
+        EXPECT_EQ(elements(d.Liste_annees), QStringList({"2019"}));
+        EXPECT_TRUE(d.Bouton_ok->isEnabled()) << "No keeps the listed years openable";
+    }
+    msg::install(avant);
+    ASSERT_EQ(temoin.vus.size(), 2u);
+    EXPECT_EQ(temoin.vus[1], std::make_pair(0, false));
 }
