@@ -1,12 +1,12 @@
 #include "core/u_fichier_sections.h"
 
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <algorithm>
 #include <string>
 #include <cmath>
@@ -61,11 +61,9 @@ bool ouvre_fichier_sections() {
 }
 
 bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
-    QSaveFile sortie(chemin_fichvoie);
-    if (!sortie.open(QIODevice::WriteOnly)) return false;
-
+    // The list is built whole before anything is written.
+    QByteArray texte;
     auto erreur_lecture = [&] {
-        sortie.cancelWriting();
         msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(fichier_sections.path()));
         return false;
     };
@@ -76,7 +74,6 @@ bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
     std::vector<std::uint8_t> bloc(static_cast<size_t>(kBloc) * Tsection::kSize);
     std::string precedente;
     bool premiere = true;
-    QByteArray texte;
     for (std::int64_t lus_total = 0; lus_total < total;) {
         const std::int64_t voulus = std::min(kBloc, total - lus_total);
         const std::int64_t lus = fichier_sections.read(bloc.data(), voulus);
@@ -92,13 +89,8 @@ bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
             }
         }
         lus_total += lus;
-        if (sortie.write(texte) != texte.size()) {
-            sortie.cancelWriting();
-            return false;
-        }
-        texte.clear();
     }
-    return sortie.commit();
+    return wholefile::write(chemin_fichvoie, texte);
 }
 
 void ferme_fichier_sections() {
@@ -148,8 +140,7 @@ int efface_mauvaises_largeurs(const QString& chemin_sections) {
     }
 
     // A complete new file replaces the old one only once it is written whole.
-    QSaveFile sortie(chemin_sections);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size() || !sortie.commit()) {
+    if (!wholefile::write(chemin_sections, octets)) {
         msg::error(QStringLiteral("Erreur d'écriture du fichier ") + natif(chemin_sections) +
                    QStringLiteral(" : largeurs non corrigées"));
         return -1;

@@ -1,10 +1,10 @@
 #include "maps/u_habillage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <limits>
 
+#include "platform/whole_file.h"
 #include "platform/binio.h"
 #include "platform/ini.h"
 #include "platform/numbers.h"
@@ -57,16 +57,13 @@ LectureHabillage lit_fichier_habillage(const QString& chemin) {
 }
 
 bool ecrit_fichier_habillage(const QString& chemin, const std::vector<Thabillage>& labels) {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray octets;
+    octets.reserve(static_cast<qsizetype>(labels.size()) * Thabillage::kSize);
     for (const Thabillage& h : labels) {
         const Thabillage::Bytes b = h.bytes();
-        if (f.write(reinterpret_cast<const char*>(b.data()), Thabillage::kSize) != Thabillage::kSize) {
-            f.cancelWriting();
-            return false;
-        }
+        octets.append(reinterpret_cast<const char*>(b.data()), Thabillage::kSize);
     }
-    return f.commit();
+    return wholefile::write(chemin, octets);
 }
 
 TFonteHabillage analyse_fonte(const QString& valeur, bool* ok) {

@@ -1,7 +1,7 @@
+#include "platform/whole_file.h"
 #include "platform/ini.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 #include <string>
@@ -41,13 +41,12 @@ Lines load(const QString& file) {
 }
 
 bool save(const QString& file, const Lines& l) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
     for (const std::string& line : l.raw) {
-        f.write(line.data(), static_cast<qint64>(line.size()));
-        f.write("\r\n", 2);
+        data.append(line.data(), static_cast<qsizetype>(line.size()));
+        data.append("\r\n", 2);
     }
-    return f.commit();
+    return wholefile::write(file, data);
 }
 
 // Section name of a header line, or nothing.

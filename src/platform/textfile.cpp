@@ -1,7 +1,7 @@
+#include "platform/whole_file.h"
 #include "platform/textfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/cp1252.h"
 
@@ -30,14 +30,13 @@ QStringList readLines(const QString& path, bool* ok) {
 }
 
 bool writeLines(const QString& path, const QStringList& lines) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
     for (const QString& l : lines) {
         const std::string b = cp1252::encode(l);
-        f.write(b.data(), static_cast<qint64>(b.size()));
-        f.write("\r\n", 2);
+        data.append(b.data(), static_cast<qsizetype>(b.size()));
+        data.append("\r\n", 2);
     }
-    return f.commit();
+    return wholefile::write(path, data);
 }
 
 } // namespace textfile

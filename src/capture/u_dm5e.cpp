@@ -1,0 +1,204 @@
+#include "capture/u_dm5e.h"
+
+#include "capture/variables.h"
+#include "core/variables.h"
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/port_names.h"
+
+namespace {
+
+// Values are read into the program's 121-character buffer.
+constexpr int kTampon = 121;
+
+QChar premier(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
+
+} // namespace
+
+Treglages_port lit_reglages_port(const QString& iniFile, const QString& section, const Treglages_port& d) {
+    Treglages_port r;
+    r.port = ini::readString(iniFile, section, "port", d.port, kTampon);
+    r.vitesse = ini::readString(iniFile, section, "vitesse", d.vitesse, kTampon);
+    r.parite = ini::readString(iniFile, section, "parite", d.parite, kTampon);
+    r.stop = ini::readString(iniFile, section, "stop", d.stop, kTampon);
+    r.data = ini::readString(iniFile, section, "data", d.data, kTampon);
+    return r;
+}
+
+Treglages_port defauts_odometre() { return {"1", "96", "n", "1", "8"}; }
+Treglages_port defauts_gps() { return {"5", "48", "n", "2", "8"}; }
+
+QString nom_peripherique_com(const QString& valeur_port) {
+    std::int64_t n = 0;
+    if (!num::parseInt(valeur_port, n)) return {};
+    return n < 10 ? "COM" + valeur_port : "\\\\.\\COM" + valeur_port;
+}
+
+serial::LineSettings reglages_ligne(int code_vitesse, const QString& parite, const QString& stop, const QString& data) {
+    serial::LineSettings s;
+    switch (code_vitesse) {
+    case 12: s.baud = 1200; break;
+    case 24: s.baud = 2400; break;
+    case 48: s.baud = 4800; break;
+    case 96: s.baud = 9600; break;
+    case 192: s.baud = 19200; break;
+    default: s.baud = 0; break; // keep the present speed
+    }
+    const QChar p = premier(parite);
+    s.parity = p == 'n' ? serial::Parity::None : p == 'p' ? serial::Parity::Even : serial::Parity::Odd;
+    s.stopBits = premier(stop) == '1' ? 1 : 2;
+    s.dataBits = premier(data) == '7' ? 7 : 8;
+    return s;
+}
+
+std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const QString& section,
+                                                  const Treglages_port& defauts, const QString& appareil) {
+    const Treglages_port r = lit_reglages_port(iniFile, section, defauts);
+    const QString nom = nom_peripherique_com(r.port);
+    std::unique_ptr<serial::Port> port;
+    if (!nom.isEmpty()) port = serial::open(portnames::resolve(nom, iniFile));
+    if (!port) {
+        msg::show(msg::Icon::Warning, "ERREUR " + appareil + "Ouverture port");
+        return nullptr;
+    }
+    // The reader takes 12 and 24 besides what the dialog writes; 192 is
+    // reserved to the dialog's test.
+    const int code = r.vitesse.toInt();
+    port->setLine(reglages_ligne(code == 192 ? 0 : code, r.parite, r.stop, r.data));
+    port->purge();
+    port->setDtr(true);
+    return port;
+}
+
+bool debut_feuille_metres(std::int64_t& metres) {
+    if (!feuille_chargee || nb_sections < 1 || feuille_sections.size() < 2) return false;
+    metres = num::Round(static_cast<double>(feuille_sections[1].pk_debut) * 1000.0);
+    return true;
+}
+
+Tcomm_dm5e::~Tcomm_dm5e() = default;
+
+void Tcomm_dm5e::ouvre_port() { ouvre_port(chemin_ini_produit()); }
+
+void Tcomm_dm5e::ouvre_port(const QString& iniFile) {
+    vide_trame();
+    trame[0] = '0';
+    distance_courante = QStringLiteral("00000");
+    longueur_trame = 0;
+    sortie_pleine_signalee_ = false;
+    port_ = ouvre_port_appareil(iniFile, "ODOMETRE", defauts_odometre(), "ODOMETRE : ");
+    port_ouvert = port_ != nullptr;
+}
+
+void Tcomm_dm5e::vide_trame() {
+    for (char& c : trame) c = 0;
+}
+
+void Tcomm_dm5e::perte_liaison() {
+    // Reported once: the port is closed, so later polls do nothing.
+    port_.reset();
+    port_ouvert = false;
+    vide_trame();
+    longueur_trame = 0;
+    msg::show(msg::Icon::Warning, "ODOMETRE : liaison perdue, l'odomètre ne répond plus (câble débranché ?)");
+}
+
+void Tcomm_dm5e::prend_octet(char c) {
+    if (c == 'A' || c == 'B' || c == 'C' || c == 'E' || longueur_trame == 6) {
+        vide_trame();
+        longueur_trame = 0;
+    }
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'E')) {
+        trame[longueur_trame++] = c;
+    } else {
+        vide_trame();
+        longueur_trame = 0;
+        return;
+    }
+    if (longueur_trame == 6 && trame[0] == 'A') {
+        trame[0] = '0';
+        bool chiffres = true;
+        for (int i = 1; i < 6; ++i) chiffres = chiffres && trame[i] >= '0' && trame[i] <= '9';
+        if (chiffres) {
+            const QString texte = QString::fromLatin1(trame, 6);
+            std::int64_t debut = 0;
+            if (debut_feuille_metres(debut))
+                distance_courante = QString::number(texte.toLongLong() + debut);
+            else
+                distance_courante = texte;
+        }
+        vide_trame();
+        longueur_trame = 0;
+    }
+}
+
+void Tcomm_dm5e::lit() {
+    if (!port_ouvert || !port_) return;
+    const serial::LineStatus st = port_->status();
+    if (st.hangUp) {
+        perte_liaison();
+        return;
+    }
+    if (st.lineError) {
+        purge();
+        longueur_trame = 0;
+        vide_trame();
+        return;
+    }
+    std::uint8_t tampon[256];
+    int reste = st.waiting;
+    while (reste > 0) {
+        const int n = port_->read(tampon, reste < 256 ? reste : 256);
+        if (n < 0) {
+            perte_liaison();
+            return;
+        }
+        if (n == 0) break;
+        for (int i = 0; i < n; ++i) prend_octet(static_cast<char>(tampon[i]));
+        reste -= n;
+    }
+}
+
+void Tcomm_dm5e::ecrit(const char* commande, int longueur) {
+    const double debut = clk::seconds();
+    if (port_) {
+        const serial::WriteResult r = port_->write(reinterpret_cast<const std::uint8_t*>(commande), longueur);
+        if (r == serial::WriteResult::Full && !sortie_pleine_signalee_) {
+            sortie_pleine_signalee_ = true;
+            msg::show(msg::Icon::Warning, "ODOMETRE : commande non envoyée, la file de sortie du port est pleine");
+        } else if (r == serial::WriteResult::Failed) {
+            perte_liaison();
+        }
+    }
+    // The odometer needs this long to take a command, whatever the write gave.
+    const double ecoule = clk::seconds() - debut;
+    if (ecoule < kPauseCommande) clk::pause(kPauseCommande - ecoule);
+}
+
+void Tcomm_dm5e::envoie_commande(const QString& preset, std::uint8_t mode) {
+    if (!port_ouvert) return;
+    ecrit("VISUEA", 6);
+    ecrit(mode == 2 ? "COMPTA" : "STOPEA", 6);
+    ecrit("AVANTA", 6);
+    if (mode == 1 || mode == 2) {
+        QString texte = preset;
+        texte.replace(' ', '0');
+        while (texte.size() < 5) texte.prepend('0');
+        const QByteArray octets = "A" + texte.toLatin1();
+        ecrit(octets.constData(), static_cast<int>(octets.size()));
+    }
+}
+
+void Tcomm_dm5e::purge() {
+    if (!port_ouvert || !port_) return;
+    port_->purge();
+    port_->setDtr(true);
+    longueur_trame = 0;
+}
+
+void Tcomm_dm5e::ferme_port() {
+    port_.reset();
+    port_ouvert = false;
+}

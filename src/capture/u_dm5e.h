@@ -1,0 +1,78 @@
+#pragma once
+// The odometer link: the "dm5e" counts the metres driven and sends them as
+// six-byte frames "A" + five digits; it takes six-byte commands. The port
+// settings come from Orvel.ini ([ODOMETRE]); the same opening rule serves the
+// GPS receiver ([GPS]).
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "platform/serial_port.h"
+
+// Settings of one device's port as Orvel.ini gives them, with the device's
+// defaults for missing keys.
+struct Treglages_port {
+    QString port;     // COM number as text
+    QString vitesse;  // hundreds of baud: 12, 24, 48, 96
+    QString parite;   // first character: n none, p even, else odd
+    QString stop;     // first character: 1 one stop bit, else two
+    QString data;     // first character: 7 seven data bits, else eight
+};
+
+// Reads the settings of section ("ODOMETRE" or "GPS") from iniFile.
+Treglages_port lit_reglages_port(const QString& iniFile, const QString& section, const Treglages_port& defauts);
+Treglages_port defauts_odometre();
+Treglages_port defauts_gps();
+
+// "COM3" below 10, "\\.\COM12" from 10 on; empty when the value is not a
+// whole number.
+QString nom_peripherique_com(const QString& valeur_port);
+// Line settings of a speed code (12/24/48/96/192; any other keeps the
+// present speed) and the parity, stop and data texts.
+serial::LineSettings reglages_ligne(int code_vitesse, const QString& parite, const QString& stop, const QString& data);
+
+// Opens the port of a device by the rule above: resolves the COM name
+// through [PORTS] of iniFile, opens, sets the line, purges, raises DTR.
+// On failure shows "ERREUR " + appareil + "Ouverture port" and returns nullptr.
+std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const QString& section,
+                                                  const Treglages_port& defauts, const QString& appareil);
+
+// The start of the loaded sheet in metres, Round(pk_debut of section 1 x 1000);
+// false when no sheet is loaded.
+bool debut_feuille_metres(std::int64_t& metres);
+
+// Seconds the odometer is given after each command (a millionth of a day).
+constexpr double kPauseCommande = 0.0864;
+
+class Tcomm_dm5e {
+public:
+    Tcomm_dm5e() = default;
+    virtual ~Tcomm_dm5e();
+    Tcomm_dm5e(const Tcomm_dm5e&) = delete;
+    Tcomm_dm5e& operator=(const Tcomm_dm5e&) = delete;
+
+    // Opens the port with [ODOMETRE] of the program's Orvel.ini.
+    void ouvre_port();
+    // Same with the settings file given.
+    void ouvre_port(const QString& iniFile);
+    // Reads every waiting byte and takes each complete distance frame.
+    virtual void lit();
+    // Sends the command sequence of mode 1 (sheet chosen), 2 (start and
+    // after the save) or 3 (end); modes 1 and 2 end with the preset.
+    void envoie_commande(const QString& preset, std::uint8_t mode);
+    void purge();
+    void ferme_port();
+
+    bool port_ouvert = false;
+    char trame[7] = {};
+    std::int32_t longueur_trame = 0;
+
+private:
+    void ecrit(const char* commande, int longueur);
+    void perte_liaison();
+    void vide_trame();
+    void prend_octet(char c);
+
+    std::unique_ptr<serial::Port> port_;
+    bool sortie_pleine_signalee_ = false;
+};

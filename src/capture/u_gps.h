@@ -1,0 +1,98 @@
+#pragma once
+// The GPS receiver link: NMEA 0183 lines from the serial port, the position
+// of the GGA sentences projected to UTM metres, the distance driven in the
+// GPS-only mode, and the track of the recording. Also the 17-byte point of
+// the track and of the trace files (levesGPS/<road>_<sheet>.gps).
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+struct Tpoint_gps {
+    static constexpr int kSize = 17;
+
+    std::int32_t x = 0;        // UTM easting, m
+    std::int32_t y = 0;        // UTM northing, m
+    float hdop = 0;
+    char qualite = 0;          // '1' GPS fix, '2' differential or placed by the map rework
+    float distance = 0;        // m along the sheet, from the road's PK origin
+
+    static Tpoint_gps decode(const std::uint8_t* p);
+    void encode(std::uint8_t* p) const;
+    std::array<std::uint8_t, kSize> bytes() const {
+        std::array<std::uint8_t, kSize> b{};
+        encode(b.data());
+        return b;
+    }
+};
+
+// Room of the track, points 1..kMaxPointsGps.
+constexpr int kMaxPointsGps = 8000;
+
+// Trace files: a plain sequence of points, no header.
+enum class LectureTrace { Ok, Absente, Illisible, Tronquee, TropLongue };
+// Reads at most capacite points into points (which is cleared first). A file
+// longer than capacite gives its first capacite points and TropLongue; a
+// trailing piece shorter than a point gives the whole points and Tronquee.
+LectureTrace lit_trace_gps(const QString& chemin, std::vector<Tpoint_gps>& points, int capacite = kMaxPointsGps);
+// The French text that tells the user what went wrong, empty for Ok.
+QString message_lecture_trace(LectureTrace r, const QString& chemin);
+// Writes the points to a new file beside chemin, flushed, then renamed over
+// it, so that a failure leaves the old trace whole. False on any failure.
+bool ecrit_trace_gps(const QString& chemin, const Tpoint_gps* points, int nombre);
+
+// The NMEA checksum check: true when the line (from "$", line end excluded)
+// has no "*hh" part, or has one that matches.
+bool somme_nmea_correcte(const char* ligne, int longueur);
+
+class tcomm_gps {
+public:
+    tcomm_gps();
+    virtual ~tcomm_gps();
+    tcomm_gps(const tcomm_gps&) = delete;
+    tcomm_gps& operator=(const tcomm_gps&) = delete;
+
+    // Opens the port with [GPS] of the program's Orvel.ini.
+    void ouvre_port();
+    void ouvre_port(const QString& iniFile);
+    // Reads every waiting byte and handles each complete GGA sentence.
+    virtual void lit();
+    void purge();
+    void ferme_port();
+
+    // Handles the bytes as if they had come from the port (the line filter
+    // and the GGA handling); lit() feeds the port's bytes through here.
+    void traite_octets(const std::uint8_t* octets, int nombre);
+
+    // Point i of the track, 1..nb_points.
+    Tpoint_gps& point(int i) { return points[static_cast<size_t>(i)]; }
+    // True once a fix was refused because the track was full.
+    bool trace_pleine() const { return trace_pleine_; }
+
+    double longitude = 0;
+    double latitude = 0;
+    char trame[100] = {};
+    QString texte_latitude, texte_longitude;
+    QString texte_altitude_precedente = QStringLiteral("0");
+    QString texte_altitude;
+    std::int32_t longueur_trame = 0;
+    QString hemisphere_est_ouest, hemisphere_nord_sud;
+    bool port_ouvert = false;
+    QString altitude, satellites, qualite, hdop;
+    Tpoint_gps point_courant;
+    std::int32_t nb_points = 0;
+    // The track, index 1..kMaxPointsGps (index 0 unused, as the program counts).
+    std::vector<Tpoint_gps> points;
+
+private:
+    void prend_octet(std::uint8_t c);
+    void traite_gga();
+    void perte_liaison();
+    void vide_trame();
+
+    std::unique_ptr<serial::Port> port_;
+    bool trace_pleine_ = false;
+};

@@ -1,0 +1,92 @@
+#include "maps/f_legend.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "core/variables.h"
+#include "maps/u_dessin.h"
+#include "maps/u_legende.h"
+#include "maps/variables.h"
+
+namespace {
+
+// Lines painted on white in their class colour, as the list is disabled.
+class DelegueLegende : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        p->fillRect(o.rect, Qt::white);
+        const auto couleur = ecrit_item_liste(i.row());
+        p->setPen(QColor(rgb_de(couleur.value_or(0))));
+        p->setFont(o.font);
+        p->drawText(o.rect.topLeft() + QPoint(0, o.fontMetrics.ascent()), i.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(10, Tfenetre_legende::kHauteurLigne);
+    }
+};
+
+} // namespace
+
+Tfenetre_legende::Tfenetre_legende(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    QFont f("Arial");
+    f.setPixelSize(13);
+    f.setBold(true);
+    setFont(f);
+    label_situation = new QLabel(this);
+    label_situation->setGeometry(8, 2, 330, 16);
+    Label_annee = new QLabel(this);
+    Label_annee->setGeometry(8, 20, 60, 16);
+    label_nom_voie = new QLabel(QStringLiteral("VOIE:"), this);
+    label_nom_voie->setGeometry(70, 20, 44, 16);
+    Label_voie = new QLabel(this);
+    Label_voie->setGeometry(116, 20, 200, 16);
+    ListBox_legende = new QListWidget(this);
+    ListBox_legende->setItemDelegate(new DelegueLegende(ListBox_legende));
+    QFont fl("Courier New");
+    fl.setPixelSize(12);
+    fl.setBold(true);
+    ListBox_legende->setFont(fl);
+    ListBox_legende->setEnabled(false);
+    ListBox_legende->setFrameShape(QFrame::NoFrame);
+    ListBox_legende->setGeometry(10, 40, 200, 40);
+    label_totaux = new QLabel(this);
+    label_totaux->setAlignment(Qt::AlignCenter);
+    label_totaux->setFont(fl);
+    resize(230, 160);
+}
+
+void Tfenetre_legende::complete_legende(const SourceLegende& s) {
+    ListBox_legende->clear();
+    Label_annee->setText(annee_ouverte);
+    QString legende_totaux = QStringLiteral("Longueur Km");
+    QString totaux;
+    int largeur = 230;
+    QStringList lignes;
+    if (mode_requete == 0) {
+        setWindowTitle(s.titre);
+        label_situation->setText(s.situation);
+        legende_totaux = libelle_unite_legende(s.unite);
+        Label_voie->setText(s.voie);
+        lignes = lignes_legende_simple(s.libelles);
+        totaux = totaux_legende_simple();
+    } else if (mode_requete == 2) {
+        setWindowTitle(QString::fromUtf8("Requête Multiple"));
+        label_situation->setText(s.situation);
+        Label_voie->setText(s.voie);
+        for (int i = 0; i < s.resume.size() && i < 10; ++i)
+            if (!s.resume[i].isEmpty()) lignes << s.resume[i];
+        largeur = 360;
+        totaux = totaux_legende_multiple();
+    }
+    ListBox_legende->addItems(lignes);
+    label_totaux->setText(legende_totaux + QStringLiteral("   ") + totaux);
+    const MiseEnPageLegende m = mise_en_page_legende(static_cast<int>(lignes.size()), kHauteurLigne, largeur);
+    ListBox_legende->setGeometry(10, 40, m.largeur_liste, m.hauteur_liste);
+    label_totaux->setGeometry(12, m.haut_totaux, m.largeur_totaux, 18);
+    setFixedSize(largeur, m.hauteur_fenetre);
+    update();
+}

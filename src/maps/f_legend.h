@@ -1,0 +1,38 @@
+#pragma once
+// The legend window: the classes of the last query in their colours, with
+// their totals.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+// What the query dialogs say about the query the legend describes.
+struct SourceLegende {
+    QString titre;         // characteristic name (simple query)
+    QString situation;     // chosen situation item, with the direction when shown
+    QString voie;          // chosen road item
+    int unite = 1;         // 1 km, 2 m2, 3 units (simple query)
+    QStringList libelles;  // class labels shown in the simple dialog
+    QStringList resume;    // summary lines of the multiple dialog
+};
+
+class Tfenetre_legende : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfenetre_legende(QWidget* parent = nullptr);
+
+    void complete_legende(const SourceLegende& source);
+
+    QLabel* label_situation = nullptr;
+    QLabel* Label_annee = nullptr;
+    QLabel* label_nom_voie = nullptr;
+    QLabel* Label_voie = nullptr;
+    QListWidget* ListBox_legende = nullptr;
+    QLabel* label_totaux = nullptr;
+
+    static constexpr int kHauteurLigne = 16;
+};
+
+inline Tfenetre_legende* fenetre_legende = nullptr;

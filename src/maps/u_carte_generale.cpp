@@ -1,0 +1,276 @@
+#include "maps/u_carte_generale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/u_fonpro.h"
+#include "core/u_libelles.h"
+#include "core/variables.h"
+#include "maps/u_couleurs.h"
+#include "platform/cp1252.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/waitcursor.h"
+
+namespace {
+
+constexpr TColor kArgent = 0xC0C0C0;
+constexpr TColor kNoir = 0x000000;
+constexpr TColor kBlanc = 0xFFFFFF;
+constexpr TColor kExterieur = 0x408080;
+constexpr int kMaxPointsCouche = 1496;
+constexpr int kMaxPointsRun = 1490;
+
+std::int32_t diviseur_carte() { return divide == 0 ? 1 : divide; }
+
+QPoint px(std::int32_t x, std::int32_t y) { return QPoint(pixel_carte(x), pixel_carte(y)); }
+
+bool coordonnees_pleines(const Tnoeud_section& n) { return n.x1 != 0 && n.y1 != 0 && n.x2 != 0 && n.y2 != 0; }
+
+bool continue_run(const Tnoeud_section& n, const Tnoeud_section* prec, std::size_t points) {
+    return prec && n.x1 == prec->x2 && n.y1 == prec->y2 && n.couleur == prec->couleur &&
+           points <= static_cast<std::size_t>(kMaxPointsRun);
+}
+
+} // namespace
+
+std::int32_t pixel_carte(std::int32_t unite) { return unite / diviseur_carte(); }
+
+void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
+    if (couche < 1 || couche > 2) return;
+    c.pen_epaisseur = 1;
+    c.pen_couleur = couche == 1 ? kNoir : kArgent;
+    std::vector<QPoint> points;
+    points.reserve(kMaxPointsCouche + 4);
+    const Tnoeud_segment* prec = nullptr;
+    for (const Tnoeud_segment& s : liste_noeuds_segments[couche]) {
+        const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 &&
+                           points.size() < static_cast<std::size_t>(kMaxPointsCouche);
+        if (!suite) {
+            if (points.size() > 1) c.polyline(points);
+            points.clear();
+            points.push_back(px(s.x1, s.y1));
+        }
+        points.push_back(px(s.x2, s.y2));
+        prec = &s;
+    }
+    if (points.size() > 1) c.polyline(points);
+}
+
+void dessine_requetes(Canevas& c) {
+    waitcursor::Scope sablier;
+    std::vector<QPoint> points;
+    points.reserve(kMaxPointsRun + 4);
+
+    // Sections left out of the query, silver, under the queried ones.
+    c.pen_couleur = kArgent;
+    c.pen_epaisseur = 3;
+    {
+        const Tnoeud_section* prec = nullptr;
+        int couleur_run = -1;
+        auto trace = [&] {
+            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) c.polyline(points);
+        };
+        for (const Tnoeud_section& n : liste_noeuds_sections) {
+            const bool suite = continue_run(n, prec, points.size());
+            if (!suite) {
+                trace();
+                points.clear();
+                couleur_run = n.couleur;
+            }
+            if (coordonnees_pleines(n) && (n.couleur == kCouleurNonRequetee || n.epaisseur != 3)) {
+                if (!suite) points.push_back(px(n.x1, n.y1));
+                points.push_back(px(n.x2, n.y2));
+            }
+            prec = &n;
+        }
+        trace();
+    }
+
+    // Queried sections in their class colours.
+    points.clear();
+    {
+        const Tnoeud_section* prec = nullptr;
+        int couleur_run = -1;
+        auto trace = [&] {
+            if (points.size() > 1 && couleur_run != kCouleurNonRequetee) {
+                c.pen_couleur = palette[indice_palette_borne(couleur_run)];
+                c.polyline(points);
+            }
+        };
+        for (const Tnoeud_section& n : liste_noeuds_sections) {
+            const bool suite = continue_run(n, prec, points.size());
+            if (!suite) {
+                trace();
+                points.clear();
+                couleur_run = n.couleur;
+                points.push_back(px(n.x1, n.y1));
+            }
+            if (n.epaisseur == 1) c.pen_epaisseur = 1;
+            if (coordonnees_pleines(n)) points.push_back(px(n.x2, n.y2));
+            prec = &n;
+        }
+        trace();
+    }
+
+    // Characteristics counted in units get a dot on each classed section.
+    c.pen_epaisseur = 3;
+    if (caracteristique_requete >= 0 && caracteristique_requete < kNbCaracteristiques &&
+        caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)]) {
+        const bool vide = c.brush_vide;
+        c.brush_vide = false;
+        for (const Tnoeud_section& n : liste_noeuds_sections) {
+            if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
+            const TColor col = palette[indice_palette_borne(n.couleur)];
+            c.pen_couleur = col;
+            c.brush_couleur = col;
+            c.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4), pixel_carte(n.y1 + 4));
+        }
+        c.brush_vide = vide;
+    }
+
+    c.pen_couleur = kNoir;
+    c.pen_epaisseur = 1;
+    c.move_to(10, 0);
+    c.line_to(0, 0);
+}
+
+void lit_habillage_texte_fonte(int type) {
+    fonte_dialogue = TFonteHabillage{};
+    const QString configur = paths::findNoCase(repertoire_application, QStringLiteral("configur.ini"));
+    fonte_dialogue = lit_fonte_habillage(configur, type);
+    coeff_fonte = lit_coeff_fonte(configur, type);
+}
+
+PoliceCanevas CREE_FONTES(Canevas& c, std::int32_t escapement) {
+    if (fonte_dialogue.hauteur == 0) fonte_dialogue.hauteur = 1;
+    PoliceCanevas p;
+    p.nom = fonte_dialogue.nom;
+    p.hauteur = fonte_dialogue.hauteur;
+    p.gras = fonte_dialogue.gras;
+    p.italique = fonte_dialogue.italique;
+    p.souligne = fonte_dialogue.souligne;
+    p.barre = fonte_dialogue.barre;
+    p.escapement = escapement;
+    p.couleur = c.police.couleur;
+    c.police = p;
+    return p;
+}
+
+void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
+    c.fond_transparent = true;
+    for (int type : {kHabillageCommune, kHabillageVoie}) {
+        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
+        if (!actif) continue;
+        lit_habillage_texte_fonte(type);
+        bool premier = true;
+        std::int32_t angle = 0;
+        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            if (premier || t.angle != angle) {
+                CREE_FONTES(c, t.angle);
+                c.police.couleur = fonte_dialogue.couleur;
+                angle = t.angle;
+                premier = false;
+            }
+            c.text_out(pixel_carte(t.x - limite_x), pixel_carte(limite_y - t.y), cp1252::decode(t.texte));
+        }
+    }
+}
+
+void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
+    c.pen_couleur = kNoir;
+    c.pen_epaisseur = 1;
+    c.brush_vide = false;
+    c.brush_couleur = kBlanc;
+    c.rectangle(0, 0, c.largeur(), c.hauteur());
+
+    c.pen_couleur = kArgent;
+    c.pen_epaisseur = 2;
+    if (couches.couche_routes_ign) DESSINE_COUCHE_IGN(c, 2);
+    DESSINE_COUCHE_IGN(c, 1);
+
+    // Outside the border lines of the territory.
+    c.brush_couleur = kExterieur;
+    c.flood_fill(2, 500, kNoir);
+
+    ECRIT_TEXTES(c, couches);
+    dessine_requetes(c);
+}
+
+void MONTRE_GAUGE(std::int64_t position, std::int64_t total, Canevas& boite) {
+    if (total == 0) return;
+    const int w = boite.largeur();
+    const int h = boite.hauteur();
+    const double ratio = static_cast<double>(w) / static_cast<double>(total);
+    const int plein = static_cast<int>(std::clamp<std::int64_t>(num::Round(position * ratio), 0, w));
+    const bool vide = boite.brush_vide;
+    boite.brush_vide = false;
+    boite.brush_couleur = 0x00FFFF;
+    boite.fill_rect(0, 0, plein, h);
+    boite.brush_couleur = kBlanc;
+    boite.fill_rect(plein, 0, w, h);
+    boite.brush_vide = vide;
+    const bool transparent = boite.fond_transparent;
+    boite.fond_transparent = true;
+    const double part = static_cast<double>(position) / static_cast<double>(total) * 100.0;
+    boite.text_out(w / 2 - 10, 0, QString::number(num::Round(part)) + QStringLiteral(" %"));
+    boite.fond_transparent = transparent;
+}
+
+std::optional<SectionTrouvee> recherche_section(std::int32_t x, std::int32_t y, std::int32_t diviseur) {
+    if (diviseur == 0) diviseur = 1;
+    t_fonctions_procedures outils;
+    std::int64_t meilleur = 10000;
+    std::optional<SectionTrouvee> r;
+    const double dv = diviseur;
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i) {
+        const Tnoeud_section& n = liste_noeuds_sections[i];
+        // Every sample lies in the pixel box of the section's ends; a box
+        // farther than the best so far cannot win.
+        const std::int64_t bx1 = std::min(n.x1, n.x2) / diviseur, bx2 = std::max(n.x1, n.x2) / diviseur;
+        const std::int64_t by1 = std::min(n.y1, n.y2) / diviseur, by2 = std::max(n.y1, n.y2) / diviseur;
+        const std::int64_t lx = std::max<std::int64_t>({bx1 - x, 0, x - bx2});
+        const std::int64_t ly = std::max<std::int64_t>({by1 - y, 0, y - by2});
+        if (lx + ly > meilleur) continue;
+
+        const double longueur = outils.distance_points(n.x1, n.x2, n.y1, n.y2);
+        const std::int64_t nb = num::Round(longueur / 50.0) + 1;
+        const double dx = static_cast<double>(n.x2) - n.x1;
+        const double dy = static_cast<double>(n.y2) - n.y1;
+        for (std::int64_t k = 0; k <= nb; ++k) {
+            const double f = static_cast<double>(k) / static_cast<double>(nb);
+            const std::int64_t sx = num::Trunc((n.x1 + dx * f) / dv);
+            const std::int64_t sy = num::Trunc((n.y1 + dy * f) / dv);
+            const std::int64_t d = std::llabs(sx - x) + std::llabs(sy - y);
+            if (d <= meilleur) {
+                meilleur = d;
+                if (!r) r.emplace();
+                r->noeud = i;
+                r->numero_enregistrement = n.numero_enregistrement;
+            }
+        }
+    }
+    if (!r) return r;
+    r->proche = meilleur < 3;
+    if (r->proche) {
+        for (const Tnoeud_voie& v : liste_noeuds_voies) {
+            if (r->numero_enregistrement < v.premier_enregistrement) break;
+            r->voie = v.nom_voie;
+        }
+    }
+    return r;
+}
+
+QStringList remplit_listbox_voies() {
+    QStringList voies;
+    bool ok = false;
+    const QStringList lignes = textfile::readLines(paths::findNoCase(dossier_annee(), QStringLiteral("fichvoie.dat")), &ok);
+    if (!ok) return voies;
+    for (const QString& l : lignes) {
+        const QString nom = l.left(10);
+        if (!nom.isEmpty()) voies << nom;
+    }
+    return voies;
+}

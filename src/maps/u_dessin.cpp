@@ -1,0 +1,206 @@
+#include "maps/u_dessin.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <cmath>
+#include <numbers>
+
+QFont qfont_windows(const PoliceCanevas& p) {
+    QFont f(p.nom);
+    f.setBold(p.gras);
+    f.setItalic(p.italique);
+    f.setUnderline(p.souligne);
+    f.setStrikeOut(p.barre);
+    f.setStyleStrategy(QFont::NoAntialias);
+    int h = p.hauteur == 0 ? 1 : p.hauteur;
+    if (h < 0) {
+        f.setPixelSize(-h);
+    } else {
+        // A cell height: find the em size whose ascent plus descent fits it.
+        f.setPixelSize(h);
+        const QFontMetrics m(f);
+        const int cellule = m.ascent() + m.descent();
+        if (cellule > h) {
+            const int em = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * h / cellule)));
+            f.setPixelSize(em);
+        }
+    }
+    return f;
+}
+
+Canevas::Canevas(QImage& image) : image_(image), p_(&image) {
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+Canevas::~Canevas() { p_.end(); }
+
+void Canevas::applique_pen() {
+    if (pen_epaisseur <= 1) {
+        QPen pen(QColor(rgb_de(pen_couleur)));
+        pen.setWidth(0); // one pixel whatever the transform
+        pen.setCapStyle(Qt::SquareCap);
+        p_.setPen(pen);
+    } else {
+        // Wide pens of the desktop canvas have round ends and joins.
+        QPen pen(QColor(rgb_de(pen_couleur)), pen_epaisseur, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p_.setPen(pen);
+    }
+}
+
+void Canevas::applique_brush() {
+    if (brush_vide) p_.setBrush(Qt::NoBrush);
+    else p_.setBrush(QColor(rgb_de(brush_couleur)));
+}
+
+void Canevas::fill_rect(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1) return;
+    p_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), QColor(rgb_de(brush_couleur)));
+}
+
+void Canevas::rectangle(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    if (!brush_vide) fill_rect(x1, y1, x2, y2);
+    applique_pen();
+    p_.setBrush(Qt::NoBrush);
+    if (pen_epaisseur <= 1) {
+        p_.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    } else {
+        // A wide outline lies inside the box, as the desktop canvas draws
+        // rectangles with an inside frame.
+        QPen pen(QColor(rgb_de(pen_couleur)), pen_epaisseur, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        p_.setPen(pen);
+        const double d = pen_epaisseur / 2.0;
+        p_.drawRect(QRectF(x1 + d, y1 + d, x2 - x1 - 2 * d, y2 - y1 - 2 * d));
+    }
+}
+
+void Canevas::ellipse(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    applique_pen();
+    applique_brush();
+    p_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void Canevas::chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    const double cx = (x1 + x2) / 2.0;
+    const double cy = (y1 + y2) / 2.0;
+    // Angles on screen, counter-clockwise from the positive x axis, y up.
+    auto angle = [&](int x, int y) {
+        double a = std::atan2(-(y - cy), x - cx) * 180.0 / std::numbers::pi;
+        if (a < 0) a += 360.0;
+        return a;
+    };
+    const double debut = angle(x3, y3);
+    double portee = angle(x4, y4) - debut;
+    if (portee <= 0) portee += 360.0;
+    applique_pen();
+    applique_brush();
+    p_.drawChord(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), static_cast<int>(std::lround(debut * 16)),
+                 static_cast<int>(std::lround(portee * 16)));
+}
+
+void Canevas::line_to(int x, int y) {
+    applique_pen();
+    p_.drawLine(pos_, QPoint(x, y));
+    pos_ = QPoint(x, y);
+}
+
+void Canevas::polyline(const QPoint* points, int n) {
+    if (n < 2) return;
+    applique_pen();
+    p_.drawPolyline(points, n);
+    pos_ = points[n - 1];
+}
+
+void Canevas::polyline(const std::vector<QPoint>& points) { polyline(points.data(), static_cast<int>(points.size())); }
+
+void Canevas::text_out(int x, int y, const QString& texte) {
+    const QFont f = qfont_windows(police);
+    p_.setFont(f);
+    const QFontMetrics m(f);
+    p_.save();
+    p_.translate(x, y);
+    if (police.escapement != 0) p_.rotate(-police.escapement / 10.0);
+    const QRect cadre(0, 0, m.horizontalAdvance(texte), m.height());
+    if (!fond_transparent) p_.fillRect(cadre, QColor(rgb_de(brush_couleur)));
+    p_.setPen(QColor(rgb_de(police.couleur)));
+    p_.drawText(QPoint(0, m.ascent()), texte);
+    p_.restore();
+}
+
+int Canevas::text_width(const QString& texte) { return QFontMetrics(qfont_windows(police)).horizontalAdvance(texte); }
+int Canevas::text_height(const QString&) { return QFontMetrics(qfont_windows(police)).height(); }
+
+void Canevas::pixel(int x, int y, TColor c) {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+    p_.setPen(QColor(rgb_de(c)));
+    p_.drawPoint(x, y);
+}
+
+TColor Canevas::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0xFFFFFFFF;
+    return tcolor_de(image_.pixel(x, y));
+}
+
+bool Canevas::flood_fill(int x, int y, TColor bord) {
+    const int w = image_.width();
+    const int h = image_.height();
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    // The painter holds the image; finish its pending work, then work on
+    // the pixels themselves.
+    p_.end();
+    QImage& img = image_;
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    const QRgb limite = rgb_de(bord) & 0xFFFFFF;
+    const QRgb remplissage = rgb_de(brush_couleur);
+    auto ligne = [&](int yy) { return reinterpret_cast<QRgb*>(img.scanLine(yy)); };
+    auto est_bord = [&](int xx, int yy) { return (ligne(yy)[xx] & 0xFFFFFF) == limite; };
+    bool rempli = false;
+    if (!est_bord(x, y) && (remplissage & 0xFFFFFF) != limite) {
+        // Pixels already painted with the fill colour count as done, so the
+        // walk must tell them apart from untouched ones: mark in a mask.
+        std::vector<std::uint8_t> vu(static_cast<size_t>(w) * h, 0);
+        std::vector<QPoint> pile{QPoint(x, y)};
+        while (!pile.empty()) {
+            const QPoint s = pile.back();
+            pile.pop_back();
+            int yy = s.y();
+            int xg = s.x();
+            if (vu[static_cast<size_t>(yy) * w + xg] || est_bord(xg, yy)) continue;
+            while (xg > 0 && !est_bord(xg - 1, yy) && !vu[static_cast<size_t>(yy) * w + xg - 1]) --xg;
+            int xd = s.x();
+            while (xd + 1 < w && !est_bord(xd + 1, yy) && !vu[static_cast<size_t>(yy) * w + xd + 1]) ++xd;
+            QRgb* l = ligne(yy);
+            for (int xx = xg; xx <= xd; ++xx) {
+                l[xx] = remplissage;
+                vu[static_cast<size_t>(yy) * w + xx] = 1;
+            }
+            rempli = true;
+            for (int dy : {-1, 1}) {
+                const int ny = yy + dy;
+                if (ny < 0 || ny >= h) continue;
+                bool dans = false;
+                for (int xx = xg; xx <= xd; ++xx) {
+                    const bool libre = !vu[static_cast<size_t>(ny) * w + xx] && !est_bord(xx, ny);
+                    if (libre && !dans) pile.push_back(QPoint(xx, ny));
+                    dans = libre;
+                }
+            }
+        }
+    }
+    p_.begin(&img);
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.setRenderHint(QPainter::TextAntialiasing, false);
+    return rempli;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The drawing layer of every map and diagram: a canvas in the manner of the
+// classic desktop one, over a QPainter on a QImage, without antialiasing.
+// Colours are $00BBGGRR; rectangles and ellipses leave out their right and
+// bottom edges; text takes a Windows font height (negative: character
+// height in pixels, positive: cell height) and an escapement in tenths of a
+// degree, counter-clockwise; flood fill is 4-connected and stops at a
+// border colour.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "maps/u_couleurs.h"
+
+// A logical font as the program describes it.
+struct PoliceCanevas {
+    QString nom = QStringLiteral("Arial");
+    std::int32_t hauteur = -13; // Windows convention
+    bool gras = false;
+    bool italique = false;
+    bool souligne = false;
+    bool barre = false;
+    std::int32_t escapement = 0; // tenths of a degree, counter-clockwise
+    TColor couleur = 0;
+};
+
+// The Qt font for a Windows height: a negative height is the em size in
+// pixels; a positive one the ascent plus descent.
+QFont qfont_windows(const PoliceCanevas& p);
+
+class Canevas {
+public:
+    // Paints on image; the image must outlive the canvas.
+    explicit Canevas(QImage& image);
+    ~Canevas();
+    Canevas(const Canevas&) = delete;
+    Canevas& operator=(const Canevas&) = delete;
+
+    QImage& image() { return image_; }
+    int largeur() const { return image_.width(); }
+    int hauteur() const { return image_.height(); }
+
+    // Pen and brush.
+    TColor pen_couleur = 0;
+    int pen_epaisseur = 1;
+    TColor brush_couleur = 0xFFFFFF;
+    bool brush_vide = false;      // bsClear
+    bool fond_transparent = false; // text background mode
+    PoliceCanevas police;
+
+    // Outline with the pen over (x1, y1)..(x2 - 1, y2 - 1), filled with the brush.
+    void rectangle(int x1, int y1, int x2, int y2);
+    // Fills (x1, y1)..(x2 - 1, y2 - 1) with the brush, no outline.
+    void fill_rect(int x1, int y1, int x2, int y2);
+    // Ellipse in the box (x1, y1)..(x2 - 1, y2 - 1), pen outline, brush inside.
+    void ellipse(int x1, int y1, int x2, int y2);
+    // Chord of the ellipse in (x1, y1, x2, y2), counter-clockwise from the
+    // radial through (x3, y3) to the radial through (x4, y4).
+    void chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void move_to(int x, int y) { pos_ = QPoint(x, y); }
+    void line_to(int x, int y);
+    void polyline(const std::vector<QPoint>& points);
+    void polyline(const QPoint* points, int n);
+    // Text with its top-left corner (before rotation) at (x, y).
+    void text_out(int x, int y, const QString& texte);
+    int text_width(const QString& texte);
+    int text_height(const QString& texte);
+    void pixel(int x, int y, TColor c);
+    TColor pixel(int x, int y) const;
+    // Fills with the brush colour every pixel 4-connected to (x, y) that is
+    // not of the colour bord. False (nothing drawn) when the seed lies
+    // outside the picture or on the border colour.
+    bool flood_fill(int x, int y, TColor bord);
+
+private:
+    void applique_pen();
+    void applique_brush();
+    QImage& image_;
+    QPainter p_;
+    QPoint pos_;
+};
+
+// Rounds colours through $00BBGGRR.
+inline QRgb rgb_de(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline TColor tcolor_de(QRgb v) {
+    return static_cast<TColor>(qRed(v)) | (static_cast<TColor>(qGreen(v)) << 8) | (static_cast<TColor>(qBlue(v)) << 16);
+}

@@ -1,0 +1,59 @@
+#include "maps/u_legende.h"
+
+#include "maps/variables.h"
+#include "platform/numbers.h"
+
+QString ligne_legende_simple(const QString& libelle, double total) {
+    const QString l = libelle.left(18).leftJustified(18, ' ');
+    if (total == 0) return l + QStringLiteral("   0");
+    return l + num::fixed(total, 3).rightJustified(8, ' ');
+}
+
+QStringList lignes_legende_simple(const QStringList& libelles) {
+    QStringList out;
+    for (int i = 0; i < libelles.size() && i < kNbTotaux; ++i) {
+        if (i > 0 && libelles[i].isEmpty()) continue;
+        out << ligne_legende_simple(libelles[i], totaux_classes[static_cast<size_t>(i)]);
+    }
+    return out;
+}
+
+QString totaux_legende_simple() { return num::grouped(total_general, 3).rightJustified(18, ' '); }
+
+QString totaux_legende_multiple() {
+    return num::grouped(totaux_classes[1], 3) + QStringLiteral(" sur ") + num::grouped(total_general, 3);
+}
+
+QString libelle_unite_legende(int unite) {
+    switch (unite) {
+    case 2: return QStringLiteral("Surfcace M2");
+    case 3: return QString::fromUtf8("Unités");
+    default: return QStringLiteral("Longueur Km");
+    }
+}
+
+MiseEnPageLegende mise_en_page_legende(int n, int h, int largeur_fenetre) {
+    MiseEnPageLegende m;
+    m.haut_totaux = n * h + 61;
+    m.hauteur_liste = n * h + 4;
+    m.hauteur_fenetre = n * h + 116;
+    m.largeur_liste = largeur_fenetre - 30;
+    m.largeur_totaux = m.largeur_liste - 4;
+    return m;
+}
+
+std::optional<TColor> ecrit_item_liste(int ligne) {
+    int c = 0;
+    int k = 0;
+    if (mode_requete == 0) {
+        c = caracteristique_requete;
+        k = ligne;
+    } else if (mode_requete == 2) {
+        c = 8;
+        k = 0;
+    } else {
+        return std::nullopt;
+    }
+    if (c < 0 || c >= kLignesTableCouleurs || k < 0 || k >= kColonnesTableCouleurs) return std::nullopt;
+    return palette[indice_palette_borne(table_couleurs_classes.couleur[c][k])];
+}

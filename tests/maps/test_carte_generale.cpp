@@ -1,0 +1,232 @@
+// The general map: query colours, runs of touching sections, layers, the
+// outside fill, the gauge, picking and the road list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/u_libelles.h"
+#include "core/variables.h"
+#include "maps/u_carte_generale.h"
+#include "maps/u_couleurs.h"
+#include "maps/variables.h"
+#include "support/test_support.h"
+
+using testsupport::Scratch;
+
+namespace {
+
+constexpr TColor kArgent = 0xC0C0C0;
+constexpr TColor kBlanc = 0xFFFFFF;
+
+QImage image(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+TColor at(const QImage& img, int x, int y) { return tcolor_de(img.pixel(x, y)); }
+
+Tnoeud_section noeud(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int couleur, int epaisseur = 3,
+                     std::int32_t numero = 0) {
+    Tnoeud_section n;
+    n.x1 = x1; n.y1 = y1; n.x2 = x2; n.y2 = y2;
+    n.couleur = static_cast<std::uint8_t>(couleur);
+    n.epaisseur = static_cast<std::uint8_t>(epaisseur);
+    n.numero_enregistrement = numero;
+    return n;
+}
+
+struct Carte {
+    explicit Carte(std::int32_t div = 1) {
+        divide = div;
+        limite_x = 500000;
+        limite_y = 4800000;
+        palette = kPaletteInitiale;
+        liste_noeuds_sections.clear();
+        liste_noeuds_voies.clear();
+        for (auto& l : liste_noeuds_segments) l.clear();
+        for (auto& l : liste_noeuds_textes) l.clear();
+        caracteristiques_unitaires.fill(0);
+        caracteristique_requete = 1;
+        mode_requete = 0;
+    }
+};
+
+} // namespace
+
+TEST(DessineRequetes, QueriedInClassColourUnqueriedInSilver) {
+    Carte carte(10);
+    // Map units: pixel = unit div 10.
+    liste_noeuds_sections = {noeud(100, 100, 500, 100, kCouleurNonRequetee, 2),  // not queried
+                             noeud(100, 300, 500, 300, 4),                        // red class
+                             noeud(100, 500, 500, 500, kCouleurSansClasse, 2),    // passed, no class
+                             noeud(100, 700, 500, 700, 100),                      // a code past the palette
+                             noeud(0, 900, 500, 900, 4)};                         // a zero coordinate
+    QImage img = image(80, 100);
+    {
+        Canevas c(img);
+        dessine_requetes(c);
+    }
+    EXPECT_EQ(at(img, 30, 10), kArgent);
+    EXPECT_EQ(at(img, 30, 11), kArgent); // pen width 3
+    EXPECT_EQ(at(img, 30, 30), palette[4]);
+    EXPECT_EQ(at(img, 30, 31), palette[4]);
+    EXPECT_EQ(at(img, 30, 50), palette[kCouleurSansClasse]);
+    EXPECT_EQ(at(img, 30, 70), palette[kTaillePalette - 1]); // clamped to the last entry
+    EXPECT_EQ(at(img, 30, 90), kBlanc);  // start pixel alone: no line
+    EXPECT_EQ(at(img, 0, 0), 0u);        // the short black line at the top-left
+    EXPECT_EQ(at(img, 10, 0), 0u);
+}
+
+TEST(DessineRequetes, TwoThousandTouchingSectionsWithoutGap) {
+    Carte carte(1);
+    for (int i = 0; i < 2000; ++i) liste_noeuds_sections.push_back(noeud(10 + i, 5, 11 + i, 5, 2, 3, i));
+    QImage img = image(2020, 12);
+    {
+        Canevas c(img);
+        dessine_requetes(c);
+    }
+    int trous = 0;
+    for (int x = 10; x <= 2010; ++x)
+        if (at(img, x, 5) != palette[2]) ++trous;
+    EXPECT_EQ(trous, 0);
+    EXPECT_EQ(at(img, 2015, 5), kBlanc);
+}
+
+TEST(DessineRequetes, UnitSymbolsOnClassedSections) {
+    struct Cas { int mode; bool unitaire; };
+    for (const Cas& cas : {Cas{0, true}, Cas{2, true}, Cas{0, false}}) {
+        Carte carte(1);
+        mode_requete = cas.mode;
+        caracteristique_requete = 8;
+        caracteristiques_unitaires[8] = cas.unitaire ? 1 : 0;
+        liste_noeuds_sections = {noeud(20, 20, 20, 60, 5), noeud(60, 20, 60, 60, kCouleurSansClasse)};
+        QImage img = image(100, 100);
+        {
+            Canevas c(img);
+            dessine_requetes(c);
+        }
+        // The dot spreads 4 units around the start; the line is 3 wide.
+        EXPECT_EQ(at(img, 17, 20), cas.unitaire ? palette[5] : kBlanc) << cas.mode;
+        EXPECT_EQ(at(img, 57, 20), kBlanc) << cas.mode;
+    }
+}
+
+TEST(DessinTotalCarte, FrameLayersOutsideFill) {
+    Carte carte(1);
+    // A closed black border (layer 1) and a silver road (layer 2) inside it.
+    auto seg = [](int x1, int y1, int x2, int y2) { Tnoeud_segment s; s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2; return s; };
+    liste_noeuds_segments[1] = {seg(100, 100, 500, 100), seg(500, 100, 500, 550), seg(500, 550, 100, 550),
+                                seg(100, 550, 100, 100)};
+    liste_noeuds_segments[2] = {seg(200, 300, 400, 300)};
+    liste_noeuds_sections = {noeud(200, 400, 400, 400, 4)};
+    struct Cas { std::uint8_t routes; TColor route; };
+    for (const Cas& cas : {Cas{1, kArgent}, Cas{0, kBlanc}}) {
+        QImage img = image(640, 600);
+        InterrupteursCouches couches;
+        couches.couche_routes_ign = cas.routes;
+        couches.couche_texte_commune = couches.couche_texte_voie = 0;
+        {
+            Canevas c(img);
+            DESSIN_TOTAL_CARTE(c, couches);
+        }
+        EXPECT_EQ(at(img, 300, 100), 0u);               // border
+        EXPECT_EQ(at(img, 50, 50), 0x408080u);          // outside
+        EXPECT_EQ(at(img, 638, 598), 0x408080u);
+        EXPECT_EQ(at(img, 639, 599), 0u);                // frame
+        EXPECT_EQ(at(img, 250, 200), kBlanc);            // inside
+        EXPECT_EQ(at(img, 300, 300), cas.route);
+        EXPECT_EQ(at(img, 300, 400), palette[4]);
+    }
+}
+
+TEST(MontreGauge, FillsItsShare) {
+    QImage img(216, 14, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        Canevas c(img);
+        MONTRE_GAUGE(50, 0, c); // nothing for a total of 0
+    }
+    EXPECT_EQ(at(img, 5, 5), 0u);
+    {
+        Canevas c(img);
+        c.police.hauteur = -10;
+        MONTRE_GAUGE(50, 200, c);
+    }
+    EXPECT_EQ(at(img, 0, 13), 0x00FFFFu);
+    EXPECT_EQ(at(img, 53, 13), 0x00FFFFu);
+    EXPECT_EQ(at(img, 54, 13), kBlanc);
+    EXPECT_EQ(at(img, 215, 0), kBlanc);
+    // "25 %" is written from x = 98.
+    bool encre = false;
+    for (int x = 98; x < 130; ++x)
+        for (int y = 0; y < 14; ++y) encre |= at(img, x, y) == 0u;
+    EXPECT_TRUE(encre);
+}
+
+TEST(RechercheSection, NearestLaterNodeAndNone) {
+    Carte carte(1);
+    EXPECT_FALSE(recherche_section(5, 5, 1).has_value()); // no section at all
+    liste_noeuds_sections = {noeud(0, 0, 30, 0, 13, 2, 0),    // 30 m: samples at 0, 15, 30
+                             noeud(0, 10, 0, 10, 13, 2, 1),   // zero length: one point twice
+                             noeud(100, 0, 100, 40, 13, 2, 2),
+                             noeud(104, 0, 104, 40, 13, 2, 3)};
+    liste_noeuds_voies = {{"D1", 0}, {"D22", 2}};
+    struct Cas { int x, y; size_t noeud; bool proche; const char* voie; };
+    for (const Cas& cas : {Cas{15, 1, 0, true, "D1"}, Cas{8, 0, 0, false, ""}, Cas{0, 9, 1, true, "D1"},
+                           Cas{102, 20, 3, true, "D22"},  // tie between the two: the later one
+                           Cas{101, 20, 2, true, "D22"}}) {
+        const auto r = recherche_section(cas.x, cas.y, 1);
+        ASSERT_TRUE(r.has_value()) << cas.x;
+        EXPECT_EQ(r->noeud, cas.noeud) << cas.x << "," << cas.y;
+        EXPECT_EQ(r->numero_enregistrement, static_cast<int>(cas.noeud));
+        EXPECT_EQ(r->proche, cas.proche) << cas.x << "," << cas.y;
+        EXPECT_EQ(r->voie, cas.voie);
+    }
+    // Farther than 10000 pixels: none.
+    EXPECT_FALSE(recherche_section(20000, 20000, 1).has_value());
+    // With a divisor, the pixel is the map unit div the divisor.
+    const auto r = recherche_section(10, 2, 10);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->noeud, 3u);
+}
+
+TEST(RemplitListboxVoies, NamesCutAndEmptyLinesSkipped) {
+    Scratch dir;
+    QDir(dir.path()).mkpath("2024");
+    repertoire_application = dir.path() + "/";
+    annee_ouverte = "2024";
+    EXPECT_TRUE(remplit_listbox_voies().isEmpty());
+    dir.write("2024/FICHVOIE.DAT", QByteArray("D1\r\n\r\nCHEMIN_DES_VIGNES\r\nRue \xE9t\xE9\r\n"));
+    EXPECT_EQ(remplit_listbox_voies(), QStringList({"D1", "CHEMIN_DES", QString::fromUtf8("Rue été")}));
+}
+
+TEST(EcritTextes, LabelsInTheirFontColour) {
+    Carte carte(10);
+    Scratch dir;
+    repertoire_application = dir.path() + "/";
+    dir.write("configur.ini", "[habillage voie]\r\nfonte=Liberation Sans,-16,1,0,0,0,255\r\n"
+                              "[habillage commune]\r\nfonte=Liberation Sans,-16,0,0,0,0,16711680\r\n");
+    Tnoeud_texte voie; voie.x = limite_x + 200; voie.y = limite_y - 200; voie.texte = "HHHH";
+    Tnoeud_texte commune; commune.x = limite_x + 200; commune.y = limite_y - 600; commune.texte = "HHHH";
+    liste_noeuds_textes[3] = {voie};
+    liste_noeuds_textes[2] = {commune};
+    struct Cas { std::uint8_t voies, communes; bool rouge, bleu; };
+    for (const Cas& cas : {Cas{1, 1, true, true}, Cas{1, 0, true, false}, Cas{0, 1, false, true}}) {
+        QImage img = image(100, 100);
+        InterrupteursCouches couches;
+        couches.couche_texte_voie = cas.voies;
+        couches.couche_texte_commune = cas.communes;
+        {
+            Canevas c(img);
+            ECRIT_TEXTES(c, couches);
+        }
+        auto encre = [&](int y0, TColor col) {
+            for (int y = y0; y < y0 + 18; ++y)
+                for (int x = 20; x < 80; ++x)
+                    if (at(img, x, y) == col) return true;
+            return false;
+        };
+        EXPECT_EQ(encre(20, 0x0000FF), cas.rouge);
+        EXPECT_EQ(encre(60, 0xFF0000), cas.bleu);
+    }
+}
