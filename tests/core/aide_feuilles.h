@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "core/u_fichier_sections.h"
 #include "core/u_ordre_sections.h"
+#include "platform/binio.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "support/test_support.h"
@@ -73,6 +77,37 @@ inline QString annee(const testsupport::Scratch& scratch, const QByteArray& cont
     annee_ouverte = "2024";
     QDir().mkpath(scratch.file("2024/levesGPS"));
     return scratch.write("2024/sections.dat", contenu);
+}
+
+
+// The 17-byte trace point: X, Y, HDOP, fix quality, distance.
+struct PointEssai {
+    static constexpr int kSize = 17;
+    std::int32_t x = 0, y = 0;
+    float hdop = 0;
+    char qualite = 0;
+    float distance = 0;
+    static PointEssai decode(const std::uint8_t* p) {
+        return {binio::getI32(p), binio::getI32(p + 4), binio::getF32(p + 8), static_cast<char>(p[12]), binio::getF32(p + 13)};
+    }
+    void encode(std::uint8_t* p) const {
+        binio::putI32(p, x); binio::putI32(p + 4, y); binio::putF32(p + 8, hdop);
+        p[12] = static_cast<std::uint8_t>(qualite); binio::putF32(p + 13, distance);
+    }
+};
+
+// A point's bytes written out by hand.
+inline QByteArray octets_point(std::int32_t x, std::int32_t y, float hdop, char q, float d) {
+    std::uint8_t b[17];
+    std::memcpy(b, &x, 4); std::memcpy(b + 4, &y, 4); std::memcpy(b + 8, &hdop, 4);
+    b[12] = static_cast<std::uint8_t>(q); std::memcpy(b + 13, &d, 4);
+    return QByteArray(reinterpret_cast<const char*>(b), 17);
+}
+
+
+inline void charge_tampon(const std::vector<Tsection>& f) {
+    alloue_feuille_sections(static_cast<std::int32_t>(f.size()));
+    for (size_t i = 0; i < f.size(); ++i) feuille_sections[i + 1] = f[i];
 }
 
 } // namespace aide
