@@ -4,6 +4,7 @@
 
 #include "capture/d_com.h"
 #include "capture/f_saisie.h"
+#include "capture/u_traces_gps.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
@@ -72,6 +73,8 @@ void demarre_orvel() {
     QObject::connect(fenetre_saisie, &QObject::destroyed, [] { fenetre_saisie = nullptr; });
     QObject::connect(fenetre_super_zoom, &QObject::destroyed, [] { fenetre_super_zoom = nullptr; });
     relie_actions(*fenetre_principale);
+    // The sheet save writes the trace of a GPS capture from the GPS link's track.
+    branche_traces_gps();
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();
