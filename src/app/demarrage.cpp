@@ -6,12 +6,15 @@
 
 #include "capture/d_com.h"
 #include "capture/f_saisie.h"
+#include "capture/u_traces_gps.h"
+#include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
 #include "maps/d_couche.h"
 #include "maps/f_legend.h"
 #include "maps/f_super.h"
+#include "maps/u_ouverture.h"
 #include "outputs/d_outils_google_earth.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -52,6 +55,15 @@ void relie_zoom() {
 }
 
 void relie_actions(TFenetre_Principale& f) {
+    f.actions.ouvrir_application = [&f] { ouvre_dialogue_fichiers(f); };
+    // The query window's redraw also sizes its map box to maxix x maxiy,
+    // which sets the scroll ranges the open asks for.
+    crochets_ouverture.DESSIN_TOTAL_CARTE = [] {
+        if (fenetre_requetes) fenetre_requetes->DESSIN_TOTAL_CARTE();
+    };
+    crochets_ouverture.prepare_zoom = [](double, int, int) {
+        if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = -1;
+    };
     f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
     f.actions.requetes = [&f] {
         if (!fenetre_requetes) return;
@@ -98,6 +110,8 @@ void demarre_orvel() {
     QObject::connect(fenetre_saisie, &QObject::destroyed, [] { fenetre_saisie = nullptr; });
     QObject::connect(fenetre_super_zoom, &QObject::destroyed, [] { fenetre_super_zoom = nullptr; });
     relie_actions(*fenetre_principale);
+    // The sheet save writes the trace of a GPS capture from the GPS link's track.
+    branche_traces_gps();
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

@@ -136,28 +136,16 @@ void Tcomm_dm5e::prend_octet(char c) {
 
 void Tcomm_dm5e::lit() {
     if (!port_ouvert || !port_) return;
-    const serial::LineStatus st = port_->status();
-    if (st.hangUp) {
-        perte_liaison();
-        return;
-    }
-    if (st.lineError) {
+    switch (serial::drain(*port_, [this](const std::uint8_t* o, int n) {
+        for (int i = 0; i < n; ++i) prend_octet(static_cast<char>(o[i]));
+    })) {
+    case serial::DrainResult::Gone: perte_liaison(); break;
+    case serial::DrainResult::LineError:
         purge();
         longueur_trame = 0;
         vide_trame();
-        return;
-    }
-    std::uint8_t tampon[256];
-    int reste = st.waiting;
-    while (reste > 0) {
-        const int n = port_->read(tampon, reste < 256 ? reste : 256);
-        if (n < 0) {
-            perte_liaison();
-            return;
-        }
-        if (n == 0) break;
-        for (int i = 0; i < n; ++i) prend_octet(static_cast<char>(tampon[i]));
-        reste -= n;
+        break;
+    case serial::DrainResult::Read: break;
     }
 }
 

@@ -130,28 +130,14 @@ void tcomm_gps::perte_liaison() {
 
 void tcomm_gps::lit() {
     if (!port_ouvert || !port_) return;
-    const serial::LineStatus st = port_->status();
-    if (st.hangUp) {
-        perte_liaison();
-        return;
-    }
-    if (st.lineError) {
+    switch (serial::drain(*port_, [this](const std::uint8_t* o, int n) { traite_octets(o, n); })) {
+    case serial::DrainResult::Gone: perte_liaison(); break;
+    case serial::DrainResult::LineError:
         purge();
         longueur_trame = 0;
         vide_trame();
-        return;
-    }
-    std::uint8_t tampon[256];
-    int reste = st.waiting;
-    while (reste > 0) {
-        const int n = port_->read(tampon, reste < 256 ? reste : 256);
-        if (n < 0) {
-            perte_liaison();
-            return;
-        }
-        if (n == 0) break;
-        traite_octets(tampon, n);
-        reste -= n;
+        break;
+    case serial::DrainResult::Read: break;
     }
 }
 

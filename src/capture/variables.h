@@ -35,3 +35,10 @@ inline bool mode_gps_seul = false;
 inline bool mode_odometre_seul = false;
 inline bool mode_manuel = true;
 inline bool mode_consultation = false;
+
+// The sheet operation under way ("Nouvelle", "Ouvrir", "Renommer",
+// "Effacer", "Couper en deux", "Modifier sectionnement PR"), read by the
+// sheets dialog and the save; empty when none.
+inline QString etat_feuille;
+// Record of the sheet buffer the recording stands on (1-based).
+inline std::int32_t section_courante = 1;

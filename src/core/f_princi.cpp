@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "core/variables.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/w_fenetres.h"
 
 QString chemin_table_systemes() { return paths::join(repertoire_depart, "temp/KVT_convers.txt"); }
 QString chemin_page_carte_en_ligne() { return paths::join(repertoire_depart, "temp/script_kvt_google_earth.htm"); }
@@ -309,12 +309,7 @@ void TFenetre_Principale::showEvent(QShowEvent* e) {
     repaint();
 }
 
-void TFenetre_Principale::maximise() {
-    // Without a window manager a maximised state is only a wish: the
-    // borderless window also takes the screen's whole working area itself.
-    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
-    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
-}
+void TFenetre_Principale::maximise() { fenetres::maximise(this); }
 
 void TFenetre_Principale::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/w_fenetres.h"
 #include "core/u_fonpro.h"
 #include "core/u_libelles.h"
 #include "core/variables.h"
@@ -176,7 +177,7 @@ void Tfenetre_requetes::ouvre_depuis_principale() {
 
 void Tfenetre_requetes::showEvent(QShowEvent* e) {
     FenetreDurable::showEvent(e);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    fenetres::maximise(this);
 }
 
 void Tfenetre_requetes::MONTRE_GAUGE(std::int64_t position, std::int64_t total) {

@@ -2,6 +2,7 @@
 // Shared state of the map views: the in-memory lists of the opened year,
 // in file order. Walkers iterate them; nothing here is written back to files.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "maps/u_carte.h"

@@ -206,3 +206,23 @@ std::unique_ptr<Port> open(const QString& path, OpenError* error) {
 }
 
 } // namespace serial
+
+namespace serial {
+
+DrainResult drain(Port& port, const std::function<void(const std::uint8_t*, int)>& take) {
+    const LineStatus st = port.status();
+    if (st.hangUp) return DrainResult::Gone;
+    if (st.lineError) return DrainResult::LineError;
+    std::uint8_t buffer[256];
+    int left = st.waiting;
+    while (left > 0) {
+        const int n = port.read(buffer, left < 256 ? left : 256);
+        if (n < 0) return DrainResult::Gone;
+        if (n == 0) break;
+        take(buffer, n);
+        left -= n;
+    }
+    return DrainResult::Read;
+}
+
+} // namespace serial

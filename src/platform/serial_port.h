@@ -50,6 +50,14 @@ public:
     virtual void setDtr(bool on) = 0;  // ignored by devices without the line
 };
 
+// What a poll of a port found: bytes were handed over (or none waited), the
+// line reported an error (the queues must be purged), or the device is gone.
+enum class DrainResult { Read, LineError, Gone };
+
+// Hands every byte waiting in the input queue to `take`, in chunks, without
+// blocking; stops at a line error or a lost device.
+DrainResult drain(Port& port, const std::function<void(const std::uint8_t*, int)>& take);
+
 // The error of the last failed open, in French, for the message boxes.
 struct OpenError {
     int code = 0;        // errno

@@ -4,13 +4,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QTimer>
 
 #include "app/demarrage.h"
 #include "capture/f_saisie.h"
+#include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
 #include "maps/f_super.h"
+#include "maps/u_demo.h"
+#include "maps/u_ouverture.h"
+#include "platform/ini.h"
 #include "outputs/d_outils_google_earth.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
@@ -46,6 +52,73 @@ TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
         arrete_orvel();
         EXPECT_EQ(fonctions_procedures, nullptr);
         EXPECT_TRUE(m.shown.empty());
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
+
+TEST(Demarrage, OuvrirMontreLeDialogueDesApplications) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    dossier.write("Orvel.ini", "[INITIALISATION]\r\n1=Causse," + dossier.path().toLatin1() + "/causse/\r\n");
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        QStringList listees;
+        QString titre;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Tdialogue_fichiers*>(QApplication::activeModalWidget());
+            if (!d) return;
+            titre = d->windowTitle();
+            for (int i = 0; i < d->Liste_applications->count(); ++i) listees << d->Liste_applications->item(i)->text();
+            d->reject();
+        });
+        fenetre_principale->MenuItem_ouvrir->trigger();
+        EXPECT_EQ(titre, "Ouvrir application");
+        EXPECT_EQ(listees, QStringList({"Causse"}));
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
+
+// Opening the demo year draws the whole map into the query window at the
+// doubled image size and puts the zoom window back to its full view.
+TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    ParametresDemo p;
+    p.annee = 2024;
+    ASSERT_TRUE(ecrit_application_demo(dossier.file("demo"), p));
+    const QString configur = dossier.file("demo/configur.ini");
+    const int demi_x = ini::readInt(configur, kTitreDemo, "maxix", 0);
+    const int demi_y = ini::readInt(configur, kTitreDemo, "maxiy", 0);
+    ASSERT_GT(demi_x, 0);
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        fenetre_super_zoom->mode_zoom = 1;
+        ASSERT_EQ(ouvre_annee(dossier.file("demo"), kTitreDemo, "2024", 0), ResultatOuverture::Ouverte);
+        EXPECT_EQ(fenetre_requetes->image().size(), QSize(2 * demi_x, 2 * demi_y));
+        EXPECT_EQ(fenetre_super_zoom->mode_zoom, -1);
+        // Something was drawn: the image is not one flat colour.
+        const QImage& im = fenetre_requetes->image();
+        bool varie = false;
+        for (int y = 0; y < im.height() && !varie; y += 7)
+            for (int x = 0; x < im.width() && !varie; x += 7) varie = im.pixel(x, y) != im.pixel(0, 0);
+        EXPECT_TRUE(varie);
+        EXPECT_TRUE(m.shown.empty());
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
         msg::install(nullptr);
     }
     etat_sortie = 0;

@@ -1,0 +1,76 @@
+#pragma once
+// The sheets dialog: picks a road and a sheet for the sheet operations,
+// lists the road's sheets, proposes and checks the start of a new sheet,
+// checks a cut point, joins a sheet to the previous one and zooms on it.
+#include <QDialog>
+#include <functional>
+
+#include "core/u_feuilles.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QLabel;
+class QGroupBox;
+
+// What the dialog asks of the map and recording windows; empty ones do nothing.
+struct ActionsDialogueFeuilles {
+    std::function<bool()> zoom_visible;
+    std::function<void(const Tsection& debut)> colore_feuille;   // sheet coloured on the zoom map
+    std::function<void()> double_zoom;
+    std::function<void(const Tsection& section)> dessine_section; // recording window
+    std::function<void()> adapte_fenetre_zoom;
+    std::function<void()> remet_odometre;                          // odometer distance preset to 0
+    std::function<void(const QStringList& voies, int choisie)> copie_voies;
+};
+inline ActionsDialogueFeuilles actions_dialogue_feuilles;
+
+class Tdialogue_feuilles : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tdialogue_feuilles(QWidget* parent = nullptr);
+
+    QComboBox* list_voies = nullptr;
+    QComboBox* LISTE_SITUATIONS = nullptr;
+    QComboBox* liste_sens = nullptr;
+    QLineEdit* Edit_pr_debut = nullptr;
+    QLineEdit* Edit_inter_pr_debut = nullptr;
+    QLineEdit* Edit_pk_debut = nullptr;
+    QLineEdit* Edit_pk_fin = nullptr;
+    QPushButton* bouton_conseil = nullptr;
+    QPushButton* Bouton_simulation_creation = nullptr;
+    QLabel* Label_derniere_saisie = nullptr;
+    QListWidget* Liste_feuilles = nullptr;
+    QPushButton* BitBtn_coller_feuille_precedente = nullptr;
+    QPushButton* BitBtn_zoom_debut_feuille = nullptr;
+    QGroupBox* groupe_coupure = nullptr;
+    QLineEdit* Edit_pk_coupure = nullptr;
+    QPushButton* Bouton_simulation_coupure = nullptr;
+    QPushButton* bouton_ok = nullptr;
+
+    // Upper-case road text of the road list.
+    QString voie() const;
+    // Next free number into donnees_feuilles.numero_feuille; false, with a
+    // message, when the road already holds 99 sheets. Mode 2 keeps the listed lines.
+    bool fiction_feuille(int mode);
+    bool VERIFIE_PK();
+    void lit_le_fichier();
+
+    void list_voiesChange(bool avec_sender = false);
+    void Bouton_choix_feuilleClick(bool avec_sender);
+    void Liste_feuillesChange(bool avec_sender = true);
+    void Bouton_conseilClick();
+    void Bouton_simulation_creationClick();
+    void Bouton_simulation_coupureClick();
+    void bouton_okclick();
+    void BitBtn_coller_feuille_precedenteClick();
+    void BitBtn_zoom_debut_feuilleClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void ajoute_voie_saisie();
+};

@@ -1,0 +1,307 @@
+#include "core/f_feuill.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "capture/variables.h"
+#include "core/d_feuill.h"
+#include "core/d_modifier_section_pr.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_operations_feuille.h"
+#include "core/u_sauvegarde.h"
+#include "core/variables.h"
+#include "platform/batterie.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/waitcursor.h"
+
+namespace {
+std::int64_t entier(const QString& t) {
+    std::int64_t v = 0;
+    num::parseInt(t.trimmed(), v);
+    return v;
+}
+} // namespace
+
+Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setFixedSize(186, 32);
+    setAutoFillBackground(true);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(2, 1, 2, 1);
+    l->setSpacing(2);
+    auto bouton = [&](const QString& texte, const QString& aide) {
+        auto* b = new QToolButton(this);
+        b->setText(texte);
+        b->setToolTip(aide);
+        b->setFixedSize(33, 30);
+        l->addWidget(b);
+        return b;
+    };
+    bouton_nouvelle = bouton(QStringLiteral("N"), QStringLiteral("Nouvelle feuille"));
+    bouton_ouvrir = bouton(QStringLiteral("O"), QStringLiteral("Ouvrir feuille"));
+    bouton_zoom_plus = bouton(QStringLiteral("+"), QStringLiteral("Augmente taille tablette de saisie"));
+    Bouton_zoom_moins = bouton(QStringLiteral("-"), QStringLiteral("Réduit taille tablette de saisie"));
+    bouton_config_saisie = bouton(QStringLiteral("C"), QStringLiteral("Configuration tablette de saisie"));
+    bouton_nouvelle->hide();
+    Bouton_zoom_moins->setEnabled(false);
+    move(x(), 53);
+    connect(bouton_nouvelle, &QToolButton::clicked, this, &Tfenetre_Feuille::bouton_nouvelleClick);
+    connect(bouton_ouvrir, &QToolButton::clicked, this, [this] { bouton_ouvrirClick(false); });
+    connect(bouton_zoom_plus, &QToolButton::clicked, this, &Tfenetre_Feuille::bouton_zoom_plusClick);
+    connect(Bouton_zoom_moins, &QToolButton::clicked, this, &Tfenetre_Feuille::Bouton_zoom_moinsClick);
+    connect(bouton_config_saisie, &QToolButton::clicked, this, &Tfenetre_Feuille::bouton_config_saisieClick);
+
+    dialogue_feuilles = new Tdialogue_feuilles(this);
+    QStringList situations = actions_fenetre_feuille.situations ? actions_fenetre_feuille.situations() : QStringList();
+    while (situations.size() < 2) situations << QString();
+    dialogue_feuilles->LISTE_SITUATIONS->addItems({situations[0], situations[1], QStringLiteral("Bidirectionnelle")});
+    dialogue_feuilles->LISTE_SITUATIONS->setCurrentIndex(0);
+    dialogue_feuilles->liste_sens->setCurrentIndex(0);
+    ouvre_fichier_sections();
+    {
+        QSignalBlocker b(dialogue_feuilles->list_voies);
+        if (actions_fenetre_feuille.voies) dialogue_feuilles->list_voies->addItems(actions_fenetre_feuille.voies());
+        if (dialogue_feuilles->list_voies->currentIndex() < 0 && dialogue_feuilles->list_voies->count() > 0)
+            dialogue_feuilles->list_voies->setCurrentIndex(0);
+    }
+}
+
+Tfenetre_Feuille::~Tfenetre_Feuille() {
+    waitcursor::Scope sablier;
+    if (feuille_chargee) ::purge_tampon();
+    etat_feuille.clear();
+    ferme_fichier_sections();
+    delete dialogue_feuilles;
+    dialogue_feuilles = nullptr;
+    if (actions_fenetre_feuille.recharge_et_dessine_cartes) actions_fenetre_feuille.recharge_et_dessine_cartes();
+    if (fenetre_Feuille == this) fenetre_Feuille = nullptr;
+}
+
+void Tfenetre_Feuille::closeEvent(QCloseEvent* e) {
+    if (etat_sortie == 2) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+int Tfenetre_Feuille::execute(QDialog& d) {
+    return actions_fenetre_feuille.execute ? actions_fenetre_feuille.execute(d) : d.exec();
+}
+
+void Tfenetre_Feuille::purge_tampon() { ::purge_tampon(); }
+
+bool Tfenetre_Feuille::SAUVEGARDE(const QString& operation) {
+    OptionsSauvegarde o;
+    o.capture_gps = mode_gps_odometre || mode_gps_seul;
+    o.fuseau = coord_utm.fuseau;
+    o.nb_points_gps = 0;
+    if (o.capture_gps && actions_sauvegarde.ecrit_trace) o.nb_points_gps = 2; // the trace hook counts the track itself
+    return ::SAUVEGARDE(operation, o);
+}
+
+void Tfenetre_Feuille::prepare_dialogue(const QString& op) {
+    auto* d = dialogue_feuilles;
+    const bool nouvelle = op == QStringLiteral("Nouvelle"), ouvrir = op == QStringLiteral("Ouvrir"),
+               renommer = op == QStringLiteral("Renommer"), couper = op == QStringLiteral("Couper en deux");
+    if (nouvelle) d->setWindowTitle(QStringLiteral("Nouvelle feuille"));
+    if (ouvrir) d->setWindowTitle(QStringLiteral("Ouvrir feuille"));
+    if (renommer)
+        d->setWindowTitle(QStringLiteral("Renommer feuille Voie : ") + d->list_voies->currentText() + " " +
+                          d->LISTE_SITUATIONS->currentText());
+    if (couper) d->setWindowTitle(QStringLiteral("Couper feuille en deux feuilles"));
+    d->bouton_conseil->setVisible(nouvelle);
+    d->Bouton_simulation_creation->setVisible(nouvelle || renommer);
+    d->groupe_coupure->setVisible(couper);
+    if (!renommer) d->list_voies->setEnabled(nouvelle || ouvrir);
+    d->list_voies->setEditable(nouvelle || renommer);
+    d->LISTE_SITUATIONS->setEnabled(nouvelle || renommer);
+    if (nouvelle) d->LISTE_SITUATIONS->setCurrentIndex(2);
+    d->liste_sens->setEnabled(nouvelle);
+    d->Edit_pk_debut->setEnabled(nouvelle || renommer);
+    d->Edit_pk_fin->setEnabled(nouvelle);
+    if (nouvelle || ouvrir) {
+        d->Edit_pk_debut->clear();
+        d->Edit_pk_fin->clear();
+    }
+    d->Edit_pr_debut->setEnabled(nouvelle);
+    d->Edit_inter_pr_debut->setEnabled(nouvelle);
+}
+
+bool Tfenetre_Feuille::NOUVELLE() {
+    etat_feuille = QStringLiteral("Nouvelle");
+    alloue_feuille_sections(0);
+    prepare_dialogue(etat_feuille);
+    auto annule = [] {
+        etat_feuille.clear();
+        ::purge_tampon();
+        return false;
+    };
+    if (execute(*dialogue_feuilles) != QDialog::Accepted) return annule();
+    auto* d = dialogue_feuilles;
+    const auto f = construit_nouvelle_feuille(cp1252::encode(d->voie()), std::string(donnees_feuilles.numero_feuille.view()),
+                                              d->LISTE_SITUATIONS->currentIndex(), static_cast<std::uint8_t>(d->liste_sens->currentIndex()),
+                                              static_cast<std::int16_t>(entier(d->Edit_pr_debut->text())),
+                                              static_cast<std::int16_t>(entier(d->Edit_inter_pr_debut->text())),
+                                              static_cast<double>(donnees_feuilles.section_debut.pk_debut));
+    const QString refus = refus_nouvelle_feuille(f[0].sens, f[0].pr);
+    if (!refus.isEmpty()) {
+        msg::warning(refus);
+        return annule();
+    }
+    alloue_feuille_sections(static_cast<std::int32_t>(f.size()));
+    for (size_t i = 0; i < f.size(); ++i) feuille_sections[i + 1] = f[i];
+    return true;
+}
+
+bool Tfenetre_Feuille::OUVRIR() {
+    etat_feuille = QStringLiteral("Ouvrir");
+    alloue_feuille_sections(0);
+    prepare_dialogue(etat_feuille);
+    if (execute(*dialogue_feuilles) != QDialog::Accepted || nb_sections < 1) {
+        etat_feuille.clear();
+        ::purge_tampon();
+        return false;
+    }
+    arrondit_pk_tampon();
+    return true;
+}
+
+bool Tfenetre_Feuille::RENOMMER() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    etat_feuille = QStringLiteral("Renommer");
+    const std::vector<Tsection> copie(feuille_sections.begin(), feuille_sections.begin() + nb_sections + 1);
+    const std::int32_t nb = nb_sections;
+    auto* d = dialogue_feuilles;
+    donnees_feuilles.indice_voie_renommee = d->list_voies->currentIndex();
+    donnees_feuilles.pk_debut_renomme = d->Edit_pk_debut->text();
+    const int situation = d->LISTE_SITUATIONS->currentIndex();
+    const QString fin = d->Edit_pk_fin->text();
+    const int indice_voie = d->list_voies->currentIndex();
+    prepare_dialogue(etat_feuille);
+    const bool ok = execute(*d) == QDialog::Accepted;
+    // The dialog may have listed other sheets: the loaded one is put back as it was.
+    if (!feuille_chargee || static_cast<std::int32_t>(feuille_sections.size()) < nb + 1) alloue_feuille_sections(nb);
+    std::copy(copie.begin(), copie.end(), feuille_sections.begin());
+    nb_sections = nb;
+    feuille_chargee = true;
+    if (!ok) {
+        etat_feuille.clear();
+        {
+            QSignalBlocker b(d->list_voies);
+            d->list_voies->setCurrentIndex(indice_voie);
+        }
+        d->LISTE_SITUATIONS->setCurrentIndex(situation);
+        d->Edit_pk_debut->setText(donnees_feuilles.pk_debut_renomme);
+        d->Edit_pk_fin->setText(fin);
+        return false;
+    }
+    const double debut = static_cast<double>(entier(d->Edit_pk_debut->text())) / 1000.0;
+    const bool fait = renomme_feuille(d->voie(), std::string(donnees_feuilles.numero_feuille.view()), d->LISTE_SITUATIONS->currentIndex(),
+                                      debut, fichier_sections.path(), false);
+    if (fait) ::purge_tampon();
+    return fait;
+}
+
+bool Tfenetre_Feuille::EFFACER() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    etat_feuille = QStringLiteral("Effacer");
+    auto* d = dialogue_feuilles;
+    const QString ligne = d->Liste_feuilles->currentItem() ? d->Liste_feuilles->currentItem()->text() : QString();
+    if (!msg::confirm(QStringLiteral("Supprimer feuille Voie : ") + d->list_voies->currentText() + " " +
+                      d->LISTE_SITUATIONS->currentText() + " " + ligne + "\r\rVoulez vous continuer?")) {
+        etat_feuille.clear();
+        return false;
+    }
+    const bool fait = efface_feuille(fichier_sections.path());
+    if (fait) ::purge_tampon();
+    return fait;
+}
+
+bool Tfenetre_Feuille::COUPER_EN_DEUX() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    etat_feuille = QStringLiteral("Couper en deux");
+    prepare_dialogue(etat_feuille);
+    if (execute(*dialogue_feuilles) != QDialog::Accepted) {
+        etat_feuille.clear();
+        return false;
+    }
+    const double coupure = static_cast<double>(entier(dialogue_feuilles->Edit_pk_coupure->text())) / 1000.0;
+    if (!dialogue_feuilles->fiction_feuille(2)) return false;
+    const bool fait = coupe_feuille_en_deux(coupure, std::string(donnees_feuilles.numero_feuille.view()), fichier_sections.path());
+    if (fait) ::purge_tampon();
+    return fait;
+}
+
+bool Tfenetre_Feuille::modifier_sectionnement_PR() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    etat_feuille = QStringLiteral("Modifier sectionnement PR");
+    Tdialogue_modifier_section_PR d(this);
+    d.remplit(remplit_grille_pr(), feuille_sections[1].sens);
+    if (execute(d) != QDialog::Accepted) {
+        etat_feuille.clear();
+        return false;
+    }
+    const bool fait = SAUVEGARDE(etat_feuille);
+    if (fait) ::purge_tampon();
+    return fait;
+}
+
+void Tfenetre_Feuille::avertissement_batterie() {
+    const batterie::Etat e = batterie::lit_etat();
+    if (!e.sur_secteur)
+        msg::warning(QStringLiteral("Vous êtes sur batterie, il reste ") + QString::number(e.pourcentage) + QStringLiteral(" %"));
+}
+
+void Tfenetre_Feuille::bouton_nouvelleClick() {
+    if (NOUVELLE()) {
+        x_gps = y_gps = altitude_gps = 0;
+        section_courante = 1;
+        if (actions_fenetre_feuille.montre_debut_enregistrement) actions_fenetre_feuille.montre_debut_enregistrement();
+        if (actions_fenetre_feuille.active_menus_feuille) actions_fenetre_feuille.active_menus_feuille(false);
+        avertissement_batterie();
+    } else if (actions_fenetre_feuille.mise_a_zero) {
+        actions_fenetre_feuille.mise_a_zero();
+    }
+}
+
+void Tfenetre_Feuille::bouton_ouvrirClick(bool depuis_schema) {
+    if (depuis_schema) {
+        dialogue_feuilles->BitBtn_coller_feuille_precedente->hide();
+        dialogue_feuilles->BitBtn_zoom_debut_feuille->hide();
+    }
+    if (OUVRIR()) {
+        section_courante = 1;
+        if (depuis_schema) return;
+        if (actions_fenetre_feuille.montre_debut_enregistrement) actions_fenetre_feuille.montre_debut_enregistrement();
+        if (mode_manuel && actions_fenetre_feuille.active_menus_feuille) actions_fenetre_feuille.active_menus_feuille(true);
+        if (actions_fenetre_feuille.lit_et_dessine_section) actions_fenetre_feuille.lit_et_dessine_section();
+        avertissement_batterie();
+    } else if (actions_fenetre_feuille.mise_a_zero) {
+        actions_fenetre_feuille.mise_a_zero();
+    }
+}
+
+void Tfenetre_Feuille::bouton_zoom_plusClick() {
+    if (actions_fenetre_feuille.zoom_tablette) actions_fenetre_feuille.zoom_tablette(10.0 / 9.0);
+    Bouton_zoom_moins->setEnabled(true);
+}
+
+void Tfenetre_Feuille::Bouton_zoom_moinsClick() {
+    const double largeur = actions_fenetre_feuille.zoom_tablette ? actions_fenetre_feuille.zoom_tablette(9.0 / 10.0) : 0;
+    Bouton_zoom_moins->setEnabled(largeur > kLargeurMiniTablette);
+}
+
+void Tfenetre_Feuille::bouton_config_saisieClick() {
+    if (actions_fenetre_feuille.config_saisie) actions_fenetre_feuille.config_saisie(this);
+}

@@ -1,0 +1,270 @@
+#include "core/u_feuilles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/u_fichier_sections.h"
+#include "core/u_fonpro.h"
+#include "core/u_sauvegarde.h"
+#include "core/variables.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+
+namespace {
+
+QString texte(std::string_view octets) { return cp1252::decode(octets); }
+
+QString signe(std::int64_t v) { return v >= 0 ? QStringLiteral("+") + QString::number(v) : QString::number(v); }
+
+std::int64_t abscisse_fin(const Tsection& s) {
+    const std::int64_t l = num::Round(s.longueur * 1000.0);
+    return s.sens == 1 ? s.abscisse_pr - l : s.abscisse_pr + l;
+}
+
+// Size of a GPS trace point in the trace files.
+constexpr qint64 kTaillePointTrace = 17;
+
+} // namespace
+
+QString km7(double km) { return num::fixed(km, 3).rightJustified(7, ' '); }
+
+QString ligne_feuille(std::string_view numero, const Tsection& debut, const Tsection& fin) {
+    return QStringLiteral("Feuille N°: ") + texte(numero) + QStringLiteral(" - Km: ") + km7(debut.pk_debut) +
+           QStringLiteral(" à ") + km7(fin.pk_fin) + QStringLiteral(" ( PR ") + QString::number(debut.pr) +
+           signe(debut.abscisse_pr) + QStringLiteral(" à PR ") + QString::number(fin.pr) + signe(abscisse_fin(fin)) +
+           QStringLiteral(" )");
+}
+
+QString ligne_projet(std::string_view numero, double debut_km, double fin_km, const QString& pr, std::int64_t inter_pr) {
+    return QStringLiteral("Feuille N°: ") + texte(numero) + QStringLiteral(" - Km: ") + km7(debut_km) +
+           QStringLiteral(" à ") + km7(fin_km) + QStringLiteral(" ( PR ") + pr + (inter_pr >= 0 ? "+" : "") +
+           QString::number(inter_pr) + QStringLiteral(" à PR ?? )");
+}
+
+int numero_de_ligne(const QString& ligne) {
+    if (ligne.size() < 14 || !ligne[12].isDigit() || !ligne[13].isDigit()) return -1;
+    return ligne[12].digitValue() * 10 + ligne[13].digitValue();
+}
+
+bool bornes_de_ligne(const QString& ligne, double& debut_km, double& fin_km) {
+    // Columns 22-28 and 32-38 (from 1) hold the two PKs with 3 decimals.
+    auto lit = [&](int premier, double& km) {
+        if (ligne.size() < premier + 7) return false;
+        const QString entier = ligne.mid(premier - 1, 3).trimmed();
+        const QString decimales = ligne.mid(premier + 3, 3);
+        std::int64_t m = 0;
+        if (!num::parseInt(entier + decimales, m)) return false;
+        km = static_cast<double>(m) / 1000.0;
+        return true;
+    };
+    return lit(22, debut_km) && lit(32, fin_km);
+}
+
+std::optional<std::string> prochain_numero(const QStringList& lignes) {
+    int plus_haut = 0;
+    if (!lignes.isEmpty() && !lignes.front().isEmpty())
+        for (const QString& l : lignes) plus_haut = std::max(plus_haut, numero_de_ligne(l));
+    if (plus_haut >= kMaxiFeuillesVoie) return std::nullopt;
+    const int n = plus_haut + 1;
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+QString message_feuilles_pleines() {
+    return QStringLiteral("La voie a déjà 99 feuilles : impossible d'en créer une de plus.");
+}
+
+ListeVoie lit_le_fichier(std::string_view voie, std::int64_t indice) {
+    ListeVoie liste;
+    if (!fichier_sections.isOpen() || indice < 0 || !fichier_sections.seek(indice)) return liste;
+    std::uint8_t tampon[Tsection::kSize];
+    std::string numero = " ";
+    Tsection debut_feuille, fin_feuille;
+    while (fichier_sections.read(tampon, 1) == 1) {
+        const Tsection s = Tsection::decode(tampon);
+        if (s.voie.view() != voie) break;
+        if (liste.nb_enregistrements == 0) liste.premier = s;
+        ++liste.nb_enregistrements;
+        if (s.numero_feuille.view() != numero) {
+            if (liste.nb_enregistrements > 1) liste.lignes << ligne_feuille(numero, debut_feuille, fin_feuille);
+            numero = std::string(s.numero_feuille.view());
+            debut_feuille = s;
+        }
+        fin_feuille = s;
+        liste.dernier = s;
+    }
+    if (liste.nb_enregistrements > 0) liste.lignes << ligne_feuille(numero, debut_feuille, fin_feuille);
+    return liste;
+}
+
+bool VERIFIE_PK(const QStringList& lignes, int ligne_projet_index, float p1, float p2, const QString& voie) {
+    bool resultat = true;
+    const double P1 = p1, P2 = p2;
+    for (int i = 0; i < lignes.size(); ++i) {
+        if (i == ligne_projet_index) continue;
+        double S = 0, E = 0;
+        if (!bornes_de_ligne(lignes[i], S, E)) continue;
+        const bool croise = (P1 >= S && P1 < E) ||
+                            (num::Trunc(P2 * 1000) > num::Trunc(S * 1000) && num::Trunc(P2 * 1000) <= num::Trunc(E * 1000)) ||
+                            (P1 <= S && P2 > E);
+        if (!croise) continue;
+        resultat = false;
+        const QString projet = ligne_projet_index >= 0 && ligne_projet_index < lignes.size() ? lignes[ligne_projet_index] : QString();
+        msg::warning(QStringLiteral("IMPOSSIBLE - Croisement PROJET avec l'EXISTANT\rPROJET   \rVOIE: ") + voie + " " + projet +
+                     "\r" + "EXISTANT " + "\r" + "VOIE: " + voie + " " + lignes[i]);
+    }
+    return resultat;
+}
+
+QString refus_nom_voie(const QString& nom) {
+    if (nom.isEmpty()) return QStringLiteral("Nom de voie vide interdit");
+    for (const QChar c : nom) {
+        if (c < QChar(' ') || c == '/' || c == '\\' || !cp1252::canEncode(QString(c)))
+            return QStringLiteral("Nom de voie: le caractère '") + c + QStringLiteral("' est interdit");
+    }
+    if (nom.contains(QStringLiteral(".."))) return QStringLiteral("Nom de voie: la suite '..' est interdite");
+    return {};
+}
+
+Proposition proposition_automatique(const Tsection* d) {
+    Proposition p;
+    if (!d) return p;
+    p.pk_metres = num::Round(static_cast<double>(d->pk_fin) * 1000.0);
+    p.pr = d->pr;
+    p.inter_pr = abscisse_fin(*d);
+    return p;
+}
+
+bool coupure_dans_feuille(double coupure_km, const Tsection& premier, const Tsection& dernier) {
+    return coupure_km > premier.pk_debut && coupure_km < dernier.pk_fin;
+}
+
+bool charge_feuille(std::string_view voie, std::string_view numero, std::int64_t indice) {
+    if (!fichier_sections.isOpen() || !fichier_sections.seek(std::max<std::int64_t>(0, indice))) return false;
+    std::uint8_t tampon[Tsection::kSize];
+    std::vector<Tsection> lus;
+    bool trouvee = false;
+    while (fichier_sections.read(tampon, 1) == 1) {
+        const Tsection s = Tsection::decode(tampon);
+        const bool de_la_feuille = s.voie.view() == voie && s.numero_feuille.view() == numero;
+        if (!de_la_feuille) {
+            if (trouvee) break;
+            continue;
+        }
+        trouvee = true;
+        if (lus.size() == static_cast<size_t>(kCapaciteFeuille)) {
+            msg::error(QStringLiteral("Feuille de plus de %1 sections : chargement refusé").arg(kCapaciteFeuille));
+            return false;
+        }
+        lus.push_back(s);
+    }
+    if (lus.empty()) return false;
+    if (!alloue_feuille_sections(static_cast<std::int32_t>(lus.size()))) return false;
+    donnees_feuilles.longueur_feuille = 0;
+    for (size_t i = 0; i < lus.size(); ++i) {
+        feuille_sections[i + 1] = lus[i];
+        donnees_feuilles.longueur_feuille += lus[i].longueur;
+    }
+    donnees_feuilles.section_debut = lus.front();
+    donnees_feuilles.section_fin = lus.back();
+    donnees_feuilles.numero_feuille.assign(numero);
+    return true;
+}
+
+QStringList refus_collage(const Tsection& prec, const Tsection& premier, std::uint8_t sens) {
+    QStringList refus;
+    if (num::Round(static_cast<double>(prec.pk_fin) * 1000.0) != num::Round(static_cast<double>(premier.pk_debut) * 1000.0))
+        refus << QStringLiteral("Impossible, le PK de fin de la feuille précédente est différent du PK de début de cette feuille");
+    if (prec.pr == premier.pr) {
+        const double fin = sens == 1 ? prec.abscisse_pr - prec.longueur * 1000.0 : prec.abscisse_pr + prec.longueur * 1000.0;
+        if (num::Round(fin) != premier.abscisse_pr)
+            refus << QStringLiteral("Impossible, le PR+abscisse de fin de la feuille précédente est différent du PR+abscisse de début de cette feuille");
+    }
+    const double d = t_fonctions_procedures{}.distance_points(prec.x_fin, premier.x_debut, prec.y_fin, premier.y_debut);
+    if (d > 100.0)
+        refus << QStringLiteral("Impossible, la géolocalisation de fin de la feuille précédente est trop éloignée la géolocalisation de début de cette feuille: \r\r\t") +
+                     num::grouped(d, 0) + QStringLiteral(" m");
+    return refus;
+}
+
+namespace {
+
+// Appends the points of trace `de` to trace `vers` (or moves it there when
+// `vers` has none). The new trace is written whole before the old is removed.
+bool ajoute_trace(const QString& de, const QString& vers) {
+    if (!QFileInfo::exists(de)) return true;
+    QFile source(de);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    QByteArray ajout = source.readAll();
+    source.close();
+    ajout.truncate(ajout.size() - ajout.size() % kTaillePointTrace);
+    QByteArray debut;
+    if (QFileInfo::exists(vers)) {
+        QFile existante(vers);
+        if (!existante.open(QIODevice::ReadOnly)) return false;
+        debut = existante.readAll();
+        debut.truncate(debut.size() - debut.size() % kTaillePointTrace);
+    }
+    QSaveFile sortie(vers);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(debut) != debut.size() || sortie.write(ajout) != ajout.size() ||
+        !sortie.commit())
+        return false;
+    return QFile::remove(de);
+}
+
+} // namespace
+
+bool colle_feuille_precedente(const QString& chemin, std::string_view voie, std::string_view numero) {
+    // The previous sheet's last record is the record just before the sheet.
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray contenu = f.readAll();
+    f.close();
+    const auto* p = reinterpret_cast<const std::uint8_t*>(contenu.constData());
+    const qsizetype n = contenu.size() / Tsection::kSize;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const Tsection s = Tsection::decode(p + i * Tsection::kSize);
+        if (s.voie.view() == voie && s.numero_feuille.view() == numero) break;
+    }
+    if (i == 0 || i == n) return false;
+    const Tsection prec = Tsection::decode(p + (i - 1) * Tsection::kSize);
+    const Tsection premier = Tsection::decode(p + i * Tsection::kSize);
+    if (prec.voie.view() != voie) return false;
+    qsizetype j = i;
+    while (j + 1 < n) {
+        const Tsection s = Tsection::decode(p + (j + 1) * Tsection::kSize);
+        if (s.voie.view() != voie || s.numero_feuille.view() != numero) break;
+        ++j;
+    }
+    const Tsection dernier = Tsection::decode(p + j * Tsection::kSize);
+    const QStringList refus = refus_collage(prec, premier, dernier.sens);
+    for (const QString& r : refus) msg::error(r);
+    if (!refus.isEmpty()) return false;
+
+    const std::string numero_prec(prec.numero_feuille.view());
+    bool premier_vu = false;
+    const bool ok = reecrit_sections(chemin, [&](Tsection& s) {
+        if (s.voie.view() != voie || s.numero_feuille.view() != numero) return false;
+        s.numero_feuille.assign(numero_prec);
+        if (!premier_vu) {
+            s.x_debut = prec.x_fin;
+            s.y_debut = prec.y_fin;
+            s.z_debut = prec.z_fin;
+            premier_vu = true;
+        }
+        return true;
+    });
+    if (!ok) return false;
+
+    const QString v = texte(voie);
+    const QString de = chemin_trace(chemin, v, texte(numero));
+    const QString vers = chemin_trace(chemin, v, QString::fromStdString(numero_prec));
+    if (!ajoute_trace(de, vers))
+        msg::error(QStringLiteral("Trace GPS ") + QDir::toNativeSeparators(de) +
+                   QStringLiteral(" non reportée sur la feuille ") + QString::fromStdString(numero_prec));
+    return true;
+}

@@ -1,0 +1,232 @@
+#include "core/u_operations_feuille.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/u_fichier_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
+#include "core/variables.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+
+namespace {
+
+float arrondi3(double km) {
+    double v = 0;
+    num::parseDouble(num::fixed(km, 3), v);
+    return static_cast<float>(v);
+}
+
+Tsection& R(int i) { return feuille_sections[static_cast<size_t>(i)]; }
+
+QString voie_de(const Tsection& s) { return cp1252::decode(s.voie.view()); }
+QString numero_de(const Tsection& s) { return cp1252::decode(s.numero_feuille.view()); }
+
+} // namespace
+
+std::vector<Tsection> construit_nouvelle_feuille(const std::string& voie, const std::string& numero, int situation,
+                                                 std::uint8_t sens, std::int16_t pr, std::int16_t abscisse,
+                                                 double pk_debut_km) {
+    std::vector<Tsection> f;
+    for (int i = 1; i <= 30; ++i) {
+        Tsection s = Tsection::nouvelle();
+        s.voie.assign(voie);
+        s.numero_feuille.assign(numero);
+        s.set_code(1, static_cast<char>('1' + situation));
+        s.sens = sens;
+        s.pr = pr;
+        s.abscisse_pr = abscisse;
+        s.marque_creation = 1;
+        s.pk_debut = i == 1 ? static_cast<float>(pk_debut_km) : f.back().pk_fin;
+        const bool point = i == 1 && abscisse == 0;
+        s.point_pr = point ? 1 : 0;
+        s.pk_fin = point ? s.pk_debut : s.pk_debut + 1.0f;
+        s.longueur = static_cast<double>(s.pk_fin) - static_cast<double>(s.pk_debut);
+        f.push_back(s);
+    }
+    for (Tsection& s : f) {
+        s.pk_debut = arrondi3(s.pk_debut);
+        s.pk_fin = arrondi3(s.pk_fin);
+    }
+    return f;
+}
+
+QString refus_nouvelle_feuille(std::uint8_t sens, std::int16_t pr) {
+    if (sens == 1 && pr == 0) return QStringLiteral("Choix du PR 0 pour le début, interdit dans le sens moins");
+    return {};
+}
+
+void arrondit_pk_tampon() {
+    for (int i = 1; i <= nb_sections; ++i) {
+        R(i).pk_debut = arrondi3(R(i).pk_debut);
+        R(i).pk_fin = arrondi3(R(i).pk_fin);
+    }
+}
+
+int coupe_tampon(double cut) {
+    if (nb_sections < 1) return -1;
+    int i = 1;
+    while (i <= nb_sections && static_cast<double>(R(i).pk_fin) < cut) ++i;
+    if (i > nb_sections) {
+        msg::error(QStringLiteral("Point de coupure hors limites"));
+        return -1;
+    }
+    const double d = cut - static_cast<double>(R(i).pk_debut);
+    if (cut == static_cast<double>(R(i).pk_fin) || d == 0) return i;
+    if (nb_sections + 1 > kCapaciteFeuille) {
+        msg::error(QStringLiteral("Feuille de %1 sections : la couper dépasserait la place de %2 sections").arg(nb_sections).arg(kCapaciteFeuille));
+        return -1;
+    }
+    for (int j = nb_sections; j >= i; --j) R(j + 1) = R(j);
+    ++nb_sections;
+    Tsection& a = R(i);
+    Tsection& b = R(i + 1);
+    const double L = a.longueur;
+    auto interpole = [&](std::int32_t debut, std::int32_t fin) {
+        return static_cast<std::int32_t>(num::Round((fin - debut) / L * d) + debut);
+    };
+    a.pk_fin = static_cast<float>(static_cast<double>(a.pk_debut) + d);
+    a.longueur = d;
+    a.x_fin = interpole(a.x_debut, b.x_fin);
+    a.y_fin = interpole(a.y_debut, b.y_fin);
+    a.z_fin = interpole(a.z_debut, b.z_fin);
+    b.x_debut = a.x_fin;
+    b.y_debut = a.y_fin;
+    b.z_debut = a.z_fin;
+    b.pk_debut = a.pk_fin;
+    b.longueur = L - d;
+    b.pr = a.pr;
+    const auto m = num::Round(d * 1000.0);
+    b.abscisse_pr = static_cast<std::int16_t>(R(1).sens == 1 ? a.abscisse_pr - m : a.abscisse_pr + m);
+    return i;
+}
+
+bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_numero, int situation, double debut,
+                     const QString& chemin, bool capture_gps) {
+    const Tsection ancien = R(1);
+    const QString ancienne_trace = chemin_trace(chemin, voie_de(ancien), numero_de(ancien));
+    const QString nouvelle_trace = chemin_trace(chemin, nouvelle_voie, QString::fromStdString(nouveau_numero));
+    if (QFileInfo::exists(ancienne_trace) && actions_traces.decale &&
+        !actions_traces.decale(ancienne_trace, nouvelle_trace, debut)) {
+        msg::error(QStringLiteral("Trace GPS ") + ancienne_trace + QStringLiteral(" non déplacée : feuille non renommée"));
+        return false;
+    }
+    OptionsSauvegarde o;
+    o.chemin_sections = chemin;
+    if (!SAUVEGARDE(QStringLiteral("Effacer"), o)) return false;
+    const std::string voie = cp1252::encode(nouvelle_voie);
+    for (int i = 1; i <= nb_sections; ++i) {
+        Tsection& s = R(i);
+        s.pk_debut = i == 1 ? static_cast<float>(debut) : R(i - 1).pk_fin;
+        s.pk_fin = static_cast<float>(static_cast<double>(s.pk_debut) + s.longueur);
+        s.voie.assign(voie);
+        s.numero_feuille.assign(nouveau_numero);
+        s.set_code(1, static_cast<char>('1' + situation));
+    }
+    (void)capture_gps;
+    return SAUVEGARDE(QStringLiteral("Renommer"), o);
+}
+
+bool efface_feuille(const QString& chemin) {
+    QFile::remove(chemin_trace(chemin, voie_de(R(1)), numero_de(R(1))));
+    OptionsSauvegarde o;
+    o.chemin_sections = chemin;
+    return SAUVEGARDE(QStringLiteral("Effacer"), o);
+}
+
+bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const QString& chemin) {
+    if (nouveau_numero.empty()) return false;
+    const int fin_premiere = coupe_tampon(cut);
+    if (fin_premiere < 1 || fin_premiere >= nb_sections) return false;
+    const QString voie = voie_de(R(1)), numero = numero_de(R(1));
+    if (actions_traces.coupe) {
+        const QString gps = chemin_trace(chemin, voie, numero);
+        const QString gpk = chemin_trace(chemin, voie, numero, QStringLiteral("gpk"));
+        const QString nouvelle = chemin_trace(chemin, voie, QString::fromStdString(nouveau_numero));
+        if (!actions_traces.coupe(gps, gpk, nouvelle, cut, R(fin_premiere + 1)))
+            msg::error(QStringLiteral("Trace GPS ") + gps + QStringLiteral(" non coupée"));
+    }
+    for (int i = fin_premiere + 1; i <= nb_sections; ++i) R(i).numero_feuille.assign(nouveau_numero);
+    // One save writes both sheets where the old one was: the second follows
+    // the first in the buffer, as it follows it along the road.
+    OptionsSauvegarde o;
+    o.chemin_sections = chemin;
+    return SAUVEGARDE(QStringLiteral("Couper en deux"), o);
+}
+
+// ---- PR grid -------------------------------------------------------------------
+
+namespace {
+std::int64_t fin_abscisse(std::int64_t debut, std::int64_t longueur, std::uint8_t sens) {
+    return sens == 1 ? debut - longueur : debut + longueur;
+}
+std::int64_t entier(const QString& t) {
+    std::int64_t v = 0;
+    num::parseInt(t.trimmed(), v);
+    return v;
+}
+} // namespace
+
+GrillePR remplit_grille_pr() {
+    GrillePR g;
+    g.push_back({QStringLiteral("PR Déb"), QStringLiteral("Abs Déb"), QStringLiteral("Abs Fin"), QStringLiteral("Longueur")});
+    for (int i = 1; i <= nb_sections; ++i) {
+        const Tsection& s = R(i);
+        const std::int64_t l = num::Round(s.longueur * 1000.0);
+        g.push_back({QString::number(s.pr), QString::number(s.abscisse_pr), QString::number(fin_abscisse(s.abscisse_pr, l, s.sens)),
+                     QString::number(l)});
+    }
+    return g;
+}
+
+bool cellule_pr_modifiable(int colonne, int ligne) {
+    if (ligne < 1) return false;
+    return colonne == 0 || (colonne == 1 && ligne == 1);
+}
+
+void propage_abscisse(GrillePR& g, int ligne, std::uint8_t sens) {
+    if (ligne < 1 || ligne >= static_cast<int>(g.size()) || g[static_cast<size_t>(ligne)][1].isEmpty()) return;
+    for (size_t r = static_cast<size_t>(ligne) + 1; r < g.size(); ++r) {
+        if (g[r][0] != g[r - 1][0]) continue;
+        const std::int64_t debut = fin_abscisse(entier(g[r - 1][1]), entier(g[r - 1][3]), sens);
+        g[r][1] = QString::number(debut);
+        g[r][2] = QString::number(fin_abscisse(debut, entier(g[r][3]), sens));
+        g[r - 1][2] = g[r][1];
+    }
+}
+
+void propage_pr(GrillePR& g, int ligne) {
+    if (ligne < 1 || ligne >= static_cast<int>(g.size()) || g[static_cast<size_t>(ligne)][0].isEmpty()) return;
+    for (size_t r = static_cast<size_t>(ligne) + 1; r < g.size() && static_cast<int>(r) <= nb_sections; ++r) {
+        if (R(static_cast<int>(r)).abscisse_pr == 0) break;
+        if (R(static_cast<int>(r)).pr == R(static_cast<int>(r) - 1).pr) g[r][0] = QString::number(entier(g[r - 1][0]));
+    }
+}
+
+bool ecrit_grille_pr(const GrillePR& g) {
+    std::vector<std::pair<std::int16_t, std::int16_t>> valeurs;
+    for (size_t r = 1; r < g.size() && static_cast<int>(r) <= nb_sections; ++r) {
+        std::int64_t pr = 0, abs = 0;
+        for (int c = 0; c < 2; ++c) {
+            std::int64_t& v = c == 0 ? pr : abs;
+            if (!num::parseInt(g[r][static_cast<size_t>(c)].trimmed(), v) || v < -32768 || v > 32767) {
+                msg::error(QStringLiteral("'") + g[r][static_cast<size_t>(c)] +
+                           QStringLiteral("' n'est pas un nombre entier (ligne %1) : rien n'est enregistré").arg(r));
+                return false;
+            }
+        }
+        valeurs.emplace_back(static_cast<std::int16_t>(pr), static_cast<std::int16_t>(abs));
+    }
+    for (size_t k = 0; k < valeurs.size(); ++k) {
+        R(static_cast<int>(k) + 1).pr = valeurs[k].first;
+        R(static_cast<int>(k) + 1).abscisse_pr = valeurs[k].second;
+    }
+    if (nb_sections >= 1) {
+        Tsection& p = R(1);
+        if (p.point_pr == 1 && p.abscisse_pr != 0) p.point_pr = 0;
+        else if (p.point_pr == 0 && p.abscisse_pr == 0) p.point_pr = 1;
+    }
+    return true;
+}

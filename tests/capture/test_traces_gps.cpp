@@ -1,0 +1,75 @@
+// The sheet save writes the GPS link's own track as the sheet's trace once
+// the trace operations are wired to it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstring>
+
+#include "capture/u_gps.h"
+#include "capture/u_traces_gps.h"
+#include "capture/variables.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
+#include "core/variables.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+namespace {
+
+QByteArray point(std::int32_t x, std::int32_t y, float h, char q, float d) {
+    char b[17];
+    std::memcpy(b, &x, 4); std::memcpy(b + 4, &y, 4); std::memcpy(b + 8, &h, 4);
+    b[12] = q; std::memcpy(b + 13, &d, 4);
+    return QByteArray(b, 17);
+}
+
+TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
+    testsupport::Scratch s;
+    clk::Fake horloge;
+    horloge.setDate(QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
+    msg::Scripted messages;
+    repertoire_application = s.path() + "/";
+    annee_ouverte = "2024";
+    QDir().mkpath(s.file("2024/levesGPS"));
+    s.write("2024/sections.dat", {});
+    ouvre_fichier_sections();
+
+    tcomm_gps gps;
+    comm_gps = &gps;
+    gps.nb_points = 2;
+    if (gps.points.size() < 4) gps.points.resize(4);
+    gps.points[1] = Tpoint_gps{10, 20, 1.0f, '1', 90};
+    gps.points[2] = Tpoint_gps{30, 40, 0.8f, '2', 1900};
+    branche_traces_gps();
+
+    ASSERT_TRUE(alloue_feuille_sections(2));
+    for (int i = 1; i <= 2; ++i) {
+        Tsection& r = feuille_sections[static_cast<size_t>(i)];
+        r = Tsection::nouvelle();
+        r.voie.assign("RN7");
+        r.numero_feuille.assign("01");
+        r.pk_debut = static_cast<float>(i - 1);
+        r.pk_fin = static_cast<float>(i);
+        r.longueur = 1;
+    }
+    feuille_sections[1].x_debut = 5; feuille_sections[1].y_debut = 6;
+    feuille_sections[2].x_fin = 7; feuille_sections[2].y_fin = 8;
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.nb_points_gps = gps.nb_points;
+    EXPECT_TRUE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(testsupport::readAll(s.file("2024/levesGPS/RN7_01.gps")),
+              point(5, 6, 0.8f, '2', 0) + point(30, 40, 0.8f, '2', 1900) + point(7, 8, 0.8f, '2', 2000));
+    EXPECT_EQ(gps.nb_points, 3);
+    EXPECT_TRUE(messages.shown.empty());
+
+    comm_gps = nullptr;
+    fichier_sections.close();
+    purge_tampon();
+    actions_sauvegarde = {};
+    actions_traces = {};
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The sheet strip with its dialogs answered by the test: a cancelled rename
+// leaves the buffer and the file byte for byte as they were, a delete asks
+// first, the PR grid keeps its dialog open on a cell it cannot read, and the
+// strip's end rebuilds the road list.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "aide_feuilles.h"
+#include "capture/variables.h"
+#include "core/d_feuill.h"
+#include "core/d_modifier_section_pr.h"
+#include "core/f_feuill.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+using namespace aide;
+
+namespace {
+
+class FenetreFeuille : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
+        contenu = concat({feuille("R", "01", 0, 2), feuille("R", "02", 2, 3), feuille("S", "01", 0, 1)});
+        chemin = annee(scratch, encode_sections(contenu));
+        actions_fenetre_feuille.voies = [] { return QStringList{"R", "S"}; };
+        fenetre = new Tfenetre_Feuille;
+    }
+    void TearDown() override {
+        delete fenetre;
+        actions_fenetre_feuille = {};
+        etat_feuille.clear();
+    }
+    testsupport::Scratch scratch;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    std::vector<Tsection> contenu;
+    QString chemin;
+    Tfenetre_Feuille* fenetre = nullptr;
+};
+
+TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
+    actions_fenetre_feuille.execute = [this](QDialog& d) {
+        auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+        if (etat_feuille == "Ouvrir") {
+            df->list_voies->setCurrentIndex(0);
+            df->list_voiesChange(false);
+            df->Liste_feuillesChange(false);
+            return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        df->list_voies->setEditText("X");
+        df->Edit_pk_debut->setText("9000");
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(fenetre->OUVRIR());
+    ASSERT_EQ(nb_sections, 2);
+    const auto tampon = feuille_sections;
+    EXPECT_FALSE(fenetre->RENOMMER());
+    EXPECT_EQ(nb_sections, 2);
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(feuille_sections[i].bytes(), tampon[i].bytes());
+    EXPECT_EQ(etat_feuille, "");
+    EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
+}
+
+TEST_F(FenetreFeuille, DeleteAsksAndRemovesOnlyOnYes) {
+    charge_tampon(feuille("R", "02", 2, 3));
+    messages.answer(msg::Answer::No);
+    EXPECT_FALSE(fenetre->EFFACER());
+    EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Supprimer feuille Voie : R "));
+    EXPECT_TRUE(messages.shown[0].text.endsWith("\r\rVoulez vous continuer?"));
+    messages.answer(msg::Answer::Yes);
+    EXPECT_TRUE(fenetre->EFFACER());
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "S/01:1"}));
+    EXPECT_FALSE(feuille_chargee);
+}
+
+TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
+    charge_tampon(feuille("R", "02", 2, 3));
+    int essais = 0;
+    actions_fenetre_feuille.execute = [&](QDialog& d) {
+        auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
+        g->StringGrid_PR_plus_abs->item(1, 0)->setText("douze");
+        g->BitBtn2Click();
+        ++essais;
+        return g->result();
+    };
+    EXPECT_FALSE(fenetre->modifier_sectionnement_PR());
+    EXPECT_EQ(essais, 1);
+    EXPECT_TRUE(messages.saw("douze"));
+    EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
+}
+
+TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
+    int recharges = 0;
+    actions_fenetre_feuille.recharge_et_dessine_cartes = [&] { ++recharges; };
+    delete fenetre;
+    fenetre = nullptr;
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
+    EXPECT_EQ(recharges, 1);
+    EXPECT_FALSE(fichier_sections.isOpen());
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// The sheet operations on the buffer and the file: new sheet, cut in two
+// with its trace, rename with its trace, delete, and the PR grid.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "aide_feuilles.h"
+#include "core/u_operations_feuille.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+using namespace aide;
+using testsupport::Scratch;
+
+namespace {
+
+struct CasNouvelle {
+    std::int16_t abscisse;
+    double debut;
+    std::uint8_t point_pr_premier;
+    float fin_premier;
+    float fin_feuille;
+};
+
+class NouvelleFeuille : public ::testing::TestWithParam<CasNouvelle> {};
+
+TEST_P(NouvelleFeuille, BuildsThirtyRecords) {
+    const auto& c = GetParam();
+    const auto f = construit_nouvelle_feuille("RD12", "03", 2, 0, 4, c.abscisse, c.debut);
+    ASSERT_EQ(f.size(), 30u);
+    EXPECT_EQ(f[0].point_pr, c.point_pr_premier);
+    EXPECT_FLOAT_EQ(f[0].pk_fin, c.fin_premier);
+    EXPECT_FLOAT_EQ(f[29].pk_fin, c.fin_feuille);
+    for (size_t i = 0; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].voie.str(), "RD12");
+        EXPECT_EQ(f[i].numero_feuille.str(), "03");
+        EXPECT_EQ(f[i].code(1), '3');
+        EXPECT_EQ(f[i].marque_creation, 1);
+        EXPECT_EQ(f[i].pr, 4);
+        EXPECT_EQ(f[i].abscisse_pr, c.abscisse);
+        EXPECT_EQ(f[i].reserve_zeros.raw[0], '0');
+        EXPECT_EQ(f[i].codes.raw[0], '0');
+        EXPECT_EQ(f[i].libre_3.raw, (std::array<std::uint8_t, 4>{}));
+        if (i > 0) {
+            EXPECT_EQ(f[i].pk_debut, f[i - 1].pk_fin);
+        }
+    }
+    EXPECT_EQ(defauts(encode_sections(f)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Debuts, NouvelleFeuille,
+                         ::testing::Values(CasNouvelle{0, 2.5, 1, 2.5f, 31.5f}, CasNouvelle{250, 2.5, 0, 3.5f, 32.5f},
+                                           CasNouvelle{0, 0.1234, 1, 0.123f, 29.123f}));
+
+TEST(NouvelleFeuilleRefus, PrZeroInDirectionMoins) {
+    EXPECT_EQ(refus_nouvelle_feuille(1, 0), "Choix du PR 0 pour le début, interdit dans le sens moins");
+    EXPECT_EQ(refus_nouvelle_feuille(1, 1), "");
+    EXPECT_EQ(refus_nouvelle_feuille(0, 0), "");
+}
+
+class OperationsFichier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
+        actions_traces.coupe = coupe_trace<PointEssai>;
+        actions_traces.decale = decale_trace<PointEssai>;
+    }
+    void TearDown() override {
+        fichier_sections.close();
+        purge_tampon();
+        actions_traces = {};
+    }
+    void ouvre(const std::vector<Tsection>& contenu, const std::vector<Tsection>& tampon) {
+        chemin = annee(scratch, encode_sections(contenu));
+        ouvre_fichier_sections();
+        charge_tampon(tampon);
+    }
+    Scratch scratch;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    QString chemin;
+};
+
+struct CasCoupe {
+    std::uint8_t sens;
+    std::int16_t abscisse_seconde;
+};
+
+class CoupeEnDeux : public OperationsFichier, public ::testing::WithParamInterface<CasCoupe> {};
+
+TEST_P(CoupeEnDeux, At300mSplitsTheSectionTheFileAndTheTrace) {
+    auto f = feuille("R", "01", 0, 3);
+    for (auto& s : f) { s.sens = GetParam().sens; s.abscisse_pr = 500; }
+    f[1].x_debut = 1000; f[1].x_fin = 2000; f[1].y_debut = 0; f[1].y_fin = -1000; f[1].z_debut = 10; f[1].z_fin = 20;
+    const auto autre = feuille("S", "01", 0, 1);
+    ouvre(concat({f, autre}), f);
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 1250) +
+                                              octets_point(3, 3, 1, '1', 1400) + octets_point(4, 4, 1, '1', 2900));
+
+    ASSERT_TRUE(coupe_feuille_en_deux(1.3, "02", chemin));
+
+    const auto r = decode_sections(testsupport::readAll(chemin));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:2", "S/01:1"}));
+    EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+    const Tsection& a = r[1];
+    const Tsection& b = r[2];
+    EXPECT_FLOAT_EQ(a.pk_fin, 1.3f);
+    EXPECT_NEAR(a.longueur, 0.3, 1e-6);
+    EXPECT_NEAR(b.longueur, 0.7, 1e-6);
+    EXPECT_EQ(a.x_fin, 1300);
+    EXPECT_EQ(a.y_fin, -300);
+    EXPECT_EQ(a.z_fin, 13);
+    EXPECT_EQ(b.x_debut, 1300);
+    EXPECT_EQ(b.y_debut, -300);
+    EXPECT_FLOAT_EQ(b.pk_debut, 1.3f);
+    EXPECT_EQ(b.abscisse_pr, GetParam().abscisse_seconde);
+    // The junction point (moved to the second sheet's start) ends the first
+    // trace and opens the second.
+    const QByteArray jonction = octets_point(1300, -300, 1, '1', 1300);
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")),
+              octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 1250) + jonction);
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_02.gps")),
+              jonction + octets_point(3, 3, 1, '1', 1400) + octets_point(4, 4, 1, '1', 2900));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_01.gpk")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sens, CoupeEnDeux, ::testing::Values(CasCoupe{0, 800}, CasCoupe{1, 200}));
+
+TEST_F(OperationsFichier, CutAtASectionEndSplitsNoRecord) {
+    const auto f = feuille("R", "01", 0, 3);
+    ouvre(f, f);
+    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:1"}));
+}
+
+TEST_F(OperationsFichier, CutOfAFullBufferIsRefused) {
+    const auto f = feuille("R", "01", 0, kCapaciteFeuille, 0.01);
+    ouvre(f, f);
+    const QByteArray avant = testsupport::readAll(chemin);
+    EXPECT_FALSE(coupe_feuille_en_deux(0.005, "02", chemin));
+    EXPECT_EQ(nb_sections, kCapaciteFeuille);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(messages.saw("dépasserait"));
+}
+
+TEST_F(OperationsFichier, RenameShiftsTheTraceAndMovesTheSheet) {
+    auto f = feuille("R", "01", 1, 2);
+    const auto autre = feuille("A", "01", 0, 1);
+    ouvre(concat({autre, f}), f);
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000) + octets_point(7, 8, 1, '1', 2500));
+    ASSERT_TRUE(renomme_feuille("B", "04", 1, 5.0, chemin, false));
+    const QByteArray apres = testsupport::readAll(chemin);
+    EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:1", "B/04:2"}));
+    EXPECT_EQ(defauts(apres), "");
+    const auto r = decode_sections(apres);
+    EXPECT_FLOAT_EQ(r[1].pk_debut, 5.0f);
+    EXPECT_FLOAT_EQ(r[2].pk_fin, 7.0f);
+    EXPECT_EQ(r[1].code(1), '2');
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/B_04.gps")),
+              octets_point(5, 6, 1, '1', 5000) + octets_point(7, 8, 1, '1', 6500));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_01.gps")));
+}
+
+TEST_F(OperationsFichier, RenameKeepingTheNameShiftsTheTraceInPlace) {
+    const auto f = feuille("R", "01", 1, 2);
+    ouvre(f, f);
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000));
+    ASSERT_TRUE(renomme_feuille("R", "01", 0, 3.0, chemin, false));
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")), octets_point(5, 6, 1, '1', 3000));
+}
+
+TEST_F(OperationsFichier, DeleteRemovesSheetAndTrace) {
+    const auto f = feuille("R", "02", 2, 2);
+    ouvre(concat({feuille("R", "01", 0, 2), f, feuille("R", "03", 4, 1)}), f);
+    scratch.write("2024/levesGPS/R_02.gps", octets_point(1, 1, 1, '1', 1));
+    ASSERT_TRUE(efface_feuille(chemin));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/03:1"}));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_02.gps")));
+}
+
+// ---- PR grid --------------------------------------------------------------
+
+class GrillePr : public ::testing::Test {
+protected:
+    void TearDown() override { purge_tampon(); }
+    msg::Scripted messages;
+};
+
+TEST_F(GrillePr, StartAbscissaPropagatesInBothDirections) {
+    struct Cas { std::uint8_t sens; std::vector<QString> debuts; std::vector<QString> fins; };
+    for (const Cas& c : {Cas{0, {"150", "1150", "2150", "0"}, {"1150", "2150", "3150", "1000"}},
+                         Cas{1, {"150", "-850", "-1850", "0"}, {"-850", "-1850", "-2850", "-1000"}}}) {
+        auto f = feuille("R", "01", 0, 4);
+        for (auto& s : f) { s.sens = c.sens; s.pr = 12; }
+        f[3].pr = 13;
+        charge_tampon(f);
+        GrillePR g = remplit_grille_pr();
+        ASSERT_EQ(g.size(), 5u);
+        EXPECT_EQ(g[0][0], "PR Déb");
+        g[1][1] = "150";
+        propage_abscisse(g, 1, c.sens);
+        for (int r = 1; r <= 4; ++r) {
+            EXPECT_EQ(g[r][1], c.debuts[r - 1]) << int(c.sens) << " row " << r;
+            EXPECT_EQ(g[r][2], c.fins[r - 1]) << int(c.sens) << " row " << r;
+        }
+    }
+}
+
+TEST_F(GrillePr, PrNumberCarriesDownToTheNextPrCrossing) {
+    auto f = feuille("R", "01", 0, 5);
+    for (int i = 0; i < 5; ++i) { f[i].pr = 12; f[i].abscisse_pr = static_cast<std::int16_t>(100 + 1000 * i); }
+    f[3].abscisse_pr = 0;
+    f[3].pr = 13;
+    f[4].pr = 13;
+    charge_tampon(f);
+    GrillePR g = remplit_grille_pr();
+    g[1][0] = "13";
+    propage_pr(g, 1);
+    EXPECT_EQ((std::vector<QString>{g[1][0], g[2][0], g[3][0], g[4][0], g[5][0]}),
+              (std::vector<QString>{"13", "13", "13", "13", "13"}));
+    g[1][0] = "20";
+    propage_pr(g, 1);
+    EXPECT_EQ((std::vector<QString>{g[2][0], g[3][0], g[4][0]}), (std::vector<QString>{"20", "20", "13"}));
+}
+
+TEST_F(GrillePr, WriteBackFlipsThePrPointAndRefusesBadCells) {
+    auto f = feuille("R", "01", 0, 3);
+    f[0].point_pr = 1;
+    charge_tampon(f);
+    EXPECT_FALSE(cellule_pr_modifiable(2, 1));
+    EXPECT_FALSE(cellule_pr_modifiable(3, 2));
+    EXPECT_FALSE(cellule_pr_modifiable(1, 2));
+    EXPECT_TRUE(cellule_pr_modifiable(1, 1));
+    EXPECT_TRUE(cellule_pr_modifiable(0, 3));
+
+    GrillePR g = remplit_grille_pr();
+    g[1][1] = "150";
+    g[2][0] = "7";
+    g[3][0] = "x7";
+    const auto avant = feuille_sections;
+    EXPECT_FALSE(ecrit_grille_pr(g));
+    EXPECT_TRUE(messages.saw("x7"));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(feuille_sections[i].bytes(), avant[i].bytes());
+
+    g[3][0] = "7";
+    ASSERT_TRUE(ecrit_grille_pr(g));
+    EXPECT_EQ(feuille_sections[1].abscisse_pr, 150);
+    EXPECT_EQ(feuille_sections[1].point_pr, 0);
+    EXPECT_EQ(feuille_sections[3].pr, 7);
+    g[1][1] = "0";
+    ASSERT_TRUE(ecrit_grille_pr(g));
+    EXPECT_EQ(feuille_sections[1].point_pr, 1);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The save of the sheet buffer into sections.dat on disk: the stamps, the
+// backup copy, the replacement of the file, the stop on a disk fault at each
+// step with sections.dat left byte for byte as it was, and the GPS trace.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "aide_feuilles.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
+#include "platform/binio.h"
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/messages.h"
+
+using namespace aide;
+using testsupport::Scratch;
+
+namespace {
+
+class Sauvegarde : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge.setDate(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        source = concat({feuille("A", "01", 0, 3), feuille("B", "01", 0, 2), feuille("B", "02", 2, 3), feuille("D", "01", 0, 2)});
+        chemin = annee(scratch, encode_sections(source));
+        ouvre_fichier_sections();
+    }
+    void TearDown() override {
+        fichier_sections.close();
+        purge_tampon();
+        actions_sauvegarde = {};
+    }
+    Scratch scratch;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    std::vector<Tsection> source;
+    QString chemin;
+};
+
+TEST_F(Sauvegarde, StampsMergesKeepsTheBackupAndReopensTheFile) {
+    charge_tampon(feuille("B", "02", 2, 5, 0.5));
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.fuseau = 31;
+    int recharges = 0;
+    actions_sauvegarde.recharge_cartes = [&] { ++recharges; };
+    ASSERT_TRUE(SAUVEGARDE("Ouvrir", o));
+
+    const QByteArray apres = testsupport::readAll(chemin);
+    EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:5", "D/01:2"}));
+    EXPECT_EQ(defauts(apres), "");
+    for (const Tsection& s : decode_sections(apres)) {
+        const bool sienne = s.numero_feuille == std::string_view("02");
+        EXPECT_EQ(s.date_releve.str(), sienne ? "150324" : "");
+        EXPECT_EQ(s.fuseau_utm, sienne ? 31 : 0);
+    }
+    EXPECT_EQ(format_date_courte, "ddmmyy");
+    EXPECT_EQ(recharges, 1);
+    EXPECT_TRUE(fichier_sections.isOpen());
+    EXPECT_EQ(fichier_sections.size(), 12);
+    // The backup holds the file from before the save.
+    int copies = 0;
+    for (char c = '1'; c <= '5'; ++c) {
+        const QString b = scratch.file(QString("2024/temposec.ba") + c);
+        if (QFileInfo::exists(b)) {
+            ++copies;
+            EXPECT_EQ(testsupport::readAll(b), encode_sections(source));
+        }
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(horloge.pauses.size(), 5u);
+}
+
+TEST_F(Sauvegarde, WithoutGpsCaptureTheZoneIsLeftAlone) {
+    auto f = feuille("Z", "01", 0, 1);
+    f[0].fuseau_utm = 7;
+    charge_tampon(f);
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle"));
+    EXPECT_EQ(decode_sections(testsupport::readAll(chemin)).back().fuseau_utm, 7);
+}
+
+TEST_F(Sauvegarde, EffacerRemovesTheSheet) {
+    charge_tampon(feuille("B", "01", 0, 2));
+    ASSERT_TRUE(SAUVEGARDE("Effacer"));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"A/01:3", "B/02:3", "D/01:2"}));
+}
+
+TEST_F(Sauvegarde, SourceOutOfOrderLeavesTheFileAndSaysSo) {
+    const QByteArray desordre = encode_sections(concat({feuille("B", "01", 0, 2), feuille("C", "01", 0, 1), feuille("A", "01", 0, 1)}));
+    testsupport::writeAll(chemin, desordre);
+    charge_tampon(feuille("B", "02", 2, 1));
+    EXPECT_FALSE(SAUVEGARDE("Ouvrir"));
+    EXPECT_EQ(testsupport::readAll(chemin), desordre);
+    EXPECT_TRUE(messages.saw("mal ordonné"));
+    EXPECT_TRUE(fichier_sections.isOpen());
+}
+
+// File steps that fail at one chosen step.
+class FichiersEnPanne : public FichiersSauvegarde {
+public:
+    std::string etape;
+    int ecriture_en_panne = 0; // 1-based write that fails
+    bool ferme_sections() override { return etape != "21" && FichiersSauvegarde::ferme_sections(); }
+    QString copie_sauvegarde(const QString& c) override { return etape == "copie" ? QString() : FichiersSauvegarde::copie_sauvegarde(c); }
+    bool cree_destination(const QString& c) override { return etape != "1" && FichiersSauvegarde::cree_destination(c); }
+    bool ouvre_source(const QString& c) override { return etape != "2" && FichiersSauvegarde::ouvre_source(c); }
+    std::int64_t lit(std::uint8_t* t, std::int64_t n) override { return etape == "20" ? -1 : FichiersSauvegarde::lit(t, n); }
+    bool ecrit(const std::uint8_t* o, std::int64_t n) override {
+        return ++ecritures != ecriture_en_panne && FichiersSauvegarde::ecrit(o, n);
+    }
+    bool ferme_source() override { return etape != "12" && FichiersSauvegarde::ferme_source(); }
+    bool remplace_sections() override { return etape != "11" && FichiersSauvegarde::remplace_sections(); }
+    int ecritures = 0;
+};
+
+struct CasPanne {
+    const char* code;
+    const char* etape;
+    int ecriture;
+    const char* voie; // sheet saved: "B" lands inside the file, "Z" at its end
+};
+
+class PanneDisque : public Sauvegarde, public ::testing::WithParamInterface<CasPanne> {};
+
+TEST_P(PanneDisque, StopsWithTheStepCodeAndLeavesSectionsDatWhole) {
+    const CasPanne& c = GetParam();
+    const QByteArray avant = testsupport::readAll(chemin);
+    charge_tampon(feuille(c.voie, "03", 5, 2));
+    FichiersEnPanne f;
+    f.etape = c.etape;
+    f.ecriture_en_panne = c.ecriture;
+    OptionsSauvegarde o;
+    o.fichiers = &f;
+    fatal::Catch arret;
+    try {
+        SAUVEGARDE("Nouvelle", o);
+        FAIL() << "no stop";
+    } catch (const fatal::Stopped& s) {
+        EXPECT_EQ(s.message, QStringLiteral("Erreur physique sur disque:") + c.code +
+                                 "\rPar sécurité programme arrêté\rDernière modification non enregistrée");
+    }
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Etapes, PanneDisque,
+                         ::testing::Values(CasPanne{"21", "21", 0, "B"}, CasPanne{"1", "1", 0, "B"}, CasPanne{"2", "2", 0, "B"},
+                                           CasPanne{"20", "20", 0, "B"}, CasPanne{"5", "", 1, "B"}, CasPanne{"7", "", 2, "B"},
+                                           CasPanne{"9", "", 2, "Z"}, CasPanne{"11", "11", 0, "B"}, CasPanne{"12", "12", 0, "B"}),
+                         [](const auto& i) { return std::string("code_") + i.param.code; });
+
+TEST_F(Sauvegarde, ImpossibleBackupStopsBeforeAnythingIsWritten) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    charge_tampon(feuille("B", "03", 5, 2));
+    FichiersEnPanne f;
+    f.etape = "copie";
+    OptionsSauvegarde o;
+    o.fichiers = &f;
+    EXPECT_FALSE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(f.ecritures, 0);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(messages.saw("Copie de sauvegarde"));
+}
+
+// The trace of a GPS capture: point 1 moved to the sheet start, a closing
+// point at the sheet end, and the short end reported.
+TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
+    auto f = feuille("B", "03", 5, 2);
+    f[0].x_debut = 100; f[0].y_debut = 200;
+    f[1].x_fin = 900; f[1].y_fin = 950; // ends at 7.000 km
+    charge_tampon(f);
+    std::vector<PointEssai> piste(5);
+    piste[1] = {1, 2, 1.5f, '1', 4990};
+    piste[2] = {3, 4, 0.9f, '2', 5100};
+    piste[3] = {5, 6, 1.1f, '1', 6000};
+    piste[4] = {7, 8, 1.2f, '1', 7012.5f};
+    std::int32_t nb = 4;
+    actions_sauvegarde.ecrit_trace = [&](const Tsection& a, const Tsection& b, const QString& t) {
+        return complete_et_ecrit_trace(piste, nb, a, b, t);
+    };
+    QString reprise;
+    actions_sauvegarde.reprise_automatique = [&](const QString& nom) { reprise = nom; };
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.nb_points_gps = nb;
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
+
+    const QByteArray attendu = octets_point(100, 200, 0.9f, '2', 5000) + octets_point(3, 4, 0.9f, '2', 5100) +
+                               octets_point(5, 6, 1.1f, '1', 6000) + octets_point(7, 8, 1.2f, '1', 7012.5f) +
+                               octets_point(900, 950, 1.2f, '1', 7000);
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/B_03.gps")), attendu);
+    EXPECT_EQ(nb, 5);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "ERREUR différence entre fin feuille et fin enregistrement GPS-12.5 m");
+    EXPECT_EQ(reprise, "B_03.gps");
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)).back(), "D/01:2");
+}
+
+} // namespace
