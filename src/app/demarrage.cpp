@@ -61,8 +61,9 @@ void relie_actions(TFenetre_Principale& f) {
     crochets_ouverture.DESSIN_TOTAL_CARTE = [] {
         if (fenetre_requetes) fenetre_requetes->DESSIN_TOTAL_CARTE();
     };
+    // The zoom map takes the opened year: its zoom, centred on the middle of the general map.
     crochets_ouverture.prepare_zoom = [](double, int, int) {
-        if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = -1;
+        if (fenetre_super_zoom) fenetre_super_zoom->initialise_apres_ouverture();
     };
     f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
     f.actions.requetes = [&f] {
