@@ -36,6 +36,10 @@ Canevas::Canevas(QImage& image) : image_(image), p_(&image) {
 Canevas::~Canevas() { p_.end(); }
 
 void Canevas::applique_pen() {
+    if (pen_valide_ && pen_cache_couleur_ == pen_couleur && pen_cache_epaisseur_ == pen_epaisseur) return;
+    pen_valide_ = true;
+    pen_cache_couleur_ = pen_couleur;
+    pen_cache_epaisseur_ = pen_epaisseur;
     if (pen_epaisseur <= 1) {
         QPen pen(QColor(rgb_de(pen_couleur)));
         pen.setWidth(0); // one pixel whatever the transform
@@ -74,6 +78,7 @@ void Canevas::rectangle(int x1, int y1, int x2, int y2) {
         // rectangles with an inside frame.
         QPen pen(QColor(rgb_de(pen_couleur)), pen_epaisseur, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
         p_.setPen(pen);
+        pen_valide_ = false;
         const double d = pen_epaisseur / 2.0;
         p_.drawRect(QRectF(x1 + d, y1 + d, x2 - x1 - 2 * d, y2 - y1 - 2 * d));
     }
@@ -134,6 +139,7 @@ void Canevas::text_out(int x, int y, const QString& texte) {
     const QRect cadre(0, 0, m.horizontalAdvance(texte), m.height());
     if (!fond_transparent) p_.fillRect(cadre, QColor(rgb_de(brush_couleur)));
     p_.setPen(QColor(rgb_de(police.couleur)));
+    pen_valide_ = false;
     p_.drawText(QPoint(0, m.ascent()), texte);
     p_.restore();
 }
@@ -144,6 +150,7 @@ int Canevas::text_height(const QString&) { return QFontMetrics(qfont_windows(pol
 void Canevas::pixel(int x, int y, TColor c) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
     p_.setPen(QColor(rgb_de(c)));
+    pen_valide_ = false;
     p_.drawPoint(x, y);
 }
 

@@ -78,6 +78,10 @@ public:
 
 private:
     void applique_pen();
+    // The pen last handed to the painter; setting a QPen costs more than most lines.
+    bool pen_valide_ = false;
+    TColor pen_cache_couleur_ = 0;
+    int pen_cache_epaisseur_ = 0;
     void applique_brush();
     QImage& image_;
     QPainter p_;
