@@ -6,6 +6,7 @@
 
 #include "capture/d_com.h"
 #include "capture/f_saisie.h"
+#include "core/d_browse.h"
 #include "capture/u_traces_gps.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
@@ -101,6 +102,7 @@ void demarre_orvel() {
     num::separators() = num::Separators{};
     QApplication::setApplicationName("Orvel");
     msg::installWidgetService();
+    installe_dialogue_browse();
 
     fenetre_principale = new TFenetre_Principale;
     dialogue_outils_GE = new Tdialogue_outils_GE(fenetre_principale);

@@ -66,6 +66,14 @@ public:
     void initialise_libelles(const QString& section_application);
     void libelles_largeurs();
 
+    // Starts the outside program stored under `cle` ("excel", "scalc" or
+    // "mapinfow") of Orvel.ini [embedding] on `fichier`. When the stored
+    // path is empty or its file is gone, the user is told and asked to
+    // locate the program, whose path is then stored. True when the program
+    // was started; false when it is still not located or would not start.
+    // Body in core/u_lance.cpp.
+    bool lance_programme(const QString& cle, const QString& fichier);
+
 private:
     static inline char* position_champ_ = nullptr;
 };

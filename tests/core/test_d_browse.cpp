@@ -1,0 +1,114 @@
+// The browse dialog: its list, "J'ai de la chance", "&Rechercher" and
+// "Annuler recherche", driven through its handlers.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "core/d_browse.h"
+#include "support/test_support.h"
+
+using testsupport::Scratch;
+
+namespace {
+
+QString executable(const Scratch& s, const QString& nom) {
+    const QString chemin = s.write(nom, "#!/bin/sh\n");
+    QFile(chemin).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return chemin;
+}
+
+TEST(DialogueBrowse, AFolderHoldingTheProgramCanBeSaved) {
+    Scratch s;
+    const QString calc = executable(s, "lo/program/soffice");
+    executable(s, "lo/program/lowriter");
+    QDir().mkpath(s.file("vide"));
+    Tdialogue_browse d(3);
+    EXPECT_EQ(d.windowTitle(), "Situer OPEN OFFICE TABLEUR");
+    EXPECT_FALSE(d.BitBtn_enregistrer->isEnabled());
+    EXPECT_FALSE(d.BitBtn_rechercher->isEnabled());
+
+    d.ouvre_dossier(s.file("lo/program"));
+    EXPECT_EQ(QDir::fromNativeSeparators(d.Edit1->text()), s.file("lo/program"));
+    ASSERT_EQ(d.ShellListView1->count(), 1);
+    EXPECT_EQ(d.ShellListView1->item(0)->text(), "soffice");
+    EXPECT_EQ(d.chemin_trouve, calc);
+    EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+    EXPECT_TRUE(d.BitBtn_rechercher->isEnabled());
+
+    d.ouvre_dossier(s.file("vide"));
+    EXPECT_EQ(d.ShellListView1->count(), 0);
+    EXPECT_TRUE(d.chemin_trouve.isEmpty());
+    EXPECT_FALSE(d.BitBtn_enregistrer->isEnabled());
+}
+
+TEST(DialogueBrowse, ShowingOpensTheInitialFolder) {
+    Scratch s;
+    const QString calc = executable(s, "ancien/localc");
+    Tdialogue_browse d(1);
+    d.repertoire_initial = s.file("ancien");
+    d.FormShow();
+    EXPECT_EQ(d.chemin_trouve, calc);
+    EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+}
+
+TEST(DialogueBrowse, LuckyButtonOpensTheUsualFolder) {
+    Scratch s;
+    QDir().mkpath(s.file("racine/usr/bin"));
+    const QString calc = executable(s, "racine/opt/libreoffice7.6/program/soffice");
+    Tdialogue_browse d(3);
+    d.racine_installation = s.file("racine");
+    d.Button_chanceClick();
+    EXPECT_EQ(d.chemin_trouve, calc);
+    EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+    EXPECT_FALSE(d.BitBtn_rechercher->isEnabled());
+    EXPECT_FALSE(d.Button_chance->isEnabled());
+
+    Scratch vide;
+    QDir().mkpath(vide.file("racine/usr/bin"));
+    Tdialogue_browse sans(1);
+    sans.racine_installation = vide.file("racine");
+    sans.Button_chanceClick();
+    EXPECT_EQ(sans.ShellListView1->count(), 0);
+    EXPECT_FALSE(sans.BitBtn_enregistrer->isEnabled());
+    EXPECT_FALSE(sans.Button_chance->isEnabled());
+}
+
+TEST(DialogueBrowse, SearchFindsTheProgramBelowTheFolderAndCancelClears) {
+    Scratch s;
+    const QString calc = executable(s, "arbre/a/b/localc");
+    QDir().mkpath(s.file("arbre/c"));
+    Tdialogue_browse d(1);
+    d.ouvre_dossier(s.file("arbre"));
+    ASSERT_TRUE(d.BitBtn_rechercher->isEnabled());
+    d.BitBtn_rechercherClick();
+    EXPECT_EQ(d.chemin_trouve, calc);
+    EXPECT_EQ(QDir::fromNativeSeparators(d.Edit1->text()), s.file("arbre/a/b"));
+    EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+    EXPECT_FALSE(d.BitBtn_annuler_rechercher->isEnabled());
+    EXPECT_EQ(d.scruteur().trouve, 1);
+
+    d.BitBtn_annuler_rechercherClick();
+    EXPECT_EQ(d.ShellListView1->count(), 0);
+    EXPECT_TRUE(d.chemin_trouve.isEmpty());
+    EXPECT_FALSE(d.BitBtn_enregistrer->isEnabled());
+    EXPECT_EQ(d.scruteur().annule, 1);
+}
+
+TEST(DialogueBrowse, AGisProgramIsPickedInTheList) {
+    Scratch s;
+    const QString gvsig = executable(s, "sig/gvsig");
+    executable(s, "sig/grass");
+    Tdialogue_browse d(2);
+    d.ouvre_dossier(s.file("sig"));
+    ASSERT_EQ(d.ShellListView1->count(), 2);
+    EXPECT_FALSE(d.BitBtn_enregistrer->isEnabled());
+    d.ShellListView1->item(1)->setSelected(true);
+    EXPECT_EQ(d.chemin_trouve, gvsig);
+    EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+}
+
+} // namespace
