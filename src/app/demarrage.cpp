@@ -16,7 +16,9 @@
 #include "maps/f_legend.h"
 #include "maps/f_super.h"
 #include "maps/u_ouverture.h"
+#include "outputs/d_listin.h"
 #include "outputs/d_outils_google_earth.h"
+#include "outputs/w_exports.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/w_messages.h"
@@ -67,6 +69,8 @@ void relie_actions(TFenetre_Principale& f) {
         if (fenetre_super_zoom) fenetre_super_zoom->initialise_apres_ouverture();
     };
     f.actions.ports_serie = [&f] { TDialogue_ports_serie::ouvrir(&f); };
+    f.actions.export_sectionne = [&f] { menuitem_export_par_sectionClick(f); };
+    f.actions.export_par_classe = [&f] { menu_Fichier_export_par_classeClick(f); };
     f.actions.requetes = [&f] {
         if (!fenetre_requetes) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -80,6 +84,10 @@ void relie_actions(TFenetre_Principale& f) {
         if (fenetre_requetes) fenetre_requetes->barre_outils->setEnabled(false);
     };
     if (fenetre_requetes) {
+        fenetre_requetes->crochets.listing = [] {
+            Tdialogue_listing d(fenetre_requetes);
+            d.exec();
+        };
         fenetre_requetes->crochets.ferme = [&f] {
             if (fenetre_super_zoom) fenetre_super_zoom->hide();
             if (dialogue_outils_GE) dialogue_outils_GE->hide();

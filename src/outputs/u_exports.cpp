@@ -1,0 +1,101 @@
+#include "outputs/u_exports.h"
+
+#include <QSaveFile>
+#include <array>
+
+#include "core/u_fonpro.h"
+#include "core/u_libelles.h"
+#include "core/variables.h"
+#include "maps/u_carte_generale.h"
+#include "maps/u_requete.h"
+#include "maps/u_selection.h"
+#include "maps/variables.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+
+namespace {
+
+EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moins) {
+    EntreesListing e;
+    e.noeuds.reserve(liste_noeuds_sections.size());
+    for (const auto& n : liste_noeuds_sections) e.noeuds.push_back({n.numero_enregistrement, n.couleur, n.surface});
+    for (const auto& v : liste_noeuds_voies) e.voies.push_back({v.nom_voie, v.premier_enregistrement});
+    for (const auto& p : liste_noeuds_pr)
+        e.postes.push_back({p.numero_pr, p.sens, p.voie, p.numero_enregistrement, p.metres_cumules});
+    e.nb_enregistrements = fichier.size();
+    e.lit_enregistrement = [&fichier](std::int32_t i, Tsection& s) {
+        Tsection::Bytes b{};
+        if (!fichier.seek(i) || fichier.read(b.data(), 1) != 1) return false;
+        s = Tsection::decode(b.data());
+        return true;
+    };
+    e.pr_positifs_sens_moins = pr_positifs_sens_moins;
+    return e;
+}
+
+} // namespace
+
+ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::optional<ClasseExport>& classe,
+                                       bool signale_vide) {
+    verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
+    fichier_sections.assign(chemin_sections());
+    if (!fichier_sections.resetReadOnly(Tsection::kSize)) {
+        // A year without its sections file lists like an empty one.
+        EntreesListing vide;
+        if (signale_vide) msg::warning("Repertoire vide");
+        return complete_tableau(vide);
+    }
+    EntreesListing e = entrees_courantes(fichier_sections, pr_positifs_sens_moins);
+    e.classe_export = classe;
+    ResultatListing r = complete_tableau(e);
+    fichier_sections.close();
+    if (r.repertoire_vide && signale_vide) msg::warning("Repertoire vide");
+    return r;
+}
+
+bool exporte_fichier_sectionne(const QString& chemin, const Progression& progression) {
+    std::array<QString, 10> noms;
+    for (int c = 0; c < 10; ++c) noms[c] = noms_caracteristiques[c];
+    return exporte_sections(chemin_sections(), chemin, noms, progression);
+}
+
+bool exporte_fichier_par_classe(const QString& chemin, const Progression& progression) {
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    auto ecrit = [&f](const std::string& t) {
+        return f.write(t.data(), static_cast<qint64>(t.size())) == static_cast<qint64>(t.size());
+    };
+    bool ok = ecrit(entete_export_classes());
+
+    // The query every class is listed with.
+    mode_requete = 2;
+    filtre_situation = 0;
+    filtre_sens = 0;
+    voies_selectionnees.clear();
+    for (const QString& v : remplit_listbox_voies()) voies_selectionnees.insert(cp1252::encode(v));
+
+    const QStringList lignes = mise_a_jour_liste(1, 9);
+    const int c = static_cast<int>(lignes.size());
+    for (int r = 0; ok && r < c; ++r) {
+        if (progression) progression(num::fixed(c > 1 ? static_cast<double>(r) / (c - 1) * 100.0 : 100.0, 0) + " %");
+        selection_multiple.fill(kFinSelection);
+        // A blank row is a class without a label, or a characteristic
+        // counted in units: there is nothing to list for it.
+        if (lignes[r].isEmpty()) continue;
+        selection_multiple[0] = r;
+        if (!lit_fichier()) break;
+        ClasseExport classe;
+        classe.code_caracteristique = r / 4 + 1;
+        classe.code_classe = r % 4 + 1;
+        classe.nom_caracteristique = cp1252::encode(noms_caracteristiques[classe.code_caracteristique]);
+        classe.libelle_classe = cp1252::encode(libelles_classes[classe.code_caracteristique][classe.code_classe]);
+        const ResultatListing res = complete_tableau_annee(true, classe, false);
+        for (const std::string& l : res.lignes_export) ok = ok && ecrit(l);
+    }
+    if (!ok) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}

@@ -1,0 +1,79 @@
+#include "outputs/w_exports.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "maps/d_multip.h"
+#include "outputs/u_exports.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+
+namespace {
+
+ChoixFichierExport& choix_courant() {
+    static ChoixFichierExport c;
+    return c;
+}
+
+QString choisit_fichier(QWidget* parent, const QString& nom, const QString& filtre) {
+    if (choix_courant()) return choix_courant()(parent, nom, filtre);
+    QFileDialog d(parent, "Export Orvel ");
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilter(filtre);
+    d.setDirectory(dossier_annee());
+    d.selectFile(nom);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().front();
+}
+
+void montre_etat(QLabel* l, const QString& texte) {
+    l->setText(texte);
+    l->show();
+    l->repaint();
+}
+
+void signale_echec(const QString& chemin) {
+    msg::error(QString::fromUtf8("Ecriture impossible : ") + QDir::toNativeSeparators(chemin));
+}
+
+} // namespace
+
+ChoixFichierExport installe_choix_fichier_export(ChoixFichierExport choix) {
+    ChoixFichierExport precedent = choix_courant();
+    choix_courant() = std::move(choix);
+    return precedent;
+}
+
+void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
+    const QString chemin = choisit_fichier(&f, "export_sections_Orvel_csv", "Fichiers textes CSV (*.csv)");
+    if (chemin.isEmpty()) {
+        f.Label_etat_export->hide();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    montre_etat(f.Label_etat_export, QString());
+    const bool ok = exporte_fichier_sectionne(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
+    QApplication::restoreOverrideCursor();
+    f.Label_etat_export->hide();
+    if (!ok) signale_echec(chemin);
+}
+
+void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
+    const QString chemin = choisit_fichier(&f, "export_classes_Orvel_txt", "Fichiers textes (*.txt)");
+    if (chemin.isEmpty()) {
+        f.Label_etat_export->hide();
+        return;
+    }
+    montre_etat(f.Label_etat_export, QString());
+    // The export lists every class with positive abscissas in the minus direction.
+    pr_positifs_sens_moins = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
+    QApplication::restoreOverrideCursor();
+    f.Label_etat_export->hide();
+    if (!ok) signale_echec(chemin);
+}
