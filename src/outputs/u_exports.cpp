@@ -38,8 +38,9 @@ EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moin
 
 ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::optional<ClasseExport>& classe,
                                        bool signale_vide) {
-    verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
+    // Binding first: only a variable still open from an earlier open is warned about.
     fichier_sections.assign(chemin_sections());
+    verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
     if (!fichier_sections.resetReadOnly(Tsection::kSize)) {
         // A year without its sections file lists like an empty one.
         EntreesListing vide;
