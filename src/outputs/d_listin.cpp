@@ -73,6 +73,9 @@ Tdialogue_listing::Tdialogue_listing(QWidget* parent) : QDialog(parent) {
     tableau_listing->verticalHeader()->hide();
     tableau_listing->verticalHeader()->setDefaultSectionSize(18);
     tableau_listing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rules run past their cells and texts are cut, never ended with an ellipsis.
+    tableau_listing->setTextElideMode(Qt::ElideNone);
+    tableau_listing->setWordWrap(false);
     QFont f("Courier New");
     f.setStyleHint(QFont::Monospace);
     f.setBold(true);

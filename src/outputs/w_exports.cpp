@@ -19,12 +19,14 @@ ChoixFichierExport& choix_courant() {
     return c;
 }
 
-QString choisit_fichier(QWidget* parent, const QString& nom, const QString& filtre) {
+QString choisit_fichier(QWidget* parent, const QString& nom, const QString& filtre, const QString& extension) {
     if (choix_courant()) return choix_courant()(parent, nom, filtre);
     QFileDialog d(parent, "Export Orvel ");
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setNameFilter(filtre);
     d.setDirectory(dossier_annee());
+    // A name typed without extension still gets the one spreadsheets look for.
+    d.setDefaultSuffix(extension);
     d.selectFile(nom);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().front();
@@ -49,7 +51,7 @@ ChoixFichierExport installe_choix_fichier_export(ChoixFichierExport choix) {
 }
 
 void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
-    const QString chemin = choisit_fichier(&f, "export_sections_Orvel_csv", "Fichiers textes CSV (*.csv)");
+    const QString chemin = choisit_fichier(&f, "export_sections_Orvel_csv", "Fichiers textes CSV (*.csv)", "csv");
     if (chemin.isEmpty()) {
         f.Label_etat_export->hide();
         return;
@@ -63,7 +65,7 @@ void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
 }
 
 void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
-    const QString chemin = choisit_fichier(&f, "export_classes_Orvel_txt", "Fichiers textes (*.txt)");
+    const QString chemin = choisit_fichier(&f, "export_classes_Orvel_txt", "Fichiers textes (*.txt)", "txt");
     if (chemin.isEmpty()) {
         f.Label_etat_export->hide();
         return;
