@@ -358,8 +358,9 @@ void Tfenetre_requetes::Image_cartoMouseDown(Qt::MouseButton bouton, int x, int 
 }
 
 bool Tfenetre_requetes::ouvre_enregistrement_section(std::int32_t numero) {
-    verifie_fichier_ferme(fichier_sections, 850, "d_REQUET");
+    // Checked once bound: a variable never bound yet is not "left open".
     fichier_sections.assign(chemin_sections());
+    verifie_fichier_ferme(fichier_sections, 850, "d_REQUET");
     if (!fichier_sections.reset(Tsection::kSize)) return false;
     if (fichier_sections.size() == 0) {
         fichier_sections.close();
