@@ -1,9 +1,10 @@
 #include "core/u_feuilles.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
@@ -208,10 +209,8 @@ bool ajoute_trace(const QString& de, const QString& vers) {
         debut = existante.readAll();
         debut.truncate(debut.size() - debut.size() % kTaillePointTrace);
     }
-    QSaveFile sortie(vers);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(debut) != debut.size() || sortie.write(ajout) != ajout.size() ||
-        !sortie.commit())
-        return false;
+    wholefile::Writer sortie(vers);
+    if (!sortie.write(debut) || !sortie.write(ajout) || !sortie.commit()) return false;
     return QFile::remove(de);
 }
 

@@ -1,5 +1,7 @@
 #include "core/u_sauvegarde.h"
 
+#include "platform/whole_file.h"
+
 #include <QDate>
 #include <algorithm>
 #include <cstring>
@@ -175,9 +177,8 @@ bool FichiersSauvegarde::ferme_sections() {
 QString FichiersSauvegarde::copie_sauvegarde(const QString& chemin) { return copie_sauvegarde_sections(chemin); }
 
 bool FichiersSauvegarde::cree_destination(const QString& chemin) {
-    destination_ = std::make_unique<QSaveFile>(chemin);
-    destination_->setDirectWriteFallback(false);
-    return destination_->open(QIODevice::WriteOnly);
+    destination_ = std::make_unique<wholefile::Writer>();
+    return destination_->open(chemin);
 }
 
 bool FichiersSauvegarde::ouvre_source(const QString& chemin) {
@@ -194,7 +195,7 @@ bool FichiersSauvegarde::positionne(std::int64_t octet) { return source_.seek(oc
 std::int64_t FichiersSauvegarde::taille() { return source_.size(); }
 
 bool FichiersSauvegarde::ecrit(const std::uint8_t* octets, std::int64_t nombre) {
-    return destination_ && destination_->write(reinterpret_cast<const char*>(octets), nombre) == nombre;
+    return destination_ && destination_->write(reinterpret_cast<const char*>(octets), nombre);
 }
 
 bool FichiersSauvegarde::ferme_source() {
@@ -204,12 +205,13 @@ bool FichiersSauvegarde::ferme_source() {
 
 bool FichiersSauvegarde::remplace_sections() {
     // commit() flushes the whole file to the disk before it renames it over
-    // sections.dat, so the old file stays until the new one is complete.
+    // sections.dat, so the old file stays until the new one is complete;
+    // every write was checked on the way.
     return destination_ && destination_->commit();
 }
 
 void FichiersSauvegarde::abandonne() {
-    if (destination_) destination_->cancelWriting();
+    if (destination_) destination_->cancel();
     destination_.reset();
 }
 

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/whole_file.h"
 #include "core/u_section.h"
 
 // Date format of the run; the first save of a sheet sets it to "ddmmyy" and
@@ -88,7 +88,7 @@ public:
 
 protected:
     QFile source_;
-    std::unique_ptr<QSaveFile> destination_;
+    std::unique_ptr<wholefile::Writer> destination_;
 };
 
 // What the save needs of the windows and devices around it; each does

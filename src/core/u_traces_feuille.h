@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "platform/whole_file.h"
 #include "core/u_section.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -59,8 +59,7 @@ bool ecrit_points_trace(const QString& chemin, const Point* points, std::int64_t
     QDir().mkpath(QFileInfo(chemin).absolutePath());
     QByteArray o(static_cast<qsizetype>(nombre * Point::kSize), '\0');
     for (std::int64_t i = 0; i < nombre; ++i) points[i].encode(reinterpret_cast<std::uint8_t*>(o.data()) + i * Point::kSize);
-    QSaveFile f(chemin);
-    return f.open(QIODevice::WriteOnly) && f.write(o) == o.size() && f.commit();
+    return wholefile::write(chemin, o);
 }
 
 // The save's trace: point 1 becomes point 2 moved to the sheet start, a

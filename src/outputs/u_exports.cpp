@@ -1,6 +1,7 @@
 #include "outputs/u_exports.h"
 
-#include <QSaveFile>
+#include "platform/whole_file.h"
+
 #include <array>
 
 #include "core/u_fonpro.h"
@@ -62,11 +63,9 @@ bool exporte_fichier_sectionne(const QString& chemin, const Progression& progres
 }
 
 bool exporte_fichier_par_classe(const QString& chemin, const Progression& progression) {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    auto ecrit = [&f](const std::string& t) {
-        return f.write(t.data(), static_cast<qint64>(t.size())) == static_cast<qint64>(t.size());
-    };
+    wholefile::Writer f(chemin);
+    if (!f.isOpen()) return false;
+    auto ecrit = [&f](const std::string& t) { return f.write(t.data(), static_cast<qint64>(t.size())); };
     bool ok = ecrit(entete_export_classes());
 
     // The query every class is listed with.
@@ -95,7 +94,7 @@ bool exporte_fichier_par_classe(const QString& chemin, const Progression& progre
         for (const std::string& l : res.lignes_export) ok = ok && ecrit(l);
     }
     if (!ok) {
-        f.cancelWriting();
+        f.cancel();
         return false;
     }
     return f.commit();

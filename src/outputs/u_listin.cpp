@@ -1,7 +1,8 @@
 #include "outputs/u_listin.h"
 
+#include "platform/whole_file.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
 
@@ -283,13 +284,8 @@ std::string champ_csv(const std::string& texte) {
 namespace {
 
 bool ecrit_fichier(const QString& chemin, const std::string& contenu) {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(contenu.data(), static_cast<qint64>(contenu.size())) != static_cast<qint64>(contenu.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    wholefile::Writer f(chemin);
+    return f.write(contenu.data(), static_cast<qint64>(contenu.size())) && f.commit();
 }
 
 } // namespace
@@ -360,11 +356,9 @@ bool exporte_sections(const QString& chemin_sections, const QString& chemin_csv,
     f.assign(chemin_sections);
     if (!f.resetReadOnly(Tsection::kSize)) return false;
     const std::int64_t n = f.size();
-    QSaveFile sortie(chemin_csv);
-    if (!sortie.open(QIODevice::WriteOnly)) return false;
-    auto ecrit = [&](const std::string& t) {
-        return sortie.write(t.data(), static_cast<qint64>(t.size())) == static_cast<qint64>(t.size());
-    };
+    wholefile::Writer sortie(chemin_csv);
+    if (!sortie.isOpen()) return false;
+    auto ecrit = [&](const std::string& t) { return sortie.write(t.data(), static_cast<qint64>(t.size())); };
     bool ok = ecrit(entete_export_sections(noms));
     std::int64_t dernier = 0;
     Tsection::Bytes octets_enreg{};
@@ -376,7 +370,7 @@ bool exporte_sections(const QString& chemin_sections, const QString& chemin_csv,
     }
     f.close();
     if (!ok) {
-        sortie.cancelWriting();
+        sortie.cancel();
         return false;
     }
     return sortie.commit();

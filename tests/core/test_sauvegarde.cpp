@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "aide_feuilles.h"
 #include "core/u_fichier_sections.h"
@@ -149,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(Etapes, PanneDisque,
                                            CasPanne{"20", "20", 0, "B"}, CasPanne{"5", "", 1, "B"}, CasPanne{"7", "", 2, "B"},
                                            CasPanne{"9", "", 2, "Z"}, CasPanne{"11", "11", 0, "B"}, CasPanne{"12", "12", 0, "B"}),
                          [](const auto& i) { return std::string("code_") + i.param.code; });
+
+// A real disk that fills up in the middle of the new file: the write
+// comes back short, then fails. The stop must come, and sections.dat must
+// still be the old file (a buffered writer would have committed the
+// truncated file as if it were whole).
+TEST_F(Sauvegarde, DiskFullingUpMidFileStopsAndKeepsTheOldFile) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    charge_tampon(feuille("B", "03", 5, 40));
+    rlimit ancienne{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+    const auto ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = ancienne;
+    limite.rlim_cur = static_cast<rlim_t>(avant.size() + 10 * Tsection::kSize + 7); // room for the backup copy only
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    fatal::Catch arret;
+    bool arrete = false;
+    try {
+        SAUVEGARDE("Nouvelle");
+    } catch (const fatal::Stopped& s) {
+        arrete = s.message.startsWith(QStringLiteral("Erreur physique sur disque:"));
+    }
+    setrlimit(RLIMIT_FSIZE, &ancienne);
+    std::signal(SIGXFSZ, ancien_signal);
+    EXPECT_TRUE(arrete);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
 
 TEST_F(Sauvegarde, ImpossibleBackupStopsBeforeAnythingIsWritten) {
     const QByteArray avant = testsupport::readAll(chemin);
