@@ -1,6 +1,9 @@
 #include "app/demarrage.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -109,6 +112,11 @@ void demarre_orvel() {
     repertoire_depart = paths::currentFolder();
     num::separators() = num::Separators{};
     QApplication::setApplicationName("Orvel");
+    // Qt's own dialogs (file choosers, buttons) speak French like the rest.
+    static QTranslator traduction_qt;
+    if (traduction_qt.load(QLocale(QLocale::French, QLocale::France), "qtbase", "_",
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduction_qt);
     msg::installWidgetService();
     installe_dialogue_browse();
 
