@@ -24,6 +24,7 @@
 #include "maps/f_legend.h"
 #include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
+#include "maps/u_legende.h"
 #include "maps/u_requete.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
@@ -220,10 +221,7 @@ void Tfenetre_requetes::dessine_requetes() {
         bouton_apercu->show();
         // The zoom map shows the same query colours.
         if (fenetre_super_zoom && fenetre_super_zoom->isVisible()) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
-        if (fenetre_legende) {
-            fenetre_legende->show();
-            fenetre_legende->raise();
-        }
+        montre_legende();
     }
     ma_gauge->hide();
     Image_carto->update();
@@ -263,6 +261,7 @@ void Tfenetre_requetes::execute_requete_simple() {
         s.unite = unite_requete;
         s.libelles = d->libelles_classes_affiches();
         fenetre_legende->complete_legende(s);
+        place_legende();
     }
     if (unite_requete != 3) {
         if (crochets.complete_graphique) crochets.complete_graphique();
@@ -298,17 +297,27 @@ void Tfenetre_requetes::execute_requete_multiple() {
         s.voie = d->LISTE_voies->currentText();
         s.resume = d->Memo_resume->toPlainText().split('\n');
         fenetre_legende->complete_legende(s);
+        place_legende();
     }
     if (crochets.complete_graphique) crochets.complete_graphique();
     bouton_graphique->show();
     bouton_listing->show();
 }
 
-void Tfenetre_requetes::bouton_legendeClick() {
-    if (fenetre_legende) {
-        fenetre_legende->show();
-        fenetre_legende->raise();
-    }
+void Tfenetre_requetes::bouton_legendeClick() { montre_legende(); }
+
+void Tfenetre_requetes::place_legende() {
+    if (!fenetre_legende) return;
+    QWidget* vue = ScrollBox_image->viewport();
+    const QRect zone(vue->mapToGlobal(QPoint(0, 0)), vue->size());
+    fenetre_legende->move(position_legende(zone, fenetre_legende->size()));
+}
+
+void Tfenetre_requetes::montre_legende() {
+    if (!fenetre_legende) return;
+    place_legende();
+    fenetre_legende->show();
+    fenetre_legende->raise();
 }
 
 void Tfenetre_requetes::bouton_quitterClick() {

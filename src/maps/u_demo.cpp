@@ -59,6 +59,11 @@ private:
     size_t i_ = 0;
 };
 
+// Classes of each distress family in the default vocabulary (labels 1..n of
+// rows 1..9): the panel of a surveyor offers no other, so a section coded
+// past them would be coloured on the map and missing from the legend.
+constexpr int kClassesDemo[10] = {3, 2, 2, 2, 3, 2, 2, 2, 2, 3};
+
 struct Voie {
     std::string nom;
     std::vector<QPointF> points;
@@ -178,7 +183,8 @@ void ecrit_voie(Voie& v, Hasard& h, const QString& date, bool traces, Sortie& ou
             // Classes change from time to time, as a surveyor's presses do.
             if (h.entre(0, 3) == 0) situation = "1223"[h.entre(0, 3)];
             for (int k = 1; k <= 9; ++k)
-                if (h.entre(0, 5) == 0) classes[k] = static_cast<char>('0' + std::max(0, h.entre(-3, 3)));
+                if (h.entre(0, 5) == 0)
+                    classes[k] = static_cast<char>('0' + std::max(0, h.entre(-kClassesDemo[k], kClassesDemo[k])));
             if (h.entre(0, 4) == 0) largeur = 5.0 + 0.5 * h.entre(0, 5);
             const int prochain_pr = (pos / 1000 + 1) * 1000;
             const int suivant = std::min({fin, prochain_pr, pos + h.entre(v.pas_min, v.pas_max)});

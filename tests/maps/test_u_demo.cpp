@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <set>
 
+#include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
@@ -167,5 +168,33 @@ TEST(Demo, DeterministeEtGrandeAnnee) {
         const std::int64_t segs = c.segments >= 0 ? c.segments : 4 * c.sections;
         EXPECT_EQ(QFileInfo(s.file("a/2030/cart_ign.kvt")).size(), segs * Tsegment_ign::kSize);
         EXPECT_EQ(readAll(s.file("a/2030/cart_ign.kvt")), readAll(s.file("b/2030/cart_ign.kvt")));
+    }
+}
+
+// Every class coded in the demo has its label in the default vocabulary,
+// so what a query colours on the map is also what its legend lists.
+TEST(Demo, ClassesCodeesOntUnLibelle) {
+    Scratch s;
+    ParametresDemo p;
+    p.annee = 2025;
+    ASSERT_TRUE(ecrit_application_demo(s.file("demo"), p));
+    const std::vector<Tsection> secs = lit_sections(s.file("demo") + "/2025/sections.dat");
+    ASSERT_FALSE(secs.empty());
+    choisit_jeu_libelles(QString());
+    for (int c = 0; c <= 9; ++c) {
+        std::set<int> vues;
+        for (const Tsection& t : secs) {
+            const char code = t.code(c + 1);
+            ASSERT_TRUE(code >= '0' && code <= '9') << "caractéristique " << c;
+            const int k = code - '0';
+            if (k == 0) continue;
+            vues.insert(k);
+            EXPECT_FALSE(libelles_classes[static_cast<size_t>(c)][static_cast<size_t>(k)].isEmpty())
+                << "caractéristique " << c << ", classe " << k << ", voie " << t.voie.str();
+        }
+        // The demo shows every labelled class of a family somewhere.
+        int nb_libelles = 0;
+        for (int k = 1; k <= kNbClasses; ++k) nb_libelles += !libelles_classes[static_cast<size_t>(c)][static_cast<size_t>(k)].isEmpty();
+        EXPECT_EQ(static_cast<int>(vues.size()), nb_libelles) << "caractéristique " << c;
     }
 }
