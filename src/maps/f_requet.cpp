@@ -241,6 +241,8 @@ void Tfenetre_requetes::bouton_simplesClick() {
     if (dialogue_requetes_simples->exec() == QDialog::Accepted) execute_requete_simple();
 }
 
+// The direction joins the legend's heading while the dialog shows its list;
+// the dialog itself is closed by then, so the list's own flag is what counts.
 void Tfenetre_requetes::execute_requete_simple() {
     auto* d = dialogue_requetes_simples;
     if (!d) return;
@@ -256,7 +258,7 @@ void Tfenetre_requetes::execute_requete_simple() {
         SourceLegende s;
         s.titre = d->Liste_caracteristiques->currentItem() ? d->Liste_caracteristiques->currentItem()->text() : QString();
         s.situation = d->liste_situations->currentText();
-        if (d->liste_sens->isVisible()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
+        if (!d->liste_sens->isHidden()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
         s.voie = d->LISTE_voies->currentText();
         s.unite = unite_requete;
         s.libelles = d->libelles_classes_affiches();
@@ -293,7 +295,7 @@ void Tfenetre_requetes::execute_requete_multiple() {
     if (fenetre_legende) {
         SourceLegende s;
         s.situation = d->liste_situations->currentText();
-        if (d->liste_sens->isVisible()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
+        if (!d->liste_sens->isHidden()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
         s.voie = d->LISTE_voies->currentText();
         s.resume = d->Memo_resume->toPlainText().split('\n');
         fenetre_legende->complete_legende(s);
@@ -327,6 +329,9 @@ void Tfenetre_requetes::bouton_quitterClick() {
     bouton_legende->hide();
     bouton_graphique->hide();
     bouton_apercu->hide();
+    // A tip left from the last hover would greet the next opening over a map
+    // the mouse has not touched yet.
+    Label_info_bulle->hide();
     if (crochets.ferme) crochets.ferme();
     hide();
 }
