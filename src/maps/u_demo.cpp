@@ -325,11 +325,16 @@ bool ecrit_application_demo(const QString& dossier, const ParametresDemo& p, QSt
     }
     if (grande) out.sections.truncate(static_cast<qsizetype>(p.nb_sections) * Tsection::kSize);
 
-    // Borders: the frame 100 m inside the map, as a new application gets it,
-    // then a closed boundary around the surveyed area.
+    // Borders: a frame inside the map, then a closed boundary around the
+    // surveyed area. The general map fills from its pixel (2, 500) up to
+    // black lines: at this map's divisor a frame 100 m inside, as a new
+    // application gets it, would lie on that very pixel and nothing would be
+    // filled, so the demo's frame keeps a margin of about 20 pixels.
     QByteArray fron;
-    const QPointF c1(kLimiteX + 100, kLimiteY - 100), c2(kLimiteX + kLargeur - 100, kLimiteY - 100);
-    const QPointF c3(kLimiteX + kLargeur - 100, kLimiteY - kHauteur + 100), c4(kLimiteX + 100, kLimiteY - kHauteur + 100);
+    constexpr int kRetrait = 1000;
+    const QPointF c1(kLimiteX + kRetrait, kLimiteY - kRetrait), c2(kLimiteX + kLargeur - kRetrait, kLimiteY - kRetrait);
+    const QPointF c3(kLimiteX + kLargeur - kRetrait, kLimiteY - kHauteur + kRetrait),
+        c4(kLimiteX + kRetrait, kLimiteY - kHauteur + kRetrait);
     ajoute_segment(fron, c1, c2, -1);
     ajoute_segment(fron, c2, c3, -1);
     ajoute_segment(fron, c3, c4, -1);

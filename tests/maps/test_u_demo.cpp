@@ -3,12 +3,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <set>
 
 #include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
+#include "maps/u_carte_generale.h"
+#include "maps/u_couleurs.h"
+#include "maps/u_dessin.h"
 #include "maps/u_demo.h"
 #include "maps/variables.h"
 #include "platform/binio.h"
@@ -150,6 +154,21 @@ TEST(Demo, ApplicationComplete) {
     EXPECT_EQ(liste_noeuds_textes[2][0].texte, "N\xEEmes");
     EXPECT_EQ(liste_noeuds_segments[1].size(), segs.size());
     EXPECT_GT(liste_noeuds_pr.size(), 10u);
+
+    // Drawn whole, the margin outside the frame takes the outside colour
+    // and the inside stays white.
+    maxix = static_cast<std::uint16_t>(2 * ini::readInt(ini, t, "maxix", 0));
+    maxiy = static_cast<std::uint16_t>(2 * ini::readInt(ini, t, "maxiy", 0));
+    QImage img(maxix, maxiy, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        Canevas c(img);
+        DESSIN_TOTAL_CARTE(c, InterrupteursCouches{});
+    }
+    const TColor kExterieur = 0x408080;
+    for (const QPoint p : {QPoint(2, 500), QPoint(10, 10), QPoint(maxix - 8, maxiy - 8), QPoint(maxix / 2, 8)})
+        EXPECT_EQ(tcolor_de(img.pixel(p)), kExterieur) << p.x() << "," << p.y();
+    EXPECT_EQ(tcolor_de(img.pixel(maxix / 2, 40)), 0xFFFFFFu);
 }
 
 TEST(Demo, DeterministeEtGrandeAnnee) {
