@@ -1,5 +1,6 @@
 #include "maps/f_legend.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -37,13 +38,13 @@ Tfenetre_legende::Tfenetre_legende(QWidget* parent)
     f.setBold(true);
     setFont(f);
     label_situation = new QLabel(this);
-    label_situation->setGeometry(8, 2, 330, 16);
+    label_situation->setGeometry(kGaucheTitres, 2, 214, 16);
     Label_annee = new QLabel(this);
     Label_annee->setGeometry(8, 20, 60, 16);
     label_nom_voie = new QLabel(QStringLiteral("VOIE:"), this);
     label_nom_voie->setGeometry(70, 20, 44, 16);
     Label_voie = new QLabel(this);
-    Label_voie->setGeometry(116, 20, 200, 16);
+    Label_voie->setGeometry(kGaucheVoie, 20, 106, 16);
     ListBox_legende = new QListWidget(this);
     ListBox_legende->setItemDelegate(new DelegueLegende(ListBox_legende));
     QFont fl("Courier New");
@@ -52,10 +53,9 @@ Tfenetre_legende::Tfenetre_legende(QWidget* parent)
     ListBox_legende->setFont(fl);
     ListBox_legende->setEnabled(false);
     ListBox_legende->setFrameShape(QFrame::NoFrame);
-    ListBox_legende->setGeometry(10, 40, 200, 40);
+    ListBox_legende->setGeometry(kGaucheListe, 40, 200, 40);
     label_totaux = new QLabel(this);
     label_totaux->setAlignment(Qt::AlignCenter);
-    label_totaux->setFont(fl);
     resize(230, 160);
 }
 
@@ -84,9 +84,24 @@ void Tfenetre_legende::complete_legende(const SourceLegende& s) {
     }
     ListBox_legende->addItems(lignes);
     label_totaux->setText(legende_totaux + QStringLiteral("   ") + totaux);
+
+    // Labels and names longer than the usual width widen the window rather
+    // than being cut.
+    const QFontMetrics mf(font());
+    const QFontMetrics ml(ListBox_legende->font());
+    std::vector<TexteLegende> textes{
+        {kGaucheTitres, mf.horizontalAdvance(label_situation->text()), kGaucheTitres},
+        {kGaucheVoie, mf.horizontalAdvance(Label_voie->text()), kGaucheTitres},
+        {kGaucheTotaux, mf.horizontalAdvance(label_totaux->text()), kGaucheTotaux + 10},
+    };
+    for (const QString& l : lignes) textes.push_back({kGaucheListe, ml.horizontalAdvance(l) + 2, kGaucheListe + 10});
+    largeur = largeur_legende(largeur, textes);
+
     const MiseEnPageLegende m = mise_en_page_legende(static_cast<int>(lignes.size()), kHauteurLigne, largeur);
-    ListBox_legende->setGeometry(10, 40, m.largeur_liste, m.hauteur_liste);
-    label_totaux->setGeometry(12, m.haut_totaux, m.largeur_totaux, 18);
+    label_situation->setGeometry(kGaucheTitres, 2, largeur - 2 * kGaucheTitres, 16);
+    Label_voie->setGeometry(kGaucheVoie, 20, largeur - kGaucheVoie - kGaucheTitres, 16);
+    ListBox_legende->setGeometry(kGaucheListe, 40, m.largeur_liste, m.hauteur_liste);
+    label_totaux->setGeometry(kGaucheTotaux, m.haut_totaux, m.largeur_totaux, 18);
     setFixedSize(largeur, m.hauteur_fenetre);
     update();
 }

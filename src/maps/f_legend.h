@@ -33,6 +33,11 @@ public:
     QLabel* label_totaux = nullptr;
 
     static constexpr int kHauteurLigne = 16;
+    // Left edges of the headings, the road name, the list and the totals.
+    static constexpr int kGaucheTitres = 8;
+    static constexpr int kGaucheVoie = 116;
+    static constexpr int kGaucheListe = 10;
+    static constexpr int kGaucheTotaux = 12;
 };
 
 inline Tfenetre_legende* fenetre_legende = nullptr;

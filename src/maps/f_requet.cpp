@@ -24,6 +24,7 @@
 #include "maps/f_legend.h"
 #include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
+#include "maps/u_legende.h"
 #include "maps/u_requete.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
@@ -220,10 +221,7 @@ void Tfenetre_requetes::dessine_requetes() {
         bouton_apercu->show();
         // The zoom map shows the same query colours.
         if (fenetre_super_zoom && fenetre_super_zoom->isVisible()) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
-        if (fenetre_legende) {
-            fenetre_legende->show();
-            fenetre_legende->raise();
-        }
+        montre_legende();
     }
     ma_gauge->hide();
     Image_carto->update();
@@ -243,6 +241,8 @@ void Tfenetre_requetes::bouton_simplesClick() {
     if (dialogue_requetes_simples->exec() == QDialog::Accepted) execute_requete_simple();
 }
 
+// The direction joins the legend's heading while the dialog shows its list;
+// the dialog itself is closed by then, so the list's own flag is what counts.
 void Tfenetre_requetes::execute_requete_simple() {
     auto* d = dialogue_requetes_simples;
     if (!d) return;
@@ -258,11 +258,12 @@ void Tfenetre_requetes::execute_requete_simple() {
         SourceLegende s;
         s.titre = d->Liste_caracteristiques->currentItem() ? d->Liste_caracteristiques->currentItem()->text() : QString();
         s.situation = d->liste_situations->currentText();
-        if (d->liste_sens->isVisible()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
+        if (!d->liste_sens->isHidden()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
         s.voie = d->LISTE_voies->currentText();
         s.unite = unite_requete;
         s.libelles = d->libelles_classes_affiches();
         fenetre_legende->complete_legende(s);
+        place_legende();
     }
     if (unite_requete != 3) {
         if (crochets.complete_graphique) crochets.complete_graphique();
@@ -294,21 +295,31 @@ void Tfenetre_requetes::execute_requete_multiple() {
     if (fenetre_legende) {
         SourceLegende s;
         s.situation = d->liste_situations->currentText();
-        if (d->liste_sens->isVisible()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
+        if (!d->liste_sens->isHidden()) s.situation += QStringLiteral(" (") + d->liste_sens->currentText() + QStringLiteral(")");
         s.voie = d->LISTE_voies->currentText();
         s.resume = d->Memo_resume->toPlainText().split('\n');
         fenetre_legende->complete_legende(s);
+        place_legende();
     }
     if (crochets.complete_graphique) crochets.complete_graphique();
     bouton_graphique->show();
     bouton_listing->show();
 }
 
-void Tfenetre_requetes::bouton_legendeClick() {
-    if (fenetre_legende) {
-        fenetre_legende->show();
-        fenetre_legende->raise();
-    }
+void Tfenetre_requetes::bouton_legendeClick() { montre_legende(); }
+
+void Tfenetre_requetes::place_legende() {
+    if (!fenetre_legende) return;
+    QWidget* vue = ScrollBox_image->viewport();
+    const QRect zone(vue->mapToGlobal(QPoint(0, 0)), vue->size());
+    fenetre_legende->move(position_legende(zone, fenetre_legende->size()));
+}
+
+void Tfenetre_requetes::montre_legende() {
+    if (!fenetre_legende) return;
+    place_legende();
+    fenetre_legende->show();
+    fenetre_legende->raise();
 }
 
 void Tfenetre_requetes::bouton_quitterClick() {
@@ -318,6 +329,9 @@ void Tfenetre_requetes::bouton_quitterClick() {
     bouton_legende->hide();
     bouton_graphique->hide();
     bouton_apercu->hide();
+    // A tip left from the last hover would greet the next opening over a map
+    // the mouse has not touched yet.
+    Label_info_bulle->hide();
     if (crochets.ferme) crochets.ferme();
     hide();
 }

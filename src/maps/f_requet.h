@@ -49,6 +49,10 @@ public:
     void execute_requete_simple();
     void execute_requete_multiple();
     void bouton_legendeClick();
+    // The legend sits in the top-right corner of the map area, clear of the
+    // title strip and the toolbar; it follows its own size after each query.
+    void place_legende();
+    void montre_legende();
     void bouton_quitterClick();
     void Image_cartoMouseMove(int x, int y);
     void Image_cartoMouseDown(Qt::MouseButton bouton, int x, int y, bool depuis_zoom = false);

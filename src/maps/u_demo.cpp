@@ -59,6 +59,11 @@ private:
     size_t i_ = 0;
 };
 
+// Classes of each distress family in the default vocabulary (labels 1..n of
+// rows 1..9): the panel of a surveyor offers no other, so a section coded
+// past them would be coloured on the map and missing from the legend.
+constexpr int kClassesDemo[10] = {3, 2, 2, 2, 3, 2, 2, 2, 2, 3};
+
 struct Voie {
     std::string nom;
     std::vector<QPointF> points;
@@ -178,7 +183,8 @@ void ecrit_voie(Voie& v, Hasard& h, const QString& date, bool traces, Sortie& ou
             // Classes change from time to time, as a surveyor's presses do.
             if (h.entre(0, 3) == 0) situation = "1223"[h.entre(0, 3)];
             for (int k = 1; k <= 9; ++k)
-                if (h.entre(0, 5) == 0) classes[k] = static_cast<char>('0' + std::max(0, h.entre(-3, 3)));
+                if (h.entre(0, 5) == 0)
+                    classes[k] = static_cast<char>('0' + std::max(0, h.entre(-kClassesDemo[k], kClassesDemo[k])));
             if (h.entre(0, 4) == 0) largeur = 5.0 + 0.5 * h.entre(0, 5);
             const int prochain_pr = (pos / 1000 + 1) * 1000;
             const int suivant = std::min({fin, prochain_pr, pos + h.entre(v.pas_min, v.pas_max)});
@@ -319,11 +325,16 @@ bool ecrit_application_demo(const QString& dossier, const ParametresDemo& p, QSt
     }
     if (grande) out.sections.truncate(static_cast<qsizetype>(p.nb_sections) * Tsection::kSize);
 
-    // Borders: the frame 100 m inside the map, as a new application gets it,
-    // then a closed boundary around the surveyed area.
+    // Borders: a frame inside the map, then a closed boundary around the
+    // surveyed area. The general map fills from its pixel (2, 500) up to
+    // black lines: at this map's divisor a frame 100 m inside, as a new
+    // application gets it, would lie on that very pixel and nothing would be
+    // filled, so the demo's frame keeps a margin of about 20 pixels.
     QByteArray fron;
-    const QPointF c1(kLimiteX + 100, kLimiteY - 100), c2(kLimiteX + kLargeur - 100, kLimiteY - 100);
-    const QPointF c3(kLimiteX + kLargeur - 100, kLimiteY - kHauteur + 100), c4(kLimiteX + 100, kLimiteY - kHauteur + 100);
+    constexpr int kRetrait = 1000;
+    const QPointF c1(kLimiteX + kRetrait, kLimiteY - kRetrait), c2(kLimiteX + kLargeur - kRetrait, kLimiteY - kRetrait);
+    const QPointF c3(kLimiteX + kLargeur - kRetrait, kLimiteY - kHauteur + kRetrait),
+        c4(kLimiteX + kRetrait, kLimiteY - kHauteur + kRetrait);
     ajoute_segment(fron, c1, c2, -1);
     ajoute_segment(fron, c2, c3, -1);
     ajoute_segment(fron, c3, c4, -1);

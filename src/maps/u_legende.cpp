@@ -1,5 +1,7 @@
 #include "maps/u_legende.h"
 
+#include <algorithm>
+
 #include "maps/variables.h"
 #include "platform/numbers.h"
 
@@ -40,6 +42,19 @@ MiseEnPageLegende mise_en_page_legende(int n, int h, int largeur_fenetre) {
     m.largeur_liste = largeur_fenetre - 30;
     m.largeur_totaux = m.largeur_liste - 4;
     return m;
+}
+
+int largeur_legende(int largeur_voulue, const std::vector<TexteLegende>& textes) {
+    int w = largeur_voulue;
+    for (const TexteLegende& t : textes) w = std::max(w, t.gauche + t.largeur + t.marge_droite);
+    return w;
+}
+
+QPoint position_legende(const QRect& zone, const QSize& taille) {
+    constexpr int kMarge = 4;
+    const int x = std::max(zone.left(), zone.left() + zone.width() - kMarge - taille.width());
+    const int y = std::max(zone.top(), std::min(zone.top() + kMarge, zone.top() + zone.height() - taille.height()));
+    return QPoint(x, y);
 }
 
 std::optional<TColor> ecrit_item_liste(int ligne) {

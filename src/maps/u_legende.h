@@ -2,9 +2,13 @@
 // The texts and layout of the legend and the colour of each legend line,
 // apart from the legend window so the printed legend and the tests use them.
 #include <QString>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "maps/u_couleurs.h"
 
@@ -32,6 +36,26 @@ struct MiseEnPageLegende {
     int largeur_totaux = 0;
 };
 MiseEnPageLegende mise_en_page_legende(int nb_lignes, int hauteur_ligne, int largeur_fenetre);
+
+// A text of the legend, where it starts and how much room it needs: its
+// left edge, its width in pixels in its own font, and the margin the layout
+// keeps on its right (the list is 30 px narrower than the window, the totals
+// line 4 px narrower than the list).
+struct TexteLegende {
+    int gauche = 0;
+    int largeur = 0;
+    int marge_droite = 0;
+};
+// Width of the legend window: the width the query kind asks for (230 or
+// 360), widened only as far as the longest text needs, so no total or
+// heading is ever cut.
+int largeur_legende(int largeur_voulue, const std::vector<TexteLegende>& textes);
+
+// Where the legend goes: the top-right corner of the map's visible area,
+// 4 px inside it, so that it never hides the query window's title strip or
+// toolbar; a legend wider or taller than the area keeps its left or top edge
+// inside the area.
+QPoint position_legende(const QRect& zone_carte, const QSize& taille);
 
 // Colour of legend line `ligne` after the current query: the cell of the
 // simple query's characteristic, or cell (8, 0) for every line of a

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -56,6 +58,57 @@ TEST(Legende, LayoutForThreeLines) {
     EXPECT_EQ(m.hauteur_liste, 52);
     EXPECT_EQ(m.largeur_liste, 330);
     EXPECT_EQ(m.largeur_totaux, 326);
+}
+
+TEST(Legende, WidthGrowsOnlyForTextsThatWouldBeCut) {
+    struct Cas { int voulue; std::vector<TexteLegende> textes; int attendue; };
+    const Cas cas[] = {
+        {230, {}, 230},
+        {230, {{12, 150, 22}, {10, 180, 20}}, 230},           // everything fits
+        {230, {{12, 230, 22}}, 264},                          // a long totals line
+        {360, {{116, 300, 8}, {12, 200, 22}}, 424},           // a long road name
+        {230, {{10, 197, 20}, {12, 196, 22}}, 230},           // exactly at the edge
+        {230, {{10, 201, 20}}, 231},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(largeur_legende(c.voulue, c.textes), c.attendue) << c.voulue;
+}
+
+TEST(Legende, PlacedInTheTopRightCornerOfTheMap) {
+    struct Cas { QRect zone; QSize taille; QPoint attendue; };
+    const Cas cas[] = {
+        {QRect(0, 53, 1265, 747), QSize(230, 148), QPoint(1031, 57)},
+        {QRect(100, 200, 400, 300), QSize(360, 164), QPoint(136, 204)},
+        {QRect(100, 200, 300, 100), QSize(360, 164), QPoint(100, 200)}, // larger than the map area
+        {QRect(0, 53, 1265, 150), QSize(230, 148), QPoint(1031, 55)},   // barely fits in height
+    };
+    for (const Cas& c : cas) EXPECT_EQ(position_legende(c.zone, c.taille), c.attendue) << c.zone.width();
+}
+
+TEST(Legende, TotalsAndHeadingsAreNeverCut) {
+    mode_requete = 0;
+    totaux_classes.fill(0);
+    totaux_classes[0] = 8.486;
+    totaux_classes[1] = 1.604;
+    total_general = 123456789.125;
+    struct Cas { const char* voie; int unite; };
+    for (const Cas& c : {Cas{"TOUT", 1}, Cas{"TOUT", 2}, Cas{"RD6110BIS", 1}}) {
+        Tfenetre_legende f;
+        SourceLegende s;
+        s.titre = "Arrachement";
+        s.situation = QString::fromUtf8("Tout (Vl Vr Bidi) (Deux sens)");
+        s.voie = QString::fromUtf8(c.voie);
+        s.unite = c.unite;
+        s.libelles = {"Plumage", "Pelade", "", "", "", ""};
+        f.complete_legende(s);
+        EXPECT_GE(f.width(), 230);
+        for (QLabel* l : {f.label_totaux, f.label_situation, f.Label_voie}) {
+            const int besoin = QFontMetrics(l->font()).horizontalAdvance(l->text());
+            EXPECT_LE(besoin, l->width()) << l->text().toStdString();
+            EXPECT_LE(l->geometry().right(), f.width()) << l->text().toStdString();
+        }
+        EXPECT_TRUE(f.label_totaux->text().startsWith(c.unite == 2 ? "Surfcace M2   " : "Longueur Km   "));
+        EXPECT_EQ(f.height(), 2 * 16 + 116);
+    }
 }
 
 TEST(Legende, WindowFollowsTheQuery) {

@@ -3,11 +3,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <set>
 
+#include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
+#include "maps/u_carte_generale.h"
+#include "maps/u_couleurs.h"
+#include "maps/u_dessin.h"
 #include "maps/u_demo.h"
 #include "maps/variables.h"
 #include "platform/binio.h"
@@ -149,6 +154,21 @@ TEST(Demo, ApplicationComplete) {
     EXPECT_EQ(liste_noeuds_textes[2][0].texte, "N\xEEmes");
     EXPECT_EQ(liste_noeuds_segments[1].size(), segs.size());
     EXPECT_GT(liste_noeuds_pr.size(), 10u);
+
+    // Drawn whole, the margin outside the frame takes the outside colour
+    // and the inside stays white.
+    maxix = static_cast<std::uint16_t>(2 * ini::readInt(ini, t, "maxix", 0));
+    maxiy = static_cast<std::uint16_t>(2 * ini::readInt(ini, t, "maxiy", 0));
+    QImage img(maxix, maxiy, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        Canevas c(img);
+        DESSIN_TOTAL_CARTE(c, InterrupteursCouches{});
+    }
+    const TColor kExterieur = 0x408080;
+    for (const QPoint p : {QPoint(2, 500), QPoint(10, 10), QPoint(maxix - 8, maxiy - 8), QPoint(maxix / 2, 8)})
+        EXPECT_EQ(tcolor_de(img.pixel(p)), kExterieur) << p.x() << "," << p.y();
+    EXPECT_EQ(tcolor_de(img.pixel(maxix / 2, 40)), 0xFFFFFFu);
 }
 
 TEST(Demo, DeterministeEtGrandeAnnee) {
@@ -167,5 +187,33 @@ TEST(Demo, DeterministeEtGrandeAnnee) {
         const std::int64_t segs = c.segments >= 0 ? c.segments : 4 * c.sections;
         EXPECT_EQ(QFileInfo(s.file("a/2030/cart_ign.kvt")).size(), segs * Tsegment_ign::kSize);
         EXPECT_EQ(readAll(s.file("a/2030/cart_ign.kvt")), readAll(s.file("b/2030/cart_ign.kvt")));
+    }
+}
+
+// Every class coded in the demo has its label in the default vocabulary,
+// so what a query colours on the map is also what its legend lists.
+TEST(Demo, ClassesCodeesOntUnLibelle) {
+    Scratch s;
+    ParametresDemo p;
+    p.annee = 2025;
+    ASSERT_TRUE(ecrit_application_demo(s.file("demo"), p));
+    const std::vector<Tsection> secs = lit_sections(s.file("demo") + "/2025/sections.dat");
+    ASSERT_FALSE(secs.empty());
+    choisit_jeu_libelles(QString());
+    for (int c = 0; c <= 9; ++c) {
+        std::set<int> vues;
+        for (const Tsection& t : secs) {
+            const char code = t.code(c + 1);
+            ASSERT_TRUE(code >= '0' && code <= '9') << "caractéristique " << c;
+            const int k = code - '0';
+            if (k == 0) continue;
+            vues.insert(k);
+            EXPECT_FALSE(libelles_classes[static_cast<size_t>(c)][static_cast<size_t>(k)].isEmpty())
+                << "caractéristique " << c << ", classe " << k << ", voie " << t.voie.str();
+        }
+        // The demo shows every labelled class of a family somewhere.
+        int nb_libelles = 0;
+        for (int k = 1; k <= kNbClasses; ++k) nb_libelles += !libelles_classes[static_cast<size_t>(c)][static_cast<size_t>(k)].isEmpty();
+        EXPECT_EQ(static_cast<int>(vues.size()), nb_libelles) << "caractéristique " << c;
     }
 }
