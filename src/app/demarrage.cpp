@@ -79,7 +79,9 @@ void relie_actions(TFenetre_Principale& f) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         fenetre_requetes->ouvre_depuis_principale();
         if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = 1;
-        if (dialogue_outils_GE) dialogue_outils_GE->show();
+        // The online-map tool window has no tools yet; an empty window
+        // would only hide the query window's title.
+        if (dialogue_outils_GE && !dialogue_outils_GE->children().isEmpty()) dialogue_outils_GE->show();
         f.hide();
         QApplication::restoreOverrideCursor();
     };
