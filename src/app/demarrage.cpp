@@ -115,6 +115,18 @@ void relie_saisie(TFenetre_Principale& f) {
     actions_fenetre_feuille.situations = [] {
         return QStringList{libelles_classes[0][1].trimmed(), libelles_classes[0][2].trimmed()};
     };
+    actions_dialogue_feuilles.zoom_visible = [] { return fenetre_super_zoom && fenetre_super_zoom->isVisible(); };
+    actions_dialogue_feuilles.colore_feuille = [](const Tsection& debut) {
+        if (fenetre_super_zoom)
+            fenetre_super_zoom->DESSINE_EN_COULEUR_FEUILLE(indice_debut_voie, std::string(debut.voie.view()), 8,
+                                                           std::string(debut.numero_feuille.view()));
+    };
+    actions_dialogue_feuilles.double_zoom = [] {
+        if (fenetre_super_zoom) fenetre_super_zoom->zoom *= 2;
+    };
+    actions_dialogue_feuilles.adapte_fenetre_zoom = [] {
+        if (fenetre_saisie) fenetre_saisie->ADAPTE_FENETRE_ZOOM();
+    };
     actions_dialogue_feuilles.copie_voies = [](const QStringList& voies, int choisie) {
         if (!fenetre_saisie) return;
         fenetre_saisie->ComboBox_voies->clear();

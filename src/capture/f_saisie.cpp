@@ -18,6 +18,7 @@
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "core/variables.h"
+#include "maps/f_super.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
@@ -229,10 +230,34 @@ void Tfenetre_saisie::ouvre_pour_saisie() {
     appel_par_carte = 0;
 }
 
+void Tfenetre_saisie::ADAPTE_FENETRE_ZOOM() {
+    Tfenetre_super_zoom* z = fenetre_super_zoom;
+    if (!z) return;
+    const QRect ecran = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    z->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    z->setWindowState(Qt::WindowNoState);
+    z->setGeometry(ecran.left() + 290, ecran.top() + 317, ecran.width() - 290, ecran.height() - 317 - 2);
+    z->largeur_image = z->width();
+    z->hauteur_image = z->height();
+    z->bouton_zoom_plus->setEnabled(true);
+    z->Bouton_zoom_moins->setEnabled(true);
+    z->bouton_curseur1->hide();
+    z->BOUTON_CURSEUR2->hide();
+    z->bouton_quitter->hide();
+    z->BitBtn_nouveau_application->hide();
+    z->mode_zoom = 2;
+    z->zoom = divide / 7.0;
+    // No mouse on the map while recording.
+    z->Image_zoom->setEnabled(false);
+    z->selection_sections_visibles(800, 600);
+    z->show();
+}
+
 void Tfenetre_saisie::showEvent(QShowEvent* e) {
     FenetreDurable::showEvent(e);
     if (e->spontaneous()) return; // back from the task bar: nothing to set up again
     fenetres::maximise(this);
+    ADAPTE_FENETRE_ZOOM();
     feuille_chargee = false;
     if (!mode_consultation && !fenetre_feuille_) {
         fenetre_feuille_ = new Tfenetre_Feuille(this);
@@ -246,6 +271,7 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
 void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     FenetreDurable::hideEvent(e);
     if (e->spontaneous()) return; // minimised by the system, not closed
+    if (fenetre_super_zoom) fenetre_super_zoom->hide();
     if (feuille_chargee) purge_tampon();
     if (!mode_consultation) {
         // The strip's end rebuilds the road list, closes sections.dat and

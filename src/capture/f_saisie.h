@@ -71,6 +71,8 @@ public:
     void type_saisie_Click(int tag);
     // Resets the window after a sheet operation or a cancel.
     void mise_a_zero();
+    // Docks the zoom map under the strip as the moving map.
+    void ADAPTE_FENETRE_ZOOM();
     // Copies the current record of the sheet buffer into section_affichee.
     void lit_section();
     void bouton_feuillesClick();
