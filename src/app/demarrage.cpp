@@ -6,18 +6,27 @@
 #include <QTranslator>
 #include <QLabel>
 #include <QScrollArea>
+#include <QComboBox>
+#include <QProgressBar>
+#include <algorithm>
+#include <climits>
 
 #include "capture/d_com.h"
 #include "capture/f_saisie.h"
 #include "core/d_browse.h"
 #include "capture/u_traces_gps.h"
+#include "core/d_feuill.h"
 #include "core/d_fichie.h"
+#include "core/f_feuill.h"
+#include "core/u_libelles.h"
+#include "core/u_sauvegarde.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
 #include "maps/d_couche.h"
 #include "maps/f_legend.h"
 #include "maps/f_super.h"
+#include "maps/u_carte_generale.h"
 #include "maps/u_ouverture.h"
 #include "outputs/d_listin.h"
 #include "outputs/d_outils_google_earth.h"
@@ -57,6 +66,72 @@ void relie_zoom() {
     };
     liens_super_zoom.redessine_carte_generale = [] {
         if (fenetre_requetes) fenetre_requetes->DESSIN_TOTAL_CARTE();
+    };
+}
+
+// The section lists of the maps read sections.dat again and the whole map
+// is drawn, after a sheet was saved or when the sheet strip goes.
+void recharge_sections_cartes() {
+    QProgressBar* gauge = fenetre_saisie ? fenetre_saisie->ma_gauge : nullptr;
+    MEMORISE_DESSIN_GPS([gauge](std::int64_t position, std::int64_t total) {
+        if (!gauge) return;
+        gauge->setMaximum(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
+        gauge->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
+    });
+    if (crochets_ouverture.DESSIN_TOTAL_CARTE) crochets_ouverture.DESSIN_TOTAL_CARTE();
+}
+
+// The recording window, the sheet strip it carries, the sheets dialog and
+// the save of a sheet.
+void relie_saisie(TFenetre_Principale& f) {
+    f.actions.caracteristiques_terrain = [&f] {
+        if (!fenetre_saisie) return;
+        fenetre_saisie->ouvre_pour_saisie();
+        f.hide();
+    };
+    actions_saisie.montre_principale = [&f] {
+        f.show();
+        f.raise();
+    };
+    actions_sauvegarde.desactive_ordre_feuilles = [] {
+        if (fenetre_saisie) fenetre_saisie->MENUITEM_Ordonner_les_feuilles->setEnabled(false);
+    };
+    actions_sauvegarde.recharge_cartes = recharge_sections_cartes;
+    actions_sauvegarde.redessine_titre = [] {
+        if (fenetre_saisie) fenetre_saisie->panel_titre->repaint();
+    };
+    actions_fenetre_feuille.mise_a_zero = [] {
+        if (fenetre_saisie) fenetre_saisie->mise_a_zero();
+    };
+    actions_fenetre_feuille.active_menus_feuille = [](bool actifs) {
+        if (fenetre_saisie) fenetre_saisie->active_menus_feuille(actifs);
+    };
+    actions_fenetre_feuille.lit_et_dessine_section = [] {
+        if (fenetre_saisie) fenetre_saisie->lit_section();
+    };
+    actions_fenetre_feuille.recharge_et_dessine_cartes = recharge_sections_cartes;
+    actions_fenetre_feuille.voies = [] { return remplit_listbox_voies(); };
+    // The first two situation labels: codes[1] is the item's index + 1.
+    actions_fenetre_feuille.situations = [] {
+        return QStringList{libelles_classes[0][1].trimmed(), libelles_classes[0][2].trimmed()};
+    };
+    actions_dialogue_feuilles.zoom_visible = [] { return fenetre_super_zoom && fenetre_super_zoom->isVisible(); };
+    actions_dialogue_feuilles.colore_feuille = [](const Tsection& debut) {
+        if (fenetre_super_zoom)
+            fenetre_super_zoom->DESSINE_EN_COULEUR_FEUILLE(indice_debut_voie, std::string(debut.voie.view()), 8,
+                                                           std::string(debut.numero_feuille.view()));
+    };
+    actions_dialogue_feuilles.double_zoom = [] {
+        if (fenetre_super_zoom) fenetre_super_zoom->zoom *= 2;
+    };
+    actions_dialogue_feuilles.adapte_fenetre_zoom = [] {
+        if (fenetre_saisie) fenetre_saisie->ADAPTE_FENETRE_ZOOM();
+    };
+    actions_dialogue_feuilles.copie_voies = [](const QStringList& voies, int choisie) {
+        if (!fenetre_saisie) return;
+        fenetre_saisie->ComboBox_voies->clear();
+        fenetre_saisie->ComboBox_voies->addItems(voies);
+        fenetre_saisie->ComboBox_voies->setCurrentIndex(choisie);
     };
 }
 
@@ -101,6 +176,7 @@ void relie_actions(TFenetre_Principale& f) {
         };
     }
     relie_zoom();
+    relie_saisie(f);
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();

@@ -35,6 +35,9 @@ inline bool mode_gps_seul = false;
 inline bool mode_odometre_seul = false;
 inline bool mode_manuel = true;
 inline bool mode_consultation = false;
+// Set when the recording last moved forward to a new section, whose classes
+// are then carried over from the previous one.
+inline bool report_classes = false;
 
 // The sheet operation under way ("Nouvelle", "Ouvrir", "Renommer",
 // "Effacer", "Couper en deux", "Modifier sectionnement PR"), read by the

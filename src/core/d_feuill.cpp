@@ -320,6 +320,8 @@ void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->setCurrentRow(-1);
         list_voiesChange(false);
+        // The joined sheet is loaded again, so that OK opens it as listed now.
+        if (Liste_feuilles->currentRow() >= 0) Liste_feuillesChange(true);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "core/u_operations_feuille.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
@@ -103,19 +106,76 @@ int coupe_tampon(double cut) {
     return i;
 }
 
+namespace {
+
+// The sheet buffer as it stands, put back when an operation is refused so
+// that the loaded sheet is still the one in the file.
+class TamponGarde {
+public:
+    TamponGarde() : nb_(nb_sections), copie_(feuille_sections.begin(), feuille_sections.begin() + nb_sections + 1) {}
+    std::vector<Tsection> feuille() const { return {copie_.begin() + 1, copie_.end()}; }
+    void remet() const {
+        std::copy(copie_.begin(), copie_.end(), feuille_sections.begin());
+        nb_sections = nb_;
+    }
+
+private:
+    std::int32_t nb_;
+    std::vector<Tsection> copie_;
+};
+
+// A trace file as it was before an operation wrote to it: put back whole,
+// or removed when it did not exist.
+class TraceGardee {
+public:
+    explicit TraceGardee(const QString& chemin) : chemin_(chemin), existait_(QFileInfo::exists(chemin)) {
+        if (!existait_) return;
+        QFile f(chemin);
+        lisible_ = f.open(QIODevice::ReadOnly);
+        if (lisible_) octets_ = f.readAll();
+        lisible_ = lisible_ && f.error() == QFileDevice::NoError;
+    }
+    // False when the file exists but could not be read: it may not be touched.
+    bool lisible() const { return !existait_ || lisible_; }
+    void remet() const {
+        if (!existait_) {
+            QFile::remove(chemin_);
+            return;
+        }
+        QSaveFile f(chemin_);
+        if (f.open(QIODevice::WriteOnly) && f.write(octets_) == octets_.size()) f.commit();
+    }
+
+private:
+    QString chemin_;
+    bool existait_ = false;
+    bool lisible_ = false;
+    QByteArray octets_;
+};
+
+QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+} // namespace
+
 bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_numero, int situation, double debut,
                      const QString& chemin, bool capture_gps) {
+    (void)capture_gps;
+    const TamponGarde charge;
     const Tsection ancien = R(1);
     const QString ancienne_trace = chemin_trace(chemin, voie_de(ancien), numero_de(ancien));
     const QString nouvelle_trace = chemin_trace(chemin, nouvelle_voie, QString::fromStdString(nouveau_numero));
-    if (QFileInfo::exists(ancienne_trace) && actions_traces.decale &&
-        !actions_traces.decale(ancienne_trace, nouvelle_trace, debut)) {
-        msg::error(QStringLiteral("Trace GPS ") + ancienne_trace + QStringLiteral(" non déplacée : feuille non renommée"));
-        return false;
+    // The shifted trace is written aside and takes its name only once the
+    // renamed sheet is in sections.dat; the old trace stays until then.
+    const QString trace_en_attente = chemin_trace(chemin, nouvelle_voie, QString::fromStdString(nouveau_numero), QStringLiteral("gpn"));
+    const bool avec_trace = QFileInfo::exists(ancienne_trace) && actions_traces.decale;
+    if (avec_trace) {
+        QFile::remove(trace_en_attente);
+        if (!actions_traces.decale(ancienne_trace, trace_en_attente, debut)) {
+            QFile::remove(trace_en_attente);
+            msg::error(QStringLiteral("Trace GPS ") + natif(ancienne_trace) + QStringLiteral(" non déplacée : feuille non renommée"));
+            return false;
+        }
     }
-    OptionsSauvegarde o;
-    o.chemin_sections = chemin;
-    if (!SAUVEGARDE(QStringLiteral("Effacer"), o)) return false;
     const std::string voie = cp1252::encode(nouvelle_voie);
     for (int i = 1; i <= nb_sections; ++i) {
         Tsection& s = R(i);
@@ -125,35 +185,73 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
         s.numero_feuille.assign(nouveau_numero);
         s.set_code(1, static_cast<char>('1' + situation));
     }
-    (void)capture_gps;
-    return SAUVEGARDE(QStringLiteral("Renommer"), o);
+    OptionsSauvegarde o;
+    o.chemin_sections = chemin;
+    o.feuille_remplacee = charge.feuille();
+    if (!SAUVEGARDE(QStringLiteral("Renommer"), o)) {
+        charge.remet();
+        if (avec_trace) QFile::remove(trace_en_attente);
+        return false;
+    }
+    if (avec_trace) {
+        if (!remplace_trace(trace_en_attente, nouvelle_trace))
+            msg::error(QStringLiteral("Trace GPS ") + natif(trace_en_attente) + QStringLiteral(" non renommée en ") +
+                       natif(nouvelle_trace));
+        else if (QFileInfo(ancienne_trace).absoluteFilePath() != QFileInfo(nouvelle_trace).absoluteFilePath())
+            QFile::remove(ancienne_trace);
+    }
+    return true;
 }
 
 bool efface_feuille(const QString& chemin) {
-    QFile::remove(chemin_trace(chemin, voie_de(R(1)), numero_de(R(1))));
+    // The trace goes only once the sheet is out of sections.dat.
     OptionsSauvegarde o;
     o.chemin_sections = chemin;
-    return SAUVEGARDE(QStringLiteral("Effacer"), o);
+    if (!SAUVEGARDE(QStringLiteral("Effacer"), o)) return false;
+    QFile::remove(chemin_trace(chemin, voie_de(R(1)), numero_de(R(1))));
+    return true;
 }
 
 bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const QString& chemin) {
     if (nouveau_numero.empty()) return false;
+    const TamponGarde charge;
     const int fin_premiere = coupe_tampon(cut);
-    if (fin_premiere < 1 || fin_premiere >= nb_sections) return false;
+    if (fin_premiere < 1 || fin_premiere >= nb_sections) {
+        charge.remet();
+        return false;
+    }
     const QString voie = voie_de(R(1)), numero = numero_de(R(1));
+    const QString gps = chemin_trace(chemin, voie, numero);
+    const QString gpk = chemin_trace(chemin, voie, numero, QStringLiteral("gpk"));
+    const QString nouvelle = chemin_trace(chemin, voie, QString::fromStdString(nouveau_numero));
+    const TraceGardee ancienne_seconde(nouvelle);
+    bool trace_coupee = false;
     if (actions_traces.coupe) {
-        const QString gps = chemin_trace(chemin, voie, numero);
-        const QString gpk = chemin_trace(chemin, voie, numero, QStringLiteral("gpk"));
-        const QString nouvelle = chemin_trace(chemin, voie, QString::fromStdString(nouveau_numero));
-        if (!actions_traces.coupe(gps, gpk, nouvelle, cut, R(fin_premiere + 1)))
-            msg::error(QStringLiteral("Trace GPS ") + gps + QStringLiteral(" non coupée"));
+        // The first part waits in the .gpk and replaces the old trace only
+        // once both sheets are in sections.dat.
+        trace_coupee = ancienne_seconde.lisible() && actions_traces.coupe(gps, gpk, nouvelle, cut, R(fin_premiere + 1));
+        if (!trace_coupee) {
+            QFile::remove(gpk);
+            if (ancienne_seconde.lisible()) ancienne_seconde.remet();
+            msg::error(QStringLiteral("Trace GPS ") + natif(gps) + QStringLiteral(" non coupée"));
+        }
     }
     for (int i = fin_premiere + 1; i <= nb_sections; ++i) R(i).numero_feuille.assign(nouveau_numero);
     // One save writes both sheets where the old one was: the second follows
     // the first in the buffer, as it follows it along the road.
     OptionsSauvegarde o;
     o.chemin_sections = chemin;
-    return SAUVEGARDE(QStringLiteral("Couper en deux"), o);
+    if (!SAUVEGARDE(QStringLiteral("Couper en deux"), o)) {
+        charge.remet();
+        if (trace_coupee) {
+            QFile::remove(gpk);
+            ancienne_seconde.remet();
+        }
+        return false;
+    }
+    if (trace_coupee && !remplace_trace(gpk, gps))
+        msg::error(QStringLiteral("Trace GPS ") + natif(gpk) + QStringLiteral(" non renommée en ") + natif(gps));
+    return true;
 }
 
 // ---- PR grid -------------------------------------------------------------------

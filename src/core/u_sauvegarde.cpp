@@ -294,7 +294,19 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
 
     if (!f.cree_destination(chemin)) arret("1");
     if (!f.ouvre_source(copie)) arret("2");
-    const ResultatFusion r = fusionne_feuille(f, f, feuille, effacer);
+    ResultatFusion r;
+    if (o.feuille_remplacee.empty()) {
+        r = fusionne_feuille(f, f, feuille, effacer);
+    } else {
+        // The old sheet is dropped into memory first; the sheet under its
+        // new key is then merged from there into the temporary file.
+        DestinationMemoire sans_ancienne;
+        r = fusionne_feuille(f, sans_ancienne, o.feuille_remplacee, true);
+        if (r.ok()) {
+            SourceMemoire intermediaire(sans_ancienne.octets);
+            r = fusionne_feuille(intermediaire, f, feuille, effacer);
+        }
+    }
     if (!r.code_erreur.isEmpty()) arret(r.code_erreur.toLatin1().constData());
     if (r.ordre_rompu) {
         f.abandonne();

@@ -110,6 +110,11 @@ struct OptionsSauvegarde {
     std::int32_t fuseau = 0;             // zone of the capture
     QString chemin_sections;             // empty: the open year's
     FichiersSauvegarde* fichiers = nullptr; // empty: the real files
+    // A sheet (its records as they stand in the file) removed in the same
+    // rewrite before the buffer is merged in: a rename changes the key of a
+    // sheet, and doing both in one rewrite leaves the sheet either under its
+    // old key or under its new one, never in neither.
+    std::vector<Tsection> feuille_remplacee;
 };
 
 // Stamps the sheet buffer and writes it into sections.dat (or removes the

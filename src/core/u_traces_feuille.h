@@ -90,8 +90,9 @@ bool complete_et_ecrit_trace(std::vector<Point>& points, std::int32_t& nb_points
 }
 
 // The rename's trace: the old trace shifted so that its first point lies at
-// the new start, written under the new name; the old name is removed unless
-// it is the same file. A missing trace is skipped.
+// the new start, written to `nouvelle`. The old trace is left in place: the
+// rename removes it only once sections.dat holds the renamed sheet. A missing
+// trace is skipped.
 template <class Point>
 bool decale_trace(const QString& ancienne, const QString& nouvelle, double nouveau_debut_km) {
     if (!QFileInfo::exists(ancienne)) return true;
@@ -101,15 +102,14 @@ bool decale_trace(const QString& ancienne, const QString& nouvelle, double nouve
         const float decalage = static_cast<float>(nouveau_debut_km * 1000.0) - points->front().distance;
         for (Point& p : *points) p.distance += decalage;
     }
-    if (!ecrit_points_trace(nouvelle, points->data(), static_cast<std::int64_t>(points->size()))) return false;
-    if (QFileInfo(ancienne).absoluteFilePath() != QFileInfo(nouvelle).absoluteFilePath()) QFile::remove(ancienne);
-    return true;
+    return ecrit_points_trace(nouvelle, points->data(), static_cast<std::int64_t>(points->size()));
 }
 
 // The cut's trace: points before the cut go to the .gpk, the others to the
 // new sheet's trace, each part getting the junction point (the first point
-// at or past the cut, moved to the second sheet's start). The .gpk then
-// replaces the old trace. A missing or empty trace leaves two empty traces.
+// at or past the cut, moved to the second sheet's start). The old trace is
+// left whole: the cut puts the .gpk over it only once sections.dat holds
+// both sheets. A missing or empty trace gives two empty parts.
 template <class Point>
 bool coupe_trace(const QString& gps, const QString& gpk, const QString& gps_nouvelle, double coupure_km,
                  const Tsection& debut_seconde) {
@@ -134,8 +134,13 @@ bool coupe_trace(const QString& gps, const QString& gpk, const QString& gps_nouv
         apres.push_back(p);
     }
     if (!ecrit_points_trace(gpk, avant.data(), static_cast<std::int64_t>(avant.size()))) return false;
-    if (!ecrit_points_trace(gps_nouvelle, apres.data(), static_cast<std::int64_t>(apres.size()))) return false;
+    return ecrit_points_trace(gps_nouvelle, apres.data(), static_cast<std::int64_t>(apres.size()));
+}
+
+// Puts a trace written aside (`de`) in the place of `vers` in one rename,
+// replacing what was there.
+inline bool remplace_trace(const QString& de, const QString& vers) {
     std::error_code e;
-    std::filesystem::rename(QFile::encodeName(gpk).toStdString(), QFile::encodeName(gps).toStdString(), e);
+    std::filesystem::rename(QFile::encodeName(de).toStdString(), QFile::encodeName(vers).toStdString(), e);
     return !e;
 }
