@@ -1,9 +1,10 @@
 #include "core/u_operations_feuille.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "core/u_fichier_sections.h"
@@ -142,8 +143,7 @@ public:
             QFile::remove(chemin_);
             return;
         }
-        QSaveFile f(chemin_);
-        if (f.open(QIODevice::WriteOnly) && f.write(octets_) == octets_.size()) f.commit();
+        wholefile::write(chemin_, octets_);
     }
 
 private:
