@@ -61,15 +61,8 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     lt->addStretch();
     colonne->addWidget(panel_titre);
 
-    barre_outils = new QWidget(this);
-    barre_outils->setFixedHeight(35);
-    barre_outils->setAutoFillBackground(true);
-    QPalette gris = barre_outils->palette();
-    gris.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    barre_outils->setPalette(gris);
-    auto* lb = new QHBoxLayout(barre_outils);
-    lb->setContentsMargins(2, 2, 2, 2);
-    lb->setSpacing(4);
+    barre_outils = fenetres::barre_outils_grise(this, 2, 4);
+    auto* lb = static_cast<QHBoxLayout*>(barre_outils->layout());
     bouton_feuilles = new QToolButton(barre_outils);
     bouton_feuilles->setText(QStringLiteral(" &Feuilles"));
     bouton_feuilles->setToolTip(QStringLiteral("Selection feuille pour une voie"));

@@ -84,16 +84,8 @@ TFenetre_Principale::TFenetre_Principale(QWidget* parent) : QWidget(parent) {
     titre->addWidget(ma_gauge);
     colonne->addWidget(Panel_titre);
 
-    barre_outils = new QWidget(this);
-    barre_outils->setObjectName("barre_outils");
-    barre_outils->setFixedHeight(35);
-    barre_outils->setAutoFillBackground(true);
-    QPalette gris = barre_outils->palette();
-    gris.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    barre_outils->setPalette(gris);
-    auto* outils = new QHBoxLayout(barre_outils);
-    outils->setContentsMargins(0, 0, 0, 0);
-    outils->setSpacing(0);
+    barre_outils = fenetres::barre_outils_grise(this, 0, 0);
+    auto* outils = static_cast<QHBoxLayout*>(barre_outils->layout());
     bouton_fichier = ajoute_bouton("Application", 160);
     bouton_requetes = ajoute_bouton(QString::fromUtf8("Requêtes "), 160);
     bouton_saisies = ajoute_bouton("Saisies", 160);

@@ -84,16 +84,8 @@ Tfenetre_requetes::Tfenetre_requetes(QWidget* parent) : FenetreDurable(parent) {
     lt->addWidget(Label_souris);
     l->addWidget(Panel_titre);
 
-    barre_outils = new QWidget(this);
-    barre_outils->setObjectName("barre_outils");
-    barre_outils->setFixedHeight(35);
-    barre_outils->setAutoFillBackground(true);
-    QPalette gris = barre_outils->palette();
-    gris.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    barre_outils->setPalette(gris);
-    auto* lb = new QHBoxLayout(barre_outils);
-    lb->setContentsMargins(1, 1, 1, 1);
-    lb->setSpacing(1);
+    barre_outils = fenetres::barre_outils_grise(this, 1, 1);
+    auto* lb = static_cast<QHBoxLayout*>(barre_outils->layout());
     bouton_simples = ajoute_bouton(QStringLiteral("&S"), QStringLiteral("Simples"));
     bouton_multiples = ajoute_bouton(QStringLiteral("&M"), QStringLiteral("Multiples"));
     bouton_estimations = ajoute_bouton(QStringLiteral("Est."), QStringLiteral("Estimations"));
