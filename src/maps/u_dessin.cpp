@@ -36,8 +36,10 @@ Canevas::Canevas(QImage& image) : image_(image), p_(&image) {
 Canevas::~Canevas() { p_.end(); }
 
 void Canevas::applique_pen() {
-    if (pen_valide_ && pen_cache_couleur_ == pen_couleur && pen_cache_epaisseur_ == pen_epaisseur) return;
+    if (pen_valide_ && !pen_cache_texte_ && pen_cache_couleur_ == pen_couleur && pen_cache_epaisseur_ == pen_epaisseur)
+        return;
     pen_valide_ = true;
+    pen_cache_texte_ = false;
     pen_cache_couleur_ = pen_couleur;
     pen_cache_epaisseur_ = pen_epaisseur;
     if (pen_epaisseur <= 1) {
@@ -129,23 +131,59 @@ void Canevas::polyline(const QPoint* points, int n) {
 
 void Canevas::polyline(const std::vector<QPoint>& points) { polyline(points.data(), static_cast<int>(points.size())); }
 
+bool Canevas::meme_fonte(const PoliceCanevas& a, const PoliceCanevas& b) const {
+    return a.hauteur == b.hauteur && a.gras == b.gras && a.italique == b.italique && a.souligne == b.souligne &&
+           a.barre == b.barre && a.nom == b.nom;
+}
+
+const QFontMetrics& Canevas::metriques() {
+    if (!fonte_cle_ || !meme_fonte(*fonte_cle_, police)) {
+        fonte_ = qfont_windows(police);
+        fonte_metriques_.emplace(fonte_);
+        fonte_cle_ = police;
+        fonte_posee_ = false;
+    }
+    return *fonte_metriques_;
+}
+
+void Canevas::applique_pen_texte(TColor c) {
+    if (pen_valide_ && pen_cache_texte_ && pen_cache_couleur_ == c) return;
+    p_.setPen(QColor(rgb_de(c)));
+    pen_valide_ = true;
+    pen_cache_texte_ = true;
+    pen_cache_couleur_ = c;
+}
+
+void Canevas::oublie_etat_peintre() {
+    pen_valide_ = false;
+    fonte_posee_ = false;
+}
+
 void Canevas::text_out(int x, int y, const QString& texte) {
-    const QFont f = qfont_windows(police);
-    p_.setFont(f);
-    const QFontMetrics m(f);
+    const QFontMetrics& m = metriques();
+    if (!fonte_posee_) {
+        p_.setFont(fonte_);
+        fonte_posee_ = true;
+    }
+    applique_pen_texte(police.couleur);
+    if (police.escapement == 0) {
+        // Level text needs no transform: a whole-pixel shift of the origin
+        // places the glyphs exactly where the translated painter would.
+        if (!fond_transparent)
+            p_.fillRect(QRect(x, y, m.horizontalAdvance(texte), m.height()), QColor(rgb_de(brush_couleur)));
+        p_.drawText(QPoint(x, y + m.ascent()), texte);
+        return;
+    }
     p_.save();
     p_.translate(x, y);
-    if (police.escapement != 0) p_.rotate(-police.escapement / 10.0);
-    const QRect cadre(0, 0, m.horizontalAdvance(texte), m.height());
-    if (!fond_transparent) p_.fillRect(cadre, QColor(rgb_de(brush_couleur)));
-    p_.setPen(QColor(rgb_de(police.couleur)));
-    pen_valide_ = false;
+    p_.rotate(-police.escapement / 10.0);
+    if (!fond_transparent) p_.fillRect(QRect(0, 0, m.horizontalAdvance(texte), m.height()), QColor(rgb_de(brush_couleur)));
     p_.drawText(QPoint(0, m.ascent()), texte);
     p_.restore();
 }
 
-int Canevas::text_width(const QString& texte) { return QFontMetrics(qfont_windows(police)).horizontalAdvance(texte); }
-int Canevas::text_height(const QString&) { return QFontMetrics(qfont_windows(police)).height(); }
+int Canevas::text_width(const QString& texte) { return metriques().horizontalAdvance(texte); }
+int Canevas::text_height(const QString&) { return metriques().height(); }
 
 void Canevas::pixel(int x, int y, TColor c) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
@@ -207,6 +245,7 @@ bool Canevas::flood_fill(int x, int y, TColor bord) {
         }
     }
     p_.begin(&img);
+    oublie_etat_peintre();
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, false);
     return rempli;

@@ -7,11 +7,13 @@
 // degree, counter-clockwise; flood fill is 4-connected and stops at a
 // border colour.
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "maps/u_couleurs.h"
@@ -80,8 +82,22 @@ private:
     void applique_pen();
     // The pen last handed to the painter; setting a QPen costs more than most lines.
     bool pen_valide_ = false;
+    bool pen_cache_texte_ = false; // the plain pen text is drawn with
     TColor pen_cache_couleur_ = 0;
     int pen_cache_epaisseur_ = 0;
+    void applique_pen_texte(TColor c);
+    // The Qt font and its metrics for the current logical font, rebuilt only
+    // when a field that shapes the glyphs changes (not the colour nor the
+    // escapement): building a QFont and resolving it costs more than drawing
+    // a short number.
+    const QFontMetrics& metriques();
+    bool meme_fonte(const PoliceCanevas& a, const PoliceCanevas& b) const;
+    std::optional<PoliceCanevas> fonte_cle_;
+    std::optional<QFontMetrics> fonte_metriques_;
+    QFont fonte_;
+    bool fonte_posee_ = false; // fonte_ is the painter's font
+    // The painter was restarted: whatever it held is gone.
+    void oublie_etat_peintre();
     void applique_brush();
     QImage& image_;
     QPainter p_;
