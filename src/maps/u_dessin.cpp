@@ -125,8 +125,21 @@ void Canevas::line_to(int x, int y) {
 void Canevas::polyline(const QPoint* points, int n) {
     if (n < 2) return;
     applique_pen();
-    p_.drawPolyline(points, n);
     pos_ = points[n - 1];
+    if (pen_epaisseur > 1 || n < 4) {
+        p_.drawPolyline(points, n);
+        return;
+    }
+    // A thin line walks its segments one pixel at a time and draws nothing
+    // for a segment of no length; only the first and the last segments
+    // carry the line's ends. A far-out view folds many background points
+    // onto the same pixel, so leave out the repeats between those two
+    // segments: the painter then does less work for the very same pixels.
+    compacte_.assign(points, points + 2);
+    for (int i = 2; i < n - 1; ++i)
+        if (points[i] != compacte_.back()) compacte_.push_back(points[i]);
+    compacte_.push_back(points[n - 1]);
+    p_.drawPolyline(compacte_.data(), static_cast<int>(compacte_.size()));
 }
 
 void Canevas::polyline(const std::vector<QPoint>& points) { polyline(points.data(), static_cast<int>(points.size())); }

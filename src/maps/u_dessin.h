@@ -99,6 +99,7 @@ private:
     // The painter was restarted: whatever it held is gone.
     void oublie_etat_peintre();
     void applique_brush();
+    std::vector<QPoint> compacte_; // a thin polyline without its repeated points
     QImage& image_;
     QPainter p_;
     QPoint pos_;

@@ -8,6 +8,8 @@
 // pixel, `echelle` the number of zoom pixels per map unit.
 #include <QPoint>
 #include <QString>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -64,8 +66,18 @@ public:
     // rounded (labels). Saturated to 32 bits for points far off the view.
     QPoint pixel(std::int64_t mx, std::int64_t my) const {
         // Inline: the redraw converts every point of a million background segments.
-        return QPoint(sature32(std::trunc(static_cast<double>(mx) * echelle) + decalage_x),
-                      sature32(std::trunc(static_cast<double>(my) * echelle) + decalage_y));
+        return QPoint(pixel_axe(static_cast<double>(mx) * echelle, decalage_x),
+                      pixel_axe(static_cast<double>(my) * echelle, decalage_y));
+    }
+    // sature32(trunc(a) + decalage). Within 2^31 the truncation and the sum
+    // are exact in integers, which spares the floating-point truncation and
+    // the NaN test on the common path; farther off, the general route.
+    static std::int32_t pixel_axe(double a, std::int32_t decalage) {
+        if (std::fabs(a) < 2147483648.0) {
+            const std::int64_t t = static_cast<std::int64_t>(a) + decalage;
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
+        }
+        return sature32(std::trunc(a) + decalage);
     }
     QPoint pixel_arrondi(std::int64_t mx, std::int64_t my) const;
     // Zoom pixel before truncation.
