@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <map>
 
+#include "annee_bench.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
 #include "maps/u_demo.h"
@@ -15,33 +16,7 @@
 
 namespace {
 
-constexpr int kAnnee = 2030;
-constexpr std::int64_t kSegments = 1000000;
-
-// The generated application of a given size, made once per run.
-QString application(std::int64_t sections) {
-    static std::map<std::int64_t, QString> faites;
-    auto it = faites.find(sections);
-    if (it != faites.end()) return it->second;
-    const QString dossier = QDir::tempPath() + "/orvel_bench_" + QString::number(sections);
-    if (!QFileInfo::exists(dossier + "/" + QString::number(kAnnee) + "/sections.dat")) {
-        ParametresDemo p;
-        p.nb_sections = sections;
-        p.nb_segments = kSegments;
-        p.annee = kAnnee;
-        ecrit_application_demo(dossier, p);
-    }
-    faites[sections] = dossier;
-    return dossier;
-}
-
-void ouvre(std::int64_t sections) {
-    repertoire_application = application(sections) + "/";
-    annee_ouverte = QString::number(kAnnee);
-    limite_x = 595000;
-    limite_y = 4885000;
-    divide = 46;
-}
+void ouvre(std::int64_t sections) { choisit_annee_bench(sections); }
 
 std::int64_t lecture_simple(const QString& chemin, int bloc) {
     QFile f(chemin);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <map>
 
+#include "annee_bench.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
 #include "maps/u_demo.h"
@@ -18,36 +19,15 @@
 
 namespace {
 
-constexpr int kAnnee = 2030;
-constexpr std::int64_t kSegments = 1000000;
 constexpr int kLargeur = 1600;
 constexpr int kHauteur = 900;
 
-QString application(std::int64_t sections) {
-    static std::map<std::int64_t, QString> faites;
-    auto it = faites.find(sections);
-    if (it != faites.end()) return it->second;
-    const QString dossier = QDir::tempPath() + "/orvel_bench_" + QString::number(sections);
-    if (!QFileInfo::exists(dossier + "/" + QString::number(kAnnee) + "/sections.dat")) {
-        ParametresDemo p;
-        p.nb_sections = sections;
-        p.nb_segments = kSegments;
-        p.annee = kAnnee;
-        ecrit_application_demo(dossier, p);
-    }
-    faites[sections] = dossier;
-    return dossier;
-}
 
 // Loads the year once per size; the lists stay for the runs that follow.
 void ouvre(std::int64_t sections) {
     static std::int64_t ouverte = -1;
     if (ouverte == sections) return;
-    repertoire_application = application(sections) + "/";
-    annee_ouverte = QString::number(kAnnee);
-    limite_x = 595000;
-    limite_y = 4885000;
-    divide = 46;
+    choisit_annee_bench(sections);
     MEMORISE_DESSIN_IGN();
     MEMORISE_DESSIN_GPS();
     MEMORISE_DESSIN_TEXTE(2, 3);
