@@ -2,6 +2,8 @@
 // outside fill, the gauge, picking and the road list.
 #include <gtest/gtest.h>
 
+#include "aide_carte.h"
+
 #include <QDir>
 
 #include "core/u_libelles.h"
@@ -37,15 +39,7 @@ Tnoeud_section noeud(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
 
 struct Carte {
     explicit Carte(std::int32_t div = 1) {
-        divide = div;
-        limite_x = 500000;
-        limite_y = 4800000;
-        palette = kPaletteInitiale;
-        liste_noeuds_sections.clear();
-        liste_noeuds_voies.clear();
-        for (auto& l : liste_noeuds_segments) l.clear();
-        for (auto& l : liste_noeuds_textes) l.clear();
-        caracteristiques_unitaires.fill(0);
+        aide::vide_carte(div, 500000, 4800000);
         caracteristique_requete = 1;
         mode_requete = 0;
     }

@@ -3,6 +3,8 @@
 // sheet and the window clamp. Drawings are probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "aide_carte.h"
+
 #include <QDir>
 #include <algorithm>
 #include <cstring>
@@ -53,16 +55,7 @@ struct Carte {
         annee_ouverte = "2024";
         dir.write("configur.ini", QByteArray("[habillage voie]\r\nfonte=") + fonte_voie +
                                       "\r\ncoeff_fonte=1\r\n[habillage commune]\r\nfonte=Arial,10,0,0,0,0,255\r\n");
-        divide = div;
-        limite_x = 600000;
-        limite_y = 4900000;
-        palette = kPaletteInitiale;
-        liste_noeuds_sections.clear();
-        liste_noeuds_voies.clear();
-        liste_noeuds_pr.clear();
-        for (auto& l : liste_noeuds_segments) l.clear();
-        for (auto& l : liste_noeuds_textes) l.clear();
-        caracteristiques_unitaires.fill(0);
+        aide::vide_carte(div, 600000, 4900000);
         caracteristique_requete = 0;
     }
 };
