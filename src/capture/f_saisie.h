@@ -148,6 +148,7 @@ private:
     void construit_enregistrement(QWidget* barre);
 
     Tfenetre_Feuille* fenetre_feuille_ = nullptr;
+    bool dans_timer_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;
 };

@@ -228,10 +228,14 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
 }
 
 void Tfenetre_saisie::Timer_serieTimer() {
+    // A timer event let through by the events below, or by a box the tick
+    // opened, must not start another tick inside this one.
+    if (dans_timer_) return;
+    dans_timer_ = true;
     enregistrement.tick();
-    // Buttons pressed during the tick are handled between ticks; a tick
-    // reached from here does nothing (the recording guards itself).
+    // Buttons pressed during the tick are handled between ticks.
     QCoreApplication::processEvents();
+    dans_timer_ = false;
 }
 
 void Tfenetre_saisie::bouton_debute_enregistrementClick() { enregistrement.debute(); }
