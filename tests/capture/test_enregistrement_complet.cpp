@@ -22,6 +22,7 @@
 #include "platform/messages.h"
 #include "support/pty.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace aide;
@@ -267,6 +268,58 @@ TEST_F(EnregistrementComplet, ManualOnAnOpenedSheetWithATypedCut) {
     EXPECT_FLOAT_EQ(s[1].pk_fin, 1.5f);
     continue_et_finit(s, 3.0);
     autres_intactes(avant, {"D/01"});
+}
+
+TEST_F(EnregistrementComplet, AReceiverWithoutAFixRefusesTheStartOnAnOpenedSheet) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    ASSERT_TRUE(journal.charge(testsupport::fixture("nmea/telit-he910.log")));
+    mode(kTagGpsOdometre);
+    choisit(route_b(), "Ouvrir");
+    // The sheets dialog centred the map on the sheet start.
+    x_gps = route_b()[0].x_debut;
+    y_gps = route_b()[0].y_debut;
+    for (int i = 0; i < 25; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    EXPECT_TRUE(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY"));
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
+    SimulateurOdometre o;
+    o.vitesse = 10;
+    EXPECT_EQ(o.avance(0.2), "A00000A00000"); // not counting yet
+    o.recoit("VISUEACOMPTAAVA");
+    o.recoit("NTAA00500xx");
+    EXPECT_TRUE(o.compte);
+    EXPECT_EQ(o.presets, 1);
+    EXPECT_EQ(o.avance(0.3), "A00501A00502A00503");
+    o.vitesse = -20;
+    EXPECT_EQ(o.avance(0.1), "A00501");
+    o.recoit("STOPEA");
+    EXPECT_EQ(o.avance(0.1), "A00501");
+    EXPECT_EQ(o.commandes, "VISUEA COMPTA AVANTA A00500 STOPEA ");
+    EXPECT_DOUBLE_EQ(vitesse_profil({{2, 5}, {1, -1}}, 2.5), -1);
+    EXPECT_DOUBLE_EQ(vitesse_profil({{2, 5}, {1, -1}}, 3.5), 0);
+}
+
+TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
+    JournalNmea j;
+    ASSERT_TRUE(j.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
+    const std::string s1 = j.seconde_suivante();
+    EXPECT_NE(s1.find("$GPGGA,094736"), std::string::npos);
+    EXPECT_EQ(s1.find("GGA"), s1.rfind("GGA"));
+    EXPECT_NE(j.seconde_suivante().find("$GPGGA,094737"), std::string::npos);
+    tcomm_gps g;
+    envoie(g, phrase_gga(-33.5, -70.25, 1, 1.2, 540));
+    EXPECT_NEAR(g.latitude, -33.5, 1e-7);
+    EXPECT_NEAR(g.longitude, -70.25, 1e-7);
+    EXPECT_EQ(g.qualite, "1");
+    const auto p = position_sur_voie(route_b(), 600);
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->x, 688600, 0.01); // PKs are single floats
+    EXPECT_FALSE(position_sur_voie(route_b(), 1300));
 }
 
 } // namespace
