@@ -7,6 +7,7 @@
 //
 //   orvel_simulateur --odometre PATH --gps PATH [--journal LOG]
 //                    [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]
+//                    [--vitesse KMH]
 //
 // Keys: + faster, - slower (by 5 km/h), space stops, r reverses, q quits.
 #include <QCoreApplication>
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     const bool sud = a.contains("--sud");
 
     SimulateurOdometre odometre;
-    double vitesse_kmh = 0;
+    // The starting speed; without a terminal (scripted runs) it is the only one.
+    double vitesse_kmh = std::max(0.0, option("--vitesse").toDouble());
     int sens = 1;
     Clavier clavier;
     std::printf("Odomètre: %s  GPS: %s\n+ / - vitesse, espace arrêt, r marche arrière, q quitter\n",

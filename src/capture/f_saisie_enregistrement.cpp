@@ -123,7 +123,11 @@ public:
         else
             f_.Timer_serie->stop();
     }
-    void mise_a_zero() override { f_.mise_a_zero(); }
+    void mise_a_zero() override {
+        f_.mise_a_zero();
+        // No sheet left: the live diagram of its last section goes too.
+        if (!feuille_chargee) f_.dessine_schema_courant();
+    }
     bool sauvegarde(const QString& operation) override {
         return f_.fenetre_feuille() && f_.fenetre_feuille()->SAUVEGARDE(operation);
     }
@@ -198,11 +202,14 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     Image_si->setAutoFillBackground(true);
     lz->addWidget(Image_si);
 
+    // The GPS and PK read-outs stay left of the docked zoom map (290 px).
     auto* ligne_gps = new QHBoxLayout;
-    Edit_note = lecture(zone, 50);
-    Edit_nsatellites = lecture(zone, 30);
+    auto* ligne_xy = new QHBoxLayout;
+    auto* ligne_pk = new QHBoxLayout;
+    Edit_note = lecture(zone, 44);
+    Edit_nsatellites = lecture(zone, 28);
     Edit_x = lecture(zone, 80);
-    Edit_y = lecture(zone, 80);
+    Edit_y = lecture(zone, 90);
     Edit_altitude = lecture(zone, 50);
     Edit_ngps = lecture(zone, 50);
     colore(Edit_ngps, Qt::black, Qt::white);
@@ -211,10 +218,13 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     Edit_pkf = lecture(zone, 80);
     Edit_pkd->hide();
     Edit_pkf->hide();
-    for (QLineEdit* e : {Edit_note, Edit_nsatellites, Edit_x, Edit_y, Edit_altitude, Edit_ngps, Edit_pkd, Edit_pkf})
-        ligne_gps->addWidget(e);
-    ligne_gps->addStretch();
-    lz->addLayout(ligne_gps);
+    for (QLineEdit* e : {Edit_note, Edit_nsatellites, Edit_altitude, Edit_ngps}) ligne_gps->addWidget(e);
+    for (QLineEdit* e : {Edit_x, Edit_y}) ligne_xy->addWidget(e);
+    for (QLineEdit* e : {Edit_pkd, Edit_pkf}) ligne_pk->addWidget(e);
+    for (QHBoxLayout* l : {ligne_gps, ligne_xy, ligne_pk}) {
+        l->addStretch();
+        lz->addLayout(l);
+    }
     layout()->addWidget(zone);
 
     Timer_serie = new QTimer(this);
