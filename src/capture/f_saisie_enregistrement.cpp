@@ -314,13 +314,14 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
         QImage& image = z->Image_zoom->picture;
         if (image.isNull()) break;
         Canevas c(image);
-        c.pen_epaisseur = 6;
+        c.pen_epaisseur = 1;
         c.brush_vide = false;
+        // A dot of the 6-pixel pen around the position.
         auto point = [&](double fx, double fy, TColor couleur) {
             const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
             c.pen_couleur = couleur;
             c.brush_couleur = couleur;
-            c.ellipse(ix - 1, iy - 1, ix + 1, iy + 1);
+            c.ellipse(ix - 3, iy - 3, ix + 4, iy + 4);
         };
         if (xp != 0 || yp != 0) point(std::clamp(px(xp), -32000.0, 32000.0), std::clamp(py(yp), -32000.0, 32000.0), 0x008000);
         point(px(x), py(y), 0x0000FF);

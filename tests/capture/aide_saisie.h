@@ -14,6 +14,7 @@
 #include "capture/u_enregistrement.h"
 #include "capture/u_gps.h"
 #include "capture/u_mode_saisie.h"
+#include "capture/u_simulateurs.h"
 #include "capture/u_traces_gps.h"
 #include "capture/variables.h"
 #include "core/aide_feuilles.h"
@@ -23,26 +24,8 @@
 
 namespace aide {
 
-// "$GPGGA,..." with its checksum and CR LF, for a fix at lat/lon (degrees).
-inline std::string gga(double lat, double lon, int qualite = 1, const char* hdop = "0.9", const char* alt = "12.0") {
-    auto ddmm = [](double v, int degres_chiffres) {
-        const double a = std::fabs(v);
-        const int d = static_cast<int>(a);
-        const double m = (a - d) * 60.0;
-        char b[32];
-        std::snprintf(b, sizeof b, "%0*d%07.4f", degres_chiffres, d, m);
-        return std::string(b);
-    };
-    std::string corps = "GPGGA,120000.00," + (qualite > 0 ? ddmm(lat, 2) : std::string()) + "," +
-                        (qualite > 0 ? (lat < 0 ? "S" : "N") : "") + "," + (qualite > 0 ? ddmm(lon, 3) : std::string()) +
-                        "," + (qualite > 0 ? (lon < 0 ? "W" : "E") : "") + "," + std::to_string(qualite) + ",08," + hdop +
-                        "," + alt + ",M,46.9,M,,";
-    unsigned s = 0;
-    for (char c : corps) s ^= static_cast<unsigned char>(c);
-    char fin[8];
-    std::snprintf(fin, sizeof fin, "*%02X\r\n", s);
-    return "$" + corps + fin;
-}
+// A GGA sentence of a fix at lat/lon (degrees), as the receiver sends it.
+inline std::string gga(double lat, double lon, int qualite = 1) { return phrase_gga(lat, lon, qualite); }
 
 inline void envoie(tcomm_gps& g, const std::string& phrase) {
     g.traite_octets(reinterpret_cast<const std::uint8_t*>(phrase.data()), static_cast<int>(phrase.size()));

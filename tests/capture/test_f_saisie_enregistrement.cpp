@@ -18,6 +18,8 @@
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "platform/messages.h"
+#include "maps/f_super.h"
+#include "maps/u_dessin.h"
 #include "support/pty.h"
 
 using namespace aide;
@@ -191,6 +193,35 @@ TEST_F(FenetreEnregistrement, TheManualCutGoesThroughItsDialog) {
     fenetre->bouton_fin_enregistrementClick();
     EXPECT_FALSE(messages.saw("Fin enregistrement ?"));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"A/01:2", "B/01:4"}));
+}
+
+TEST_F(FenetreEnregistrement, TheVehicleLeavesAGreenDotBehindARedOne) {
+    limite_x = 600000;
+    limite_y = 4900000;
+    divide = 10;
+    auto* z = new Tfenetre_super_zoom;
+    fenetre_super_zoom = z;
+    z->largeur_image = 400;
+    z->hauteur_image = 300;
+    z->echelle = 0.1;
+    z->decalage_x = 0;
+    z->decalage_y = 0;
+    QImage& image = z->Image_zoom->picture;
+    image = QImage(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // No previous position: the red dot alone.
+    fenetre->suit_vehicule(0, 0, 601000, 4898000);
+    EXPECT_EQ(image.pixel(100, 200), rgb_de(0x0000FF));
+    fenetre->suit_vehicule(601000, 4898000, 601500, 4898500);
+    EXPECT_EQ(image.pixel(100, 200), rgb_de(0x008000));
+    EXPECT_EQ(image.pixel(150, 150), rgb_de(0x0000FF));
+    EXPECT_EQ(image.pixel(125, 175), qRgb(255, 255, 255));
+    EXPECT_EQ(fenetre->x_section_pixel, 150);
+    EXPECT_EQ(fenetre->y_section_pixel, 150);
+    etat_sortie = 2;
+    delete z;
+    fenetre_super_zoom = nullptr;
+    etat_sortie = 0;
 }
 
 } // namespace
