@@ -153,6 +153,23 @@ TEST_F(ObjDessin, TheLiveDiagramCentresThePkAndShowsTheRecordedSection) {
     EXPECT_EQ(px(500, 300), QColor(Qt::gray).rgb());
 }
 
+TEST_F(ObjDessin, TheLegendHasATitleBarPerCharacteristicAndSwatchesForNamedClasses) {
+    const auto libelles = libelles_classes;
+    libelles_classes[1][0] = "Fissures fines";
+    libelles_classes[1][1] = "";
+    QImage legende(200, 1000, QImage::Format_RGB32); // bands of 100 px
+    {
+        Canevas c(legende);
+        obj.dessine_legende(c, 200, 1000);
+    }
+    libelles_classes = libelles;
+    EXPECT_EQ(legende.pixel(190, 100 + 8), rgb_de(0xF0F0F0)); // title bar of characteristic 1
+    EXPECT_EQ(legende.pixel(190, 200 + 8), rgb_de(0xF0F0F0)); // and of characteristic 2
+    EXPECT_EQ(legende.pixel(27, 100 + 28), rgb_de(0x0000FF)); // class 1 swatch, red
+    EXPECT_EQ(legende.pixel(20, 100 + 28), rgb_de(0));        // its black outline
+    EXPECT_EQ(legende.pixel(27, 100 + 48), kBlanc);           // class 2 has no label: no swatch
+}
+
 TEST_F(ObjDessin, HeaderLines) {
     auto a = section(1.0, 1.5, '1');
     a.pr = 3;
