@@ -262,6 +262,20 @@ TEST_F(Saisie, TheLastSectionButOneBeepsAndThePanelSetsTheCodes) {
     EXPECT_EQ(sons.avertissements, 1);
 }
 
+TEST_F(Saisie, InConsultationTheNextRecordOfTheFileIsReadAndTheEndWrapsToTheFirst) {
+    prepare(ouverte_3(), ouverte_3(), "", kTagManuel);
+    purge_tampon();
+    mode_manuel = false;
+    mode_consultation = true;
+    fichier_sections.seek(2);
+    e.lit_section();
+    EXPECT_FLOAT_EQ(e.section_affichee.pk_debut, 0.8f);
+    e.lit_section();
+    EXPECT_FLOAT_EQ(e.section_affichee.pk_debut, 0.0f);
+    EXPECT_EQ(vue.inter_pr_fin, "400");
+    mode_consultation = false;
+}
+
 TEST(SuiviCarte, DotsInsideTheInnerRectangleRedrawOutsideWhiteFarAway) {
     EXPECT_EQ(suivi_carte(40, 40, 800, 600), SuiviCarte::Points);
     EXPECT_EQ(suivi_carte(20, 300, 800, 600), SuiviCarte::Redessine);
