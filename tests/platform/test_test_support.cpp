@@ -1,0 +1,68 @@
+// The test helpers every folder relies on: a temporary current folder per
+// test, the current-folder guard and the answer to a modal dialog.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "support/test_support.h"
+
+namespace {
+QString dossier_du_premier_test;
+}
+
+TEST(DossierDeTest, ChaqueTestCommenceDansUnDossierTemporaireVide) {
+    const QString ici = QDir::currentPath();
+    EXPECT_TRUE(ici.startsWith(QDir::tempPath())) << ici.toStdString();
+    EXPECT_TRUE(QDir(ici).isEmpty());
+    dossier_du_premier_test = ici;
+    // What a test leaves here goes with it.
+    QFile f(QStringLiteral("Orvel.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+TEST(DossierDeTest, LeTestSuivantAUnAutreDossier) {
+    if (dossier_du_premier_test.isEmpty()) GTEST_SKIP() << "run alone";
+    EXPECT_NE(QDir::currentPath(), dossier_du_premier_test);
+    EXPECT_FALSE(QFileInfo::exists(dossier_du_premier_test));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Orvel.ini")));
+}
+
+TEST(DossierCourant, RemetLeDossierPrecedent) {
+    const QString avant = QDir::currentPath();
+    testsupport::Scratch s;
+    {
+        testsupport::CurrentFolder ici(s.path());
+        EXPECT_TRUE(ici.ok());
+        EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(s.path()).canonicalFilePath());
+    }
+    EXPECT_EQ(QDir::currentPath(), avant);
+}
+
+TEST(ReponseDialogue, RepondAuDialogueAttendu) {
+    QDialog d;
+    testsupport::DialogAnswer r(testsupport::dialogOf<QDialog>([](QDialog* x) { x->accept(); }));
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_TRUE(r.answered());
+}
+
+TEST(ReponseDialogue, UnDialogueManquantEchoueSansBloquer) {
+    // A message box comes where another dialog was awaited: the test fails
+    // after the wait and the box is closed, so exec() returns.
+    QMessageBox autre;
+    bool rendu = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            testsupport::DialogAnswer r(testsupport::dialogOf<QFileDialog>([](QFileDialog*) {}), 200);
+            autre.exec();
+            rendu = true;
+            EXPECT_FALSE(r.answered());
+        },
+        "was not shown");
+    EXPECT_TRUE(rendu);
+}
