@@ -291,6 +291,12 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
                    QStringLiteral(" impossible\rFeuille non enregistrée"));
         return false;
     }
+    sablier.reset();
+    if (!accepte_fin_partielle(chemin, copie)) {
+        rouvre_sections(chemin);
+        return false;
+    }
+    sablier.emplace();
 
     if (!f.cree_destination(chemin)) arret("1");
     if (!f.ouvre_source(copie)) arret("2");
@@ -357,6 +363,13 @@ bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)
                    QStringLiteral(" impossible\rFichier des sections non modifié"));
         return false;
     }
+    sablier.reset();
+    if (!accepte_fin_partielle(chemin, copie)) {
+        fichier_sections.assign(chemin);
+        fichier_sections.reset(T);
+        return false;
+    }
+    sablier.emplace();
     if (!f.cree_destination(chemin)) arret("1");
     if (!f.ouvre_source(copie)) arret("2");
     std::vector<std::uint8_t> bloc(static_cast<size_t>(kBlocSauvegarde) * T);
