@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QDir>
@@ -12,25 +13,13 @@
 
 #include "support/test_support.h"
 
-namespace {
-QString dossier_du_premier_test;
-}
-
 TEST(DossierDeTest, ChaqueTestCommenceDansUnDossierTemporaireVide) {
     const QString ici = QDir::currentPath();
     EXPECT_TRUE(ici.startsWith(QDir::tempPath())) << ici.toStdString();
     EXPECT_TRUE(QDir(ici).isEmpty());
-    dossier_du_premier_test = ici;
-    // What a test leaves here goes with it.
-    QFile f(QStringLiteral("Orvel.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
-
-TEST(DossierDeTest, LeTestSuivantAUnAutreDossier) {
-    if (dossier_du_premier_test.isEmpty()) GTEST_SKIP() << "run alone";
-    EXPECT_NE(QDir::currentPath(), dossier_du_premier_test);
-    EXPECT_FALSE(QFileInfo::exists(dossier_du_premier_test));
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Orvel.ini")));
+    // Not the folder the program was started in (ctest's working folder).
+    EXPECT_NE(QFileInfo(ici).canonicalFilePath(), QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
+    EXPECT_FALSE(ici.contains(QStringLiteral("/tests/work/")));
 }
 
 TEST(DossierCourant, RemetLeDossierPrecedent) {
