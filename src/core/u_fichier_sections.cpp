@@ -139,16 +139,17 @@ QString copie_sauvegarde_sections(const QString& chemin_sections) {
     return copie;
 }
 
-bool accepte_fin_partielle(const QString& chemin_sections, const QString& copie) {
-    const std::int64_t reste = QFileInfo(copie).size() % Tsection::kSize;
+bool accepte_fin_partielle(const QString& chemin_sections) {
+    const QFileInfo info(chemin_sections);
+    const std::int64_t reste = info.size() % Tsection::kSize;
     if (reste == 0) return true;
     return msg::show(msg::Icon::Warning,
                      QStringLiteral("Le fichier %1 se termine par %2 octets qui ne forment pas un enregistrement entier.\r"
-                                    "La réécriture les retirera ; la copie de sauvegarde %3 les garde.\r\r"
+                                    "La réécriture les retirera ; la copie de sauvegarde %3 les gardera.\r\r"
                                     "Continuer ?")
                          .arg(natif(chemin_sections))
                          .arg(reste)
-                         .arg(natif(copie)),
+                         .arg(natif(emplacement_sauvegarde(info.absolutePath()))),
                      msg::Buttons::YesNo) == msg::Answer::Yes;
 }
 

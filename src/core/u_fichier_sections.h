@@ -40,10 +40,10 @@ QString emplacement_sauvegarde(const QString& dossier_annee);
 // then be rewritten).
 QString copie_sauvegarde_sections(const QString& chemin_sections);
 // A sections file that ends with part of a record loses those bytes when it
-// is rewritten. Says so, naming the backup copy that keeps them, and asks
-// whether to go on; true when the file holds whole records only or the
-// user goes on.
-bool accepte_fin_partielle(const QString& chemin_sections, const QString& copie);
+// is rewritten. Says so, naming the backup slot that will keep them, and
+// asks whether to go on; true when the file holds whole records only or the
+// user goes on. Asked before the rewrite touches anything.
+bool accepte_fin_partielle(const QString& chemin_sections);
 
 // Sets to 0 every width of the sections file that is below 0, above 100 or
 // not a number; every other byte of the file stays as it was, and a file

@@ -159,7 +159,12 @@ TEST_F(Sauvegarde, TrailingBytesAreToldBeforeARewriteDropsThem) {
         } else {
             EXPECT_EQ(apres, partiel);
         }
-        EXPECT_EQ(testsupport::readAll(scratch.file("2024/temposec.ba1")), partiel);
+        // A refusal leaves everything as it was, backups included.
+        if (c.ecrit) {
+            EXPECT_EQ(testsupport::readAll(scratch.file("2024/temposec.ba1")), partiel);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/temposec.ba1")));
+        }
         EXPECT_TRUE(fichier_sections.isOpen());
     }
 }
@@ -172,6 +177,7 @@ TEST_F(Sauvegarde, TrailingBytesAreToldBeforeAJoinToo) {
     EXPECT_FALSE(reecrit_sections(chemin, [](Tsection&) { return false; }));
     EXPECT_TRUE(m.saw("7 octets"));
     EXPECT_EQ(testsupport::readAll(chemin), partiel);
+    EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"temposec.ba*"}, QDir::Files).isEmpty());
 }
 
 // File steps that fail at one chosen step.
