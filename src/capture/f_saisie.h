@@ -1,8 +1,11 @@
 #pragma once
+#include <QPointer>
 // The recording window: the borderless strip along the top of the screen
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
-#include <functional>
+#include <QMetaMethod>
+#include <QRect>
+#include <cstdint>
 
 #include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
@@ -15,12 +18,6 @@ class QMenu;
 class QProgressBar;
 class QToolButton;
 class Tfenetre_Feuille;
-
-// What the window asks of the other windows; empty ones do nothing.
-struct ActionsSaisie {
-    std::function<void()> montre_principale; // the main window back when the window hides
-};
-inline ActionsSaisie actions_saisie;
 
 class Tfenetre_saisie : public FenetreDurable {
     Q_OBJECT
@@ -73,6 +70,10 @@ public:
     void mise_a_zero();
     // Docks the zoom map under the strip as the moving map.
     void ADAPTE_FENETRE_ZOOM();
+    // The road list of the sheets dialog, with the chosen road.
+    void copie_voies(const QStringList& voies, int choisie);
+    // Progress of a long load in the title strip.
+    void montre_progression(std::int64_t position, std::int64_t total);
     // Copies the current record of the sheet buffer into section_affichee.
     void lit_section();
     void bouton_feuillesClick();
@@ -82,6 +83,18 @@ public:
     // PR sectioning, profile); also called by the sheet strip.
     void active_menus_feuille(bool actifs);
 
+signals:
+    void cachee();                                   // hidden after recording: the main window back
+    void zoom_a_docker(const QRect& ecran);          // the zoom map as the moving map on this screen
+    void zoom_a_cacher();
+    void bande_feuilles_creee(Tfenetre_Feuille* bande); // for wiring its sheets dialog
+    void sections_enregistrees();                    // a sheet operation rewrote sections.dat
+    void sections_modifiees();                       // sections.dat changed without a save (join)
+    void bande_feuilles_terminee();                  // the strip's end step ran
+    void mode_embarque_demande(int tag);             // "GPS+Odomètre", "GPS seul", "Odomètre seul"
+    void ordre_feuilles_demande();                   // "Ordonner les feuilles ..."
+    void profil_en_long_demande();                   // "Profil en long ..."
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -90,8 +103,18 @@ private:
     void construit_menu();
     // Runs a sheet operation of the strip and resets the window when it went through.
     void operation(bool (Tfenetre_Feuille::*op)());
+    void cree_bande_feuilles();
+    // Items whose action is not wired stay off.
+    void actualise_menu();
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
+    bool ordre_permis_ = false;
+    bool profil_permis_ = false;
+    void termine_bande_feuilles();
 
     Tfenetre_Feuille* fenetre_feuille_ = nullptr;
 };
 
-inline Tfenetre_saisie* fenetre_saisie = nullptr;
+inline QPointer<Tfenetre_saisie> fenetre_saisie;

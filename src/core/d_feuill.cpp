@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "capture/variables.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
 #include "core/variables.h"
@@ -119,7 +118,7 @@ void Tdialogue_feuilles::showEvent(QShowEvent* e) {
 }
 
 void Tdialogue_feuilles::closeEvent(QCloseEvent* e) {
-    if (actions_dialogue_feuilles.adapte_fenetre_zoom) actions_dialogue_feuilles.adapte_fenetre_zoom();
+    emit zoom_a_adapter();
     QDialog::closeEvent(e);
 }
 
@@ -192,9 +191,9 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
     Edit_inter_pr_debut->setText(QString::number(d.abscisse_pr));
     Edit_pk_fin->setText(metres6(feuille_sections[static_cast<size_t>(nb_sections)].pk_fin));
     bouton_ok->setEnabled(true);
-    if (avec_sender && actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible()) {
-        if (actions_dialogue_feuilles.colore_feuille) actions_dialogue_feuilles.colore_feuille(d);
-        if (actions_dialogue_feuilles.dessine_section) actions_dialogue_feuilles.dessine_section(d);
+    if (avec_sender && zoom_visible()) {
+        emit feuille_a_colorer(d);
+        emit section_a_dessiner(d);
         BitBtn_coller_feuille_precedente->setEnabled(Liste_feuilles->currentRow() > 0);
         BitBtn_zoom_debut_feuille->setEnabled(true);
     }
@@ -301,15 +300,11 @@ void Tdialogue_feuilles::bouton_okclick() {
             return;
         }
     }
-    if (nb_sections >= 1 && actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible() &&
-        actions_dialogue_feuilles.colore_feuille)
-        actions_dialogue_feuilles.colore_feuille(feuille_sections[1]);
-    if (actions_dialogue_feuilles.remet_odometre) actions_dialogue_feuilles.remet_odometre();
-    if (actions_dialogue_feuilles.copie_voies) {
-        QStringList voies;
-        for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
-        actions_dialogue_feuilles.copie_voies(voies, list_voies->currentIndex());
-    }
+    if (nb_sections >= 1 && zoom_visible()) emit feuille_a_colorer(feuille_sections[1]);
+    emit odometre_a_remettre();
+    QStringList voies;
+    for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
+    emit voies_choisies(voies, list_voies->currentIndex());
     feuille_chargee = true;
     accept();
 }
@@ -317,6 +312,7 @@ void Tdialogue_feuilles::bouton_okclick() {
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
     const QString chemin = fichier_sections.path();
     if (colle_feuille_precedente(chemin, cp1252::encode(voie()), donnees_feuilles.numero_feuille.view())) {
+        emit sections_modifiees();
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->setCurrentRow(-1);
         list_voiesChange(false);
@@ -327,9 +323,6 @@ void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
 
 void Tdialogue_feuilles::BitBtn_zoom_debut_feuilleClick() {
     if (nb_sections < 1) return;
-    if (actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible()) {
-        if (actions_dialogue_feuilles.double_zoom) actions_dialogue_feuilles.double_zoom();
-        if (actions_dialogue_feuilles.colore_feuille) actions_dialogue_feuilles.colore_feuille(feuille_sections[1]);
-    }
-    if (actions_dialogue_feuilles.dessine_section) actions_dialogue_feuilles.dessine_section(feuille_sections[1]);
+    if (zoom_visible()) emit zoom_sur_feuille(feuille_sections[1]);
+    emit section_a_dessiner(feuille_sections[1]);
 }

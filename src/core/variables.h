@@ -47,6 +47,12 @@ constexpr int kCapaciteFeuille = 3500;
 inline std::vector<Tsection> feuille_sections; // index 1..nb_sections used, as the program counts
 inline std::int32_t nb_sections = 0;
 inline bool feuille_chargee = false;
+// The sheet operation under way ("Nouvelle", "Ouvrir", "Renommer",
+// "Effacer", "Couper en deux", "Modifier sectionnement PR"), read by the
+// sheets dialog and the save; empty when none.
+inline QString etat_feuille;
+// Record of the sheet buffer the recording stands on (1-based).
+inline std::int32_t section_courante = 1;
 
 // Paths of the opened year.
 QString dossier_annee();                 // repertoire_application + annee_ouverte + '/'

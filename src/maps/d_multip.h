@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 // The multiple query dialog: up to ten classes of several characteristics,
 // joined by "Et" or "Ou" between characteristics, with the filters.
 #include <QDialog>
@@ -49,6 +50,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-inline Tdialogue_requetes_multiples* dialogue_requetes_multiples = nullptr;
+inline QPointer<Tdialogue_requetes_multiples> dialogue_requetes_multiples;
 // Set from the dialog's check box when a multiple query runs.
 inline bool pr_positifs_sens_moins = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 // The legend window: the classes of the last query in their colours, with
 // their totals.
 #include <QString>
@@ -40,4 +41,4 @@ public:
     static constexpr int kGaucheTotaux = 12;
 };
 
-inline Tfenetre_legende* fenetre_legende = nullptr;
+inline QPointer<Tfenetre_legende> fenetre_legende;

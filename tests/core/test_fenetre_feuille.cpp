@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "aide_feuilles.h"
-#include "capture/variables.h"
+#include "core/variables.h"
 #include "core/d_feuill.h"
 #include "core/d_modifier_section_pr.h"
 #include "core/f_feuill.h"
@@ -27,12 +29,12 @@ protected:
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
         contenu = concat({feuille("R", "01", 0, 2), feuille("R", "02", 2, 3), feuille("S", "01", 0, 1)});
         chemin = annee(scratch, encode_sections(contenu));
-        actions_fenetre_feuille.voies = [] { return QStringList{"R", "S"}; };
         fenetre = new Tfenetre_Feuille;
+        fenetre->remplit_voies({"R", "S"});
     }
     void TearDown() override {
+        if (fenetre) fenetre->termine();
         delete fenetre;
-        actions_fenetre_feuille = {};
         etat_feuille.clear();
     }
     testsupport::Scratch scratch;
@@ -44,7 +46,7 @@ protected:
 };
 
 TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
-    actions_fenetre_feuille.execute = [this](QDialog& d) {
+    fenetre->execute_dialogues_par([this](QDialog& d) {
         auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
         if (etat_feuille == "Ouvrir") {
             df->list_voies->setCurrentIndex(0);
@@ -55,7 +57,7 @@ TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
         df->list_voies->setEditText("X");
         df->Edit_pk_debut->setText("9000");
         return int(QDialog::Rejected);
-    };
+    });
     ASSERT_TRUE(fenetre->OUVRIR());
     ASSERT_EQ(nb_sections, 2);
     const auto tampon = feuille_sections;
@@ -83,13 +85,13 @@ TEST_F(FenetreFeuille, DeleteAsksAndRemovesOnlyOnYes) {
 TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
     charge_tampon(feuille("R", "02", 2, 3));
     int essais = 0;
-    actions_fenetre_feuille.execute = [&](QDialog& d) {
+    fenetre->execute_dialogues_par([&](QDialog& d) {
         auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
         g->StringGrid_PR_plus_abs->item(1, 0)->setText("douze");
         g->BitBtn2Click();
         ++essais;
         return g->result();
-    };
+    });
     EXPECT_FALSE(fenetre->modifier_sectionnement_PR());
     EXPECT_EQ(essais, 1);
     EXPECT_TRUE(messages.saw("douze"));
@@ -97,13 +99,44 @@ TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
 }
 
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
-    int recharges = 0;
-    actions_fenetre_feuille.recharge_et_dessine_cartes = [&] { ++recharges; };
+    int fins = 0;
+    QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
+    fenetre->termine();
+    fenetre->termine(); // once only
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
+    EXPECT_EQ(fins, 1);
+    EXPECT_FALSE(fichier_sections.isOpen());
+}
+
+// The destructor only releases: a strip that goes without its end step
+// writes no file, shows nothing and tells nobody.
+TEST_F(FenetreFeuille, DestructorOnlyReleases) {
+    QFile::remove(scratch.file("2024/fichvoie.dat"));
+    int fins = 0;
+    QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
     delete fenetre;
     fenetre = nullptr;
-    EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
-    EXPECT_EQ(recharges, 1);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(QFile::exists(scratch.file("2024/fichvoie.dat")));
+    EXPECT_EQ(fins, 0);
+    EXPECT_TRUE(messages.shown.empty());
+    fichier_sections.close();
+}
+
+// Buttons whose action is not wired are off: the panel zoom and the panel
+// settings come with the recording's class panel.
+TEST_F(FenetreFeuille, UnwiredButtonsAreDisabled) {
+    fenetre->show();
+    EXPECT_FALSE(fenetre->bouton_zoom_plus->isEnabled());
+    EXPECT_FALSE(fenetre->Bouton_zoom_moins->isEnabled());
+    EXPECT_FALSE(fenetre->bouton_config_saisie->isEnabled());
+    std::vector<double> facteurs;
+    QObject::connect(fenetre, &Tfenetre_Feuille::zoom_tablette_demande, [&](double f) { facteurs.push_back(f); });
+    fenetre->hide();
+    fenetre->show();
+    EXPECT_TRUE(fenetre->bouton_zoom_plus->isEnabled());
+    fenetre->bouton_zoom_plus->click();
+    EXPECT_EQ(facteurs, std::vector<double>({10.0 / 9.0}));
+    EXPECT_TRUE(fenetre->Bouton_zoom_moins->isEnabled());
 }
 
 } // namespace

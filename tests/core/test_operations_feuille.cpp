@@ -64,13 +64,10 @@ class OperationsFichier : public ::testing::Test {
 protected:
     void SetUp() override {
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
-        actions_traces.coupe = coupe_trace<PointEssai>;
-        actions_traces.decale = decale_trace<PointEssai>;
     }
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_traces = {};
     }
     void ouvre(const std::vector<Tsection>& contenu, const std::vector<Tsection>& tampon) {
         chemin = annee(scratch, encode_sections(contenu));
@@ -99,7 +96,7 @@ TEST_P(CoupeEnDeux, At300mSplitsTheSectionTheFileAndTheTrace) {
     scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 1250) +
                                               octets_point(3, 3, 1, '1', 1400) + octets_point(4, 4, 1, '1', 2900));
 
-    ASSERT_TRUE(coupe_feuille_en_deux(1.3, "02", chemin));
+    ASSERT_TRUE(coupe_feuille_en_deux(1.3, "02", chemin, avec_traces()));
 
     const auto r = decode_sections(testsupport::readAll(chemin));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:2", "S/01:1"}));
@@ -131,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Sens, CoupeEnDeux, ::testing::Values(CasCoupe{0, 800}, 
 TEST_F(OperationsFichier, CutAtASectionEndSplitsNoRecord) {
     const auto f = feuille("R", "01", 0, 3);
     ouvre(f, f);
-    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin));
+    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:1"}));
 }
 
@@ -139,7 +136,7 @@ TEST_F(OperationsFichier, CutOfAFullBufferIsRefused) {
     const auto f = feuille("R", "01", 0, kCapaciteFeuille, 0.01);
     ouvre(f, f);
     const QByteArray avant = testsupport::readAll(chemin);
-    EXPECT_FALSE(coupe_feuille_en_deux(0.005, "02", chemin));
+    EXPECT_FALSE(coupe_feuille_en_deux(0.005, "02", chemin, avec_traces()));
     EXPECT_EQ(nb_sections, kCapaciteFeuille);
     EXPECT_EQ(testsupport::readAll(chemin), avant);
     EXPECT_TRUE(messages.saw("dépasserait"));
@@ -150,7 +147,7 @@ TEST_F(OperationsFichier, RenameShiftsTheTraceAndMovesTheSheet) {
     const auto autre = feuille("A", "01", 0, 1);
     ouvre(concat({autre, f}), f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000) + octets_point(7, 8, 1, '1', 2500));
-    ASSERT_TRUE(renomme_feuille("B", "04", 1, 5.0, chemin, false));
+    ASSERT_TRUE(renomme_feuille("B", "04", 1, 5.0, chemin, false, avec_traces()));
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:1", "B/04:2"}));
     EXPECT_EQ(defauts(apres), "");
@@ -167,7 +164,7 @@ TEST_F(OperationsFichier, RenameKeepingTheNameShiftsTheTraceInPlace) {
     const auto f = feuille("R", "01", 1, 2);
     ouvre(f, f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000));
-    ASSERT_TRUE(renomme_feuille("R", "01", 0, 3.0, chemin, false));
+    ASSERT_TRUE(renomme_feuille("R", "01", 0, 3.0, chemin, false, avec_traces()));
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")), octets_point(5, 6, 1, '1', 3000));
 }
 
@@ -175,7 +172,7 @@ TEST_F(OperationsFichier, DeleteRemovesSheetAndTrace) {
     const auto f = feuille("R", "02", 2, 2);
     ouvre(concat({feuille("R", "01", 0, 2), f, feuille("R", "03", 4, 1)}), f);
     scratch.write("2024/levesGPS/R_02.gps", octets_point(1, 1, 1, '1', 1));
-    ASSERT_TRUE(efface_feuille(chemin));
+    ASSERT_TRUE(efface_feuille(chemin, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/03:1"}));
     EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_02.gps")));
 }
