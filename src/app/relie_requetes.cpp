@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/relie.h"
 #include "core/f_princi.h"
+#include "maps/f_legend.h"
 #include "maps/f_requet.h"
 #include "maps/f_super.h"
 #include "outputs/d_listin.h"
@@ -32,7 +33,13 @@ void relie_requetes(TFenetre_Principale& f) {
     });
     QObject::connect(&f, &TFenetre_Principale::menu_saisies_ouvert, r, &Tfenetre_requetes::desactive_outils);
     QObject::connect(r, &Tfenetre_requetes::listing_demande, r, [r] {
-        Tdialogue_listing d(r);
+        EnteteListing entete;
+        if (fenetre_legende) {
+            entete.caracteristique = fenetre_legende->windowTitle();
+            entete.situation = fenetre_legende->situation();
+            entete.legende = fenetre_legende->lignes();
+        }
+        Tdialogue_listing d(r, entete);
         d.exec();
     });
     QObject::connect(r, &Tfenetre_requetes::fermee, z, &QWidget::hide);

@@ -1,8 +1,8 @@
 #pragma once
-#include <QPointer>
 // The recording window: the borderless strip along the top of the screen
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
+#include <QPointer>
 #include <QMetaMethod>
 #include <QRect>
 #include <cstdint>

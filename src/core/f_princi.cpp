@@ -292,6 +292,14 @@ void TFenetre_Principale::montre_sans_application() {
     actualise_entrees();
 }
 
+void TFenetre_Principale::montre_etat_export(const QString& texte) {
+    Label_etat_export->setText(texte);
+    Label_etat_export->show();
+    Label_etat_export->repaint();
+}
+
+void TFenetre_Principale::cache_etat_export() { Label_etat_export->hide(); }
+
 void TFenetre_Principale::montre_progression(std::int64_t position, std::int64_t total) {
     // The bar counts in ints; big years are shown in thousandths.
     ma_gauge->setRange(0, 1000);

@@ -33,6 +33,9 @@ public:
     void montre_sans_application();
     // Progress of a long load in the title strip; total 0 hides it.
     void montre_progression(std::int64_t position, std::int64_t total);
+    // The state line of an export under way, and its end.
+    void montre_etat_export(const QString& texte);
+    void cache_etat_export();
     // Enables the entries whose action is wired, and only those.
     void actualise_entrees();
 

@@ -1,8 +1,10 @@
 #pragma once
-#include <QPointer>
 // The multiple query dialog: up to ten classes of several characteristics,
 // joined by "Et" or "Ou" between characteristics, with the filters.
+#include <QPointer>
 #include <QDialog>
+
+#include "maps/variables.h"
 
 class QCheckBox;
 class QComboBox;
@@ -51,5 +53,3 @@ protected:
 };
 
 inline QPointer<Tdialogue_requetes_multiples> dialogue_requetes_multiples;
-// Set from the dialog's check box when a multiple query runs.
-inline bool pr_positifs_sens_moins = true;

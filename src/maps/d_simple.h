@@ -1,7 +1,7 @@
 #pragma once
-#include <QPointer>
 // The simple query dialog: one characteristic, its classes, the filters
 // and the unit.
+#include <QPointer>
 #include <QDialog>
 
 class QComboBox;

@@ -1,7 +1,7 @@
 #pragma once
-#include <QPointer>
 // The legend window: the classes of the last query in their colours, with
 // their totals.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +25,9 @@ public:
     explicit Tfenetre_legende(QWidget* parent = nullptr);
 
     void complete_legende(const SourceLegende& source);
+    // What the legend shows, for the windows that describe the same query.
+    QString situation() const;
+    QStringList lignes() const;
 
     QLabel* label_situation = nullptr;
     QLabel* Label_annee = nullptr;

@@ -223,7 +223,11 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
 
 void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,
                                                      const std::string& numero_feuille) {
-    const ResultatCouleurFeuille r = colore_feuille(vue_a_jour(), premier, voie, code, numero_feuille, fichier_sections);
+    // A file of its own: the sheet tools keep theirs open meanwhile.
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections());
+    fichier.resetReadOnly(Tsection::kSize); // closed on failure: nothing coloured
+    const ResultatCouleurFeuille r = colore_feuille(vue_a_jour(), premier, voie, code, numero_feuille, fichier);
     if (r.noeud_trouve) noeud_section_trouve = r.noeud_trouve;
     selection_sections_visibles(vue_.centre_x, vue_.centre_y);
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include <QPointer>
 // The online-map tool window, shown beside the query window.
+#include <QPointer>
 #include <QWidget>
 
 class Tdialogue_outils_GE : public QWidget {
