@@ -1,9 +1,22 @@
 #pragma once
 // The program as one object: what happened in it, told to whoever listens.
-// Windows never call one another; each offers signals for what its user
-// asked and methods for what others may ask of it, and the relie_*.cpp
-// files connect them here with the receiving window as context, so that a
-// connection goes with either side.
+//
+// How a window is wired:
+// - The window offers signals for what its user asked ("..._demande") and
+//   public methods for what others may ask of it; it never reaches another
+//   window's widgets or fields, nor a window global.
+// - An entry or button whose signal nobody listens to is disabled
+//   (isSignalConnected, checked when its menu opens or the window shows).
+// - A file src/app/relie_<area>.cpp with `void relie_<area>(...)` connects
+//   the signals to the receiving window's methods, always with the receiving
+//   window as context: QObject::connect(sender, &S::signal, receiver, ...),
+//   so the connection dies with either side. A lambda captures only the
+//   sender, the receiver or QPointers. demarrage.cpp calls it in one line.
+// - What happened to the program as a whole (a year opened, sections.dat
+//   saved, the sheet strip ended) goes through the signals below: windows
+//   relay their own signals here and listen here, not to each other.
+// - Logic that must ask the program something takes a small interface or a
+//   callback with a context object (see SuiviSauvegarde, TracesFeuille).
 #include <QObject>
 #include <QString>
 

@@ -24,7 +24,7 @@ void relie_requetes(TFenetre_Principale& f) {
     QObject::connect(&f, &TFenetre_Principale::requetes_demandees, r, [r, &f] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         r->ouvre_depuis_principale();
-        if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = 1;
+        if (fenetre_super_zoom) fenetre_super_zoom->sert_les_requetes();
         // The online-map tool window has no tools yet; an empty window
         // would only hide the query window's title.
         if (dialogue_outils_GE && !dialogue_outils_GE->children().isEmpty()) dialogue_outils_GE->show();

@@ -41,6 +41,10 @@ inline std::shared_ptr<t_fonctions_procedures> fonctions_procedures;
 inline std::shared_ptr<Tobj_dessin> obj_dessin;
 
 // The sections file, its one-record buffer, and the sheet being edited.
+// The shared file is opened and closed only by the sheet strip (and the save
+// it runs) and read by the sheet tools meanwhile; every other reader opens a
+// file of its own. The query window and the listing bind it only to check
+// that nobody left it open.
 inline RecordFile fichier_sections{Tsection::kSize};
 inline Tsection enreg_section;
 constexpr int kCapaciteFeuille = 3500;

@@ -146,12 +146,10 @@ Tdialogue_requetes_simples* Tfenetre_requetes::dialogue_simple() const { return 
 Tdialogue_requetes_multiples* Tfenetre_requetes::dialogue_multiple() const { return dialogue_requetes_multiples; }
 
 void Tfenetre_requetes::libere_dialogues() {
+    // The pointers follow their windows.
     delete dialogue_requetes_multiples;
-    dialogue_requetes_multiples = nullptr;
     delete dialogue_requetes_simples;
-    dialogue_requetes_simples = nullptr;
     delete fenetre_legende;
-    fenetre_legende = nullptr;
 }
 
 void Tfenetre_requetes::ouvre_depuis_principale() {

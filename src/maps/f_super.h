@@ -101,6 +101,8 @@ public:
     void initialise_apres_ouverture();
     // The query window's "Zoom carte": centred on the middle of the general map and shown.
     void ouvre_depuis_requetes();
+    // The query window is shown: the zoom map serves it.
+    void sert_les_requetes() { mode_zoom = 1; }
     // A click on the query window's map: centred on (gx, gy) with the move tool, shown.
     void centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy);
 
