@@ -300,8 +300,7 @@ void Tfenetre_saisie::termine_bande_feuilles() {
     if (!fenetre_feuille_) return;
     // The end step runs while the program runs; the strip then only goes.
     fenetre_feuille_->termine();
-    delete fenetre_feuille_;
-    fenetre_feuille_ = nullptr;
+    delete fenetre_feuille_.data();
 }
 
 void Tfenetre_saisie::hideEvent(QHideEvent* e) {

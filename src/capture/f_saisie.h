@@ -114,7 +114,7 @@ private:
     bool profil_permis_ = false;
     void termine_bande_feuilles();
 
-    Tfenetre_Feuille* fenetre_feuille_ = nullptr;
+    QPointer<Tfenetre_Feuille> fenetre_feuille_; // the strip may also go by its own close at the quit
 };
 
 inline QPointer<Tfenetre_saisie> fenetre_saisie;
