@@ -7,6 +7,7 @@
 #include <QRect>
 #include <cstdint>
 
+#include "core/f_feuill.h"
 #include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
 
@@ -17,7 +18,6 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolButton;
-class Tfenetre_Feuille;
 
 class Tfenetre_saisie : public FenetreDurable {
     Q_OBJECT
