@@ -136,12 +136,17 @@ void Tdialogue_feuilles::list_voiesChange(bool avec_sender) {
     }
 }
 
+RecordFile& Tdialogue_feuilles::fichier() const {
+    static RecordFile ferme(Tsection::kSize); // never opened: nothing to list
+    return fichier_ ? *fichier_ : ferme;
+}
+
 void Tdialogue_feuilles::Bouton_choix_feuilleClick(bool avec_sender) {
-    if (!fichier_sections.isOpen() || fichier_sections.size() == 0) return;
+    if (!fichier().isOpen() || fichier().size() == 0) return;
     QSignalBlocker b(Liste_feuilles);
     Liste_feuilles->clear();
     const std::string v = cp1252::encode(voie());
-    t_fonctions_procedures{}.recherche_voie(std::string_view(v));
+    t_fonctions_procedures{}.recherche_voie(fichier(), std::string_view(v));
     if (etat_feuille == QStringLiteral("Ouvrir") && enreg_section.voie.view() != v) {
         msg::warning(QStringLiteral("Voie sans sections"));
         QSignalBlocker bv(list_voies);
@@ -156,9 +161,9 @@ void Tdialogue_feuilles::Bouton_choix_feuilleClick(bool avec_sender) {
 }
 
 void Tdialogue_feuilles::lit_le_fichier() {
-    indice_debut_voie = static_cast<std::int32_t>(std::max<std::int64_t>(0, fichier_sections.position() - 1));
+    indice_debut_voie = static_cast<std::int32_t>(std::max<std::int64_t>(0, fichier().position() - 1));
     const std::string v = cp1252::encode(voie());
-    const ListeVoie l = ::lit_le_fichier(v, indice_debut_voie);
+    const ListeVoie l = ::lit_le_fichier(fichier(), v, indice_debut_voie);
     nb_enregistrements_voie = l.nb_enregistrements;
     if (l.nb_enregistrements > 0) {
         donnees_feuilles.section_debut = l.premier;
@@ -173,12 +178,12 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
     BitBtn_zoom_debut_feuille->setEnabled(false);
     const QString ligne = Liste_feuilles->currentItem()->text();
     const std::string numero = ligne.mid(12, 2).toStdString();
-    if (fichier_sections.size() == 0) {
+    if (fichier().size() == 0) {
         Liste_feuilles->clear();
         msg::show(msg::Icon::Confirmation, QStringLiteral("Répertoire vide"));
         return;
     }
-    if (!charge_feuille(cp1252::encode(voie()), numero, indice_debut_voie)) return;
+    if (!charge_feuille(fichier(), cp1252::encode(voie()), numero, indice_debut_voie)) return;
     section_courante = 1;
     const Tsection& d = feuille_sections[1];
     const std::string date = d.date_releve.str();
@@ -216,9 +221,9 @@ bool Tdialogue_feuilles::fiction_feuille(int mode) {
     Edit_inter_pr_debut->setText(QString::number(entier(Edit_inter_pr_debut->text())));
     nb_enregistrements_voie = 0;
     enreg_section.voie.assign(" ");
-    if (mode != 2 && fichier_sections.isOpen() && fichier_sections.size() > 0) {
+    if (mode != 2 && fichier().isOpen() && fichier().size() > 0) {
         const std::string v = cp1252::encode(voie());
-        t_fonctions_procedures{}.recherche_voie(std::string_view(v));
+        t_fonctions_procedures{}.recherche_voie(fichier(), std::string_view(v));
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->clear();
         if (enreg_section.voie.view() == v) lit_le_fichier();
@@ -310,7 +315,7 @@ void Tdialogue_feuilles::bouton_okclick() {
 }
 
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
-    const QString chemin = fichier_sections.path();
+    const QString chemin = fichier().path();
     if (colle_feuille_precedente(chemin, cp1252::encode(voie()), donnees_feuilles.numero_feuille.view())) {
         emit sections_modifiees();
         QSignalBlocker b(Liste_feuilles);

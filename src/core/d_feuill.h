@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/u_feuilles.h"
+#include "platform/record_file.h"
 
 class QComboBox;
 class QLineEdit;
@@ -55,6 +56,9 @@ public:
     void BitBtn_coller_feuille_precedenteClick();
     void BitBtn_zoom_debut_feuilleClick();
 
+    // The sections file the sheet window holds open while its tools run;
+    // without one the dialog lists nothing.
+    void lit_dans(RecordFile* fichier) { fichier_ = fichier; }
     // The zoom map the dialog colours sheets on, while it is visible.
     void suit_zoom(QWidget* zoom) { zoom_ = zoom; }
 
@@ -74,5 +78,7 @@ protected:
 private:
     void ajoute_voie_saisie();
     bool zoom_visible() const { return zoom_ && zoom_->isVisible(); }
+    RecordFile& fichier() const;
+    RecordFile* fichier_ = nullptr;
     QPointer<QWidget> zoom_;
 };

@@ -67,7 +67,10 @@ Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent, TracesFeuille* traces)
         {libelles_classes[0][1].trimmed(), libelles_classes[0][2].trimmed(), QStringLiteral("Bidirectionnelle")});
     dialogue_feuilles->LISTE_SITUATIONS->setCurrentIndex(0);
     dialogue_feuilles->liste_sens->setCurrentIndex(0);
+    // The shared sections file is this window's while its tools run; the
+    // dialog and the operations get it from here.
     ouvre_fichier_sections();
+    dialogue_feuilles->lit_dans(&fichier_sections);
     actualise_boutons();
 }
 
