@@ -374,6 +374,8 @@ void Tfenetre_requetes::Image_cartoMouseDown(Qt::MouseButton bouton, int x, int 
         emit centre_zoom_demande(x, y);
         return;
     }
+    // While nobody opens the section, the click changes nothing on the way.
+    if (!branche(&Tfenetre_requetes::consultation_demandee)) return;
     const auto r = recherche_section(x, y, divide == 0 ? 1 : divide);
     if (!r) return; // nothing drawn near: no record to open
     if (fenetre_legende) fenetre_legende->hide();

@@ -151,6 +151,25 @@ TEST_F(ProgrammeDemo, SheetZoomGoesThroughTheZoomView) {
 
 } // namespace
 
+namespace {
+
+// The section consultation is not built: a middle click on a section leaves
+// the query, the legend and the shared file as they were.
+TEST_F(ProgrammeDemo, MiddleClickWithoutConsultationChangesNothing) {
+    fenetre_principale->bouton_requetes->click();
+    const QPoint p = point_sur_section();
+    ASSERT_GE(p.x(), 0);
+    caracteristique_requete = 3;
+    fenetre_requetes->bouton_legende->setChecked(true);
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    EXPECT_EQ(caracteristique_requete, 3);
+    EXPECT_TRUE(fenetre_requetes->bouton_legende->isChecked());
+    EXPECT_TRUE(messages_.shown.empty());
+    caracteristique_requete = 0;
+}
+
+} // namespace
+
 // After the stop no window pointer is left dangling, the online-map tool
 // window included.
 TEST(Arret, NoWindowPointerOutlivesItsWindow) {
