@@ -14,7 +14,6 @@
 #include "core/variables.h"
 #include "maps/f_requet.h"
 #include "maps/f_super.h"
-#include "maps/u_carte.h"
 #include "outputs/d_outils_google_earth.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
