@@ -34,6 +34,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/w_messages.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -151,14 +152,13 @@ void relie_actions(TFenetre_Principale& f) {
     f.actions.export_par_classe = [&f] { menu_Fichier_export_par_classeClick(f); };
     f.actions.requetes = [&f] {
         if (!fenetre_requetes) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitcursor::Scope sablier;
         fenetre_requetes->ouvre_depuis_principale();
         if (fenetre_super_zoom) fenetre_super_zoom->mode_zoom = 1;
         // The online-map tool window has no tools yet; an empty window
         // would only hide the query window's title.
         if (dialogue_outils_GE && !dialogue_outils_GE->children().isEmpty()) dialogue_outils_GE->show();
         f.hide();
-        QApplication::restoreOverrideCursor();
     };
     f.actions.desactive_outils_requetes = [] {
         if (fenetre_requetes) fenetre_requetes->barre_outils->setEnabled(false);
@@ -186,7 +186,7 @@ void relie_actions(TFenetre_Principale& f) {
 } // namespace
 
 void demarre_orvel() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitcursor::Scope sablier;
     repertoire_depart = paths::currentFolder();
     num::separators() = num::Separators{};
     QApplication::setApplicationName("Orvel");
@@ -212,7 +212,6 @@ void demarre_orvel() {
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();
-    QApplication::restoreOverrideCursor();
 }
 
 void arrete_orvel() {

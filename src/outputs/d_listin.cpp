@@ -24,6 +24,7 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 
 Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QDir::toNativeSeparators(chemin) + " . Ouvrir avec ?");
@@ -40,7 +41,7 @@ Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget*
 
 Tdialogue_listing::Tdialogue_listing(QWidget* parent) : QDialog(parent) {
     // FormCreate
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitcursor::Scope sablier;
     setWindowTitle(QString::fromUtf8("Listing requête "));
     resize(680, 560);
 
@@ -105,7 +106,6 @@ Tdialogue_listing::Tdialogue_listing(QWidget* parent) : QDialog(parent) {
     };
 
     complete_tableau();
-    QApplication::restoreOverrideCursor();
 }
 
 void Tdialogue_listing::complete_tableau() {

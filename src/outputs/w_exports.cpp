@@ -1,5 +1,6 @@
 #include "outputs/w_exports.h"
 
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include "outputs/u_exports.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -56,10 +58,10 @@ void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
         f.Label_etat_export->hide();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     montre_etat(f.Label_etat_export, QString());
     const bool ok = exporte_fichier_sectionne(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     f.Label_etat_export->hide();
     if (!ok) signale_echec(chemin);
 }
@@ -73,9 +75,9 @@ void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
     montre_etat(f.Label_etat_export, QString());
     // The export lists every class with positive abscissas in the minus direction.
     pr_positifs_sens_moins = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     f.Label_etat_export->hide();
     if (!ok) signale_echec(chemin);
 }

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "aide_feuilles.h"
+#include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
@@ -223,6 +224,41 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     EXPECT_EQ(messages.shown[0].text, "ERREUR différence entre fin feuille et fin enregistrement GPS-12.5 m");
     EXPECT_EQ(reprise, "B_03.gps");
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)).back(), "D/01:2");
+}
+
+// The rework of the trace runs modally between the stamps and the merge;
+// whatever it does to the sheet buffer, the save works from its own copy of
+// the sheet's ends and never from references into the old buffer.
+TEST_F(Sauvegarde, TheReworkMayReplaceTheBufferUnderTheSave) {
+    charge_tampon(feuille("B", "03", 5, 2));
+    std::vector<Tsection> ancien; // kept alive so that a stale reference reads it, not freed memory
+    actions_sauvegarde.ecrit_trace = [](const Tsection&, const Tsection&, const QString&) { return true; };
+    actions_sauvegarde.reprise_automatique = [&](const QString&) {
+        // The buffer moves to new storage; the old one is scribbled over.
+        ancien.swap(feuille_sections);
+        feuille_sections = ancien;
+        for (Tsection& t : ancien) t.numero_feuille.assign("99");
+    };
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.nb_points_gps = 2;
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(donnees_feuilles.numero_feuille.str(), "03");
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)),
+              (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:3", "B/03:2", "D/01:2"}));
+}
+
+TEST_F(Sauvegarde, ASheetUnloadedDuringTheReworkIsNotSaved) {
+    charge_tampon(feuille("B", "03", 5, 2));
+    const QByteArray avant = testsupport::readAll(chemin);
+    actions_sauvegarde.ecrit_trace = [](const Tsection&, const Tsection&, const QString&) { return true; };
+    actions_sauvegarde.reprise_automatique = [](const QString&) { purge_tampon(); };
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.nb_points_gps = 2;
+    EXPECT_FALSE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(messages.saw("Feuille non enregistrée"));
 }
 
 } // namespace
