@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "aide_saisie.h"
 #include "capture/u_dm5e.h"
 #include "capture/u_gps.h"
 #include "capture/u_sondage.h"
@@ -175,6 +176,31 @@ TEST(SondageAppareils, BothDevicesFailingInOneTickAreToldOneAfterTheOther) {
     // A device left out is simply not polled.
     Tsondage_appareils seul(nullptr, &gps);
     EXPECT_TRUE(seul.sonde());
+}
+
+// The recording's own tick goes through the same poll: a receiver lost during
+// a recording is told once, after the reads, and later ticks stay quiet.
+TEST(SondageAppareils, TheRecordingTickTellsALostReceiverOnce) {
+    aide::remet_saisie();
+    Pty pty;
+    testsupport::Scratch dir;
+    const QString ini = dir.write("Orvel.ini", "[PORTS]\r\nCOM5=" + pty.name().toLocal8Bit() + "\r\n");
+    msg::Scripted messages;
+    comm_gps = new tcomm_gps;
+    comm_gps->ouvre_port(ini);
+    ASSERT_TRUE(comm_gps->port_ouvert);
+    choisit_mode_saisie(kTagGpsSeul);
+    aide::VueEssai vue;
+    Tenregistrement e{&vue};
+    e.tick();
+    EXPECT_TRUE(messages.shown.empty());
+    pty.unplug();
+    e.tick();
+    e.tick();
+    int pertes = 0;
+    for (const auto& m : messages.shown) pertes += m.text.startsWith("GPS : liaison perdue");
+    EXPECT_EQ(pertes, 1) << messages.texts().join("|").toStdString();
+    aide::remet_saisie();
 }
 
 } // namespace
