@@ -1,6 +1,8 @@
 #include "platform/w_messages.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +62,19 @@ std::optional<QString> WidgetService::askText(const TextRequest& r) {
     const QString v = QInputDialog::getText(nullptr, r.caption, r.prompt, QLineEdit::Normal, r.value, &ok);
     if (!ok) return std::nullopt;
     return v;
+}
+
+std::optional<QFont> WidgetService::askFont(const FontRequest& r) {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, r.font, QApplication::activeWindow());
+    if (!ok) return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> WidgetService::askColor(const ColorRequest& r) {
+    const QColor c = QColorDialog::getColor(r.color, QApplication::activeWindow());
+    if (!c.isValid()) return std::nullopt;
+    return c;
 }
 
 void installWidgetService() {
