@@ -207,11 +207,6 @@ void Graphique::paint(QPainter& p, const QRect& r) const {
     p.fillRect(QRect(z.left() - ep, z.top(), ep, z.height() + ep), Qt::black);
     p.fillRect(QRect(z.left() - ep, z.bottom() + 1, z.width() + ep, ep), Qt::black);
 
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(std::max(1, static_cast<int>(echelle(11, r.height(), lh))));
-    p.setFont(f);
-    const QFontMetrics fm(f);
-
     const double mini = fini(adm_[kAxeMin]) ? adm_[kAxeMin] : 0;
     const double maxi = fini(adm_[kAxeMax]) ? adm_[kAxeMax] : 0;
     const double etendue = maxi - mini;
@@ -219,6 +214,22 @@ void Graphique::paint(QPainter& p, const QRect& r) const {
     const std::int64_t hauteur = z.height();
     const std::int64_t base = std::int64_t(z.bottom()) + 1;
     const int marque = static_cast<int>(std::max<std::int64_t>(2, echelle(4, r.width(), lw)));
+
+    // The mark texts shrink, down to a readable size, until the widest one
+    // fits in the left gap.
+    QFont f(QStringLiteral("Arial"));
+    const int taille_texte = std::max(1, static_cast<int>(echelle(11, r.height(), lh)));
+    const int place = z.left() - ep - marque - 2 - r.left() - ep;
+    const QString bornes[2] = {num::fixed(mini, decimales_), num::fixed(maxi, decimales_)};
+    int taille = taille_texte;
+    for (; taille > std::max(6, taille_texte / 2); --taille) {
+        f.setPixelSize(taille);
+        const QFontMetrics m(f);
+        if (std::max(m.horizontalAdvance(bornes[0]), m.horizontalAdvance(bornes[1])) <= place) break;
+    }
+    f.setPixelSize(taille);
+    p.setFont(f);
+    const QFontMetrics fm(f);
 
     // Value marks and their texts on the left of the value axis.
     auto marque_valeur = [&](double v, std::int64_t y) {

@@ -122,7 +122,7 @@ private:
     std::int32_t cust_tool_ = 0;
     int gauche_ = 60;
     int droite_ = 10;
-    int haut_ = 10;
+    int haut_ = 20;
     int bas_ = 24;
     bool barre_outils_ = false;
     bool valeurs_visibles_ = true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,7 +67,11 @@ std::optional<QString> WidgetService::askText(const TextRequest& r) {
 
 std::optional<QFont> WidgetService::askFont(const FontRequest& r) {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, r.font, QApplication::activeWindow());
+    // The dialog lists installed families: preset it with the one that
+    // actually draws the font (a metric-compatible stand-in, say).
+    QFont preset = r.font;
+    preset.setFamily(QFontInfo(r.font).family());
+    const QFont f = QFontDialog::getFont(&ok, preset, QApplication::activeWindow());
     if (!ok) return std::nullopt;
     return f;
 }
