@@ -209,7 +209,8 @@ TEST(Graphique, SansRienAMontrerLeCadreEtLesAxesSansBarre) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const Cas& c : {Cas{"zéros", {0, 0, 0}, 0}, Cas{"vide", {}, 0}, Cas{"vide, maximum 5", {}, 5},
                          Cas{"maximum NaN", {3, 2}, nan}, Cas{"valeurs NaN", {nan, nan}, 4},
-                         Cas{"infini", {inf, 2}, inf}, Cas{"négatives", {-3, -1}, 0}}) {
+                         Cas{"infini", {inf, 2}, inf}, Cas{"négatives", {-3, -1}, 0},
+                         Cas{"maximum 0, valeurs positives", {3, 2}, 0}}) {
         SCOPED_TRACE(c.nom);
         Graphique g;
         geometrie(g);
