@@ -4,5 +4,4 @@
 // "Graph.", released when the query window closes.
 class TFenetre_Principale;
 
-// Call once the main window's actions and the query window's hooks are set.
 void relie_graphique(TFenetre_Principale& f);

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include <QToolButton>
 
 #include "core/u_sauvegarde.h"
-#include "maps/f_legend.h"
 #include "maps/variables.h"
 #include "outputs/u_graphi.h"
 #include "platform/clock.h"
@@ -247,15 +245,7 @@ bool Tdialogue_graphique::eventFilter(QObject* o, QEvent* e) {
     return QDialog::eventFilter(o, e);
 }
 
-void Tdialogue_graphique::complete_Graphique() {
-    SourceGraphique s;
-    if (fenetre_legende) {
-        s.titre = fenetre_legende->windowTitle();
-        s.situation = fenetre_legende->label_situation->text();
-        s.voie = fenetre_legende->Label_voie->text();
-        for (int i = 0; i < fenetre_legende->ListBox_legende->count(); ++i)
-            s.lignes << fenetre_legende->ListBox_legende->item(i)->text();
-    }
+void Tdialogue_graphique::complete_Graphique(const SourceGraphique& s) {
     const TextesGraphique t = ::complete_Graphique(s, mon_Chart->graphique(), mode_precedent, unite_requete);
     Label_total->move(392, Label_total->y());
     Label_annee->setText(t.annee);

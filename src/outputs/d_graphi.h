@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "maps/u_couleurs.h"
+#include "outputs/u_graphi.h"
 
 class QLabel;
 class QMenu;
@@ -49,8 +50,9 @@ public:
     static constexpr int kLargeur = 634;
     static constexpr int kHauteur = 448;
 
-    // Refills the window from the legend window and the query state.
-    void complete_Graphique();
+    // Refills the window after a query from what the legend shows of it
+    // and the query state.
+    void complete_Graphique(const SourceGraphique& legende);
 
     void bouton_optionsClick();
     void bouton_taille_legendeClick();

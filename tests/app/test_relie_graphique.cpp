@@ -42,8 +42,9 @@ TEST(RelieGraphique, GraphOuvreLesStatistiquesDeLaRequete) {
         msg::install(&m);
         ASSERT_EQ(ouvre_annee(dossier.file("demo"), kTitreDemo, "2024", 0), ResultatOuverture::Ouverte);
         EXPECT_EQ(dialogue_graphique, nullptr);
-        fenetre_principale->actions.requetes();
+        fenetre_principale->bouton_requetes->click();
         ASSERT_NE(dialogue_graphique, nullptr);
+        EXPECT_TRUE(fenetre_requetes->bouton_graphique->isEnabled());
         EXPECT_EQ(dialogue_graphique->parent(), fenetre_requetes);
         auto* d = fenetre_requetes->dialogue_simple();
         ASSERT_NE(d, nullptr);
@@ -90,6 +91,7 @@ TEST(RelieGraphique, GraphOuvreLesStatistiquesDeLaRequete) {
 
         // Closing the query window releases the chart window.
         fenetre_requetes->bouton_quitterClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(dialogue_graphique, nullptr);
         EXPECT_TRUE(m.shown.empty()) << m.texts().join("|").toStdString();
         fenetre_principale->MenuItem_Quitter->trigger();

@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         delete w;
-        delete fenetre_legende;
+        delete fenetre_legende.data();
         fenetre_legende = nullptr;
         mode_requete = -1;
         caracteristique_requete = 0;
@@ -91,7 +91,7 @@ protected:
         s.unite = unite;
         s.libelles = {"Bon", "Moyen", "Mauvais"};
         fenetre_legende->complete_legende(s);
-        w->complete_Graphique();
+        w->complete_Graphique(source());
     }
     void multiple(double non_retenu, double retenu) {
         mode_requete = 2;
@@ -104,9 +104,18 @@ protected:
         s.voie = "TOUT";
         s.resume = {"   FISSURES  Moyen", "Et FAIENCAGE Bon", ""};
         fenetre_legende->complete_legende(s);
-        w->complete_Graphique();
+        w->complete_Graphique(source());
     }
     QRect panneau() const { return w->PANEL_LEGENDE->geometry(); }
+    // What the legend window shows, as the program hands it to the chart.
+    static SourceGraphique source() {
+        SourceGraphique s;
+        s.titre = fenetre_legende->windowTitle();
+        s.situation = fenetre_legende->situation();
+        s.voie = fenetre_legende->voie();
+        s.lignes = fenetre_legende->lignes();
+        return s;
+    }
 
     Tdialogue_graphique* w = nullptr;
 };
