@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -210,6 +211,8 @@ Tdialogue_graphique::~Tdialogue_graphique() { installe_filtre(false); }
 
 void Tdialogue_graphique::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // The preview button works only once someone listens to it.
+    Bouton_apercu->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&Tdialogue_graphique::apercu_demande)));
     if (const QScreen* ecran = screen()) {
         const QRect zone = ecran->availableGeometry();
         move(zone.center() - QPoint(width() / 2, height() / 2));

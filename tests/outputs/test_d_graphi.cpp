@@ -369,7 +369,14 @@ TEST_F(FenetreGraphique, BarreOutilsEtApercu) {
     multiple(1, 1); // the kind changed: the button comes up
     EXPECT_FALSE(w->bouton_options->isChecked());
 
+    // Nobody listens to the preview yet: its button is disabled when shown.
+    w->show();
+    EXPECT_FALSE(w->Bouton_apercu->isEnabled());
+    w->hide();
     QSignalSpy apercu(w, &Tdialogue_graphique::apercu_demande);
+    w->show();
+    EXPECT_TRUE(w->Bouton_apercu->isEnabled());
     w->Bouton_apercu->click();
     EXPECT_EQ(apercu.count(), 1);
+    w->hide();
 }
