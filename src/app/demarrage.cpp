@@ -1,4 +1,5 @@
 #include "app/demarrage.h"
+#include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ void demarre_orvel() {
     TFenetre_Principale& f = *fenetre_principale;
     relie_requetes(f);
     relie_saisie(f);
+    relie_graphique(f);
     relie_enregistrement();
     relie_ouverture(f);
 

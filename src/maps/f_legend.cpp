@@ -108,6 +108,8 @@ void Tfenetre_legende::complete_legende(const SourceLegende& s) {
 
 QString Tfenetre_legende::situation() const { return label_situation->text(); }
 
+QString Tfenetre_legende::voie() const { return Label_voie->text(); }
+
 QStringList Tfenetre_legende::lignes() const {
     QStringList l;
     for (int i = 0; i < ListBox_legende->count(); ++i) l << ListBox_legende->item(i)->text();

@@ -28,6 +28,7 @@ public:
     // What the legend shows, for the windows that describe the same query.
     QString situation() const;
     QStringList lignes() const;
+    QString voie() const;
 
     QLabel* label_situation = nullptr;
     QLabel* Label_annee = nullptr;

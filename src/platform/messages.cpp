@@ -52,6 +52,9 @@ std::optional<QString> askText(const QString& caption, const QString& prompt, co
     return service().askText(TextRequest{caption, prompt, value});
 }
 
+std::optional<QFont> askFont(const QFont& preset) { return service().askFont(FontRequest{preset}); }
+std::optional<QColor> askColor(const QColor& preset) { return service().askColor(ColorRequest{preset}); }
+
 Scripted::Scripted() { previous_ = install(this); }
 Scripted::~Scripted() { install(previous_); }
 
@@ -73,6 +76,22 @@ std::optional<QString> Scripted::askText(const TextRequest& r) {
     texts_.erase(texts_.begin());
     if (!r2.given) return std::nullopt;
     return r2.value;
+}
+
+std::optional<QFont> Scripted::askFont(const FontRequest& r) {
+    fontsAsked.push_back(r);
+    if (fonts_.empty()) return std::nullopt;
+    const std::optional<QFont> f = fonts_.front();
+    fonts_.erase(fonts_.begin());
+    return f;
+}
+
+std::optional<QColor> Scripted::askColor(const ColorRequest& r) {
+    colorsAsked.push_back(r);
+    if (colors_.empty()) return std::nullopt;
+    const std::optional<QColor> c = colors_.front();
+    colors_.erase(colors_.begin());
+    return c;
 }
 
 QStringList Scripted::texts() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box and confirmation of the program goes through here, so
 // that tests can install a responder that answers and records them.
+#include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -29,12 +31,25 @@ struct TextRequest {
     QString value;                          // initial value
 };
 
+// A request for a font (the classic font dialog), preset with `font`.
+struct FontRequest {
+    QFont font;
+};
+
+// A request for a colour (the classic colour dialog), preset with `color`.
+struct ColorRequest {
+    QColor color;
+};
+
 class Service {
 public:
     virtual ~Service() = default;
     virtual Answer show(const Message& m) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> askText(const TextRequest& r) = 0;
+    // nullopt when the user cancels; a service that cannot ask cancels.
+    virtual std::optional<QFont> askFont(const FontRequest&) { return std::nullopt; }
+    virtual std::optional<QColor> askColor(const ColorRequest&) { return std::nullopt; }
 };
 
 // The service in use (the widget service of the program, or a test's).
@@ -52,6 +67,8 @@ inline void plain(const QString& text) { show(Icon::None, text); }
 // Yes/No confirmation; true on Yes.
 bool confirm(const QString& text, Icon icon = Icon::Confirmation);
 std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& value = {});
+std::optional<QFont> askFont(const QFont& preset);
+std::optional<QColor> askColor(const QColor& preset);
 
 // A test responder: records every message and answers from a script, then
 // with the fallback answer. Installs itself for its lifetime.
@@ -61,14 +78,21 @@ public:
     ~Scripted() override;
     Answer show(const Message& m) override;
     std::optional<QString> askText(const TextRequest& r) override;
+    std::optional<QFont> askFont(const FontRequest& r) override;
+    std::optional<QColor> askColor(const ColorRequest& r) override;
 
     Scripted& answer(Answer a) { answers_.push_back(a); return *this; }
     // Next answer to a text request; nullopt stands for a cancel.
     Scripted& text(const std::optional<QString>& t) { texts_.push_back({t.has_value(), t.value_or(QString())}); return *this; }
+    // Next answer to a font or colour request; nullopt stands for a cancel.
+    Scripted& font(const std::optional<QFont>& f) { fonts_.push_back(f); return *this; }
+    Scripted& color(const std::optional<QColor>& c) { colors_.push_back(c); return *this; }
     void setFallback(Answer a) { fallback_ = a; }
 
     std::vector<Message> shown;
     std::vector<TextRequest> asked;
+    std::vector<FontRequest> fontsAsked;
+    std::vector<ColorRequest> colorsAsked;
     QStringList texts() const;
     bool saw(const QString& fragment) const;
 
@@ -77,6 +101,8 @@ private:
     std::vector<Answer> answers_;
     struct Reply { bool given; QString value; };
     std::vector<Reply> texts_;
+    std::vector<std::optional<QFont>> fonts_;
+    std::vector<std::optional<QColor>> colors_;
     Answer fallback_ = Answer::Ok;
 };
 

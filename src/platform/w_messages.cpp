@@ -1,6 +1,9 @@
 #include "platform/w_messages.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +63,23 @@ std::optional<QString> WidgetService::askText(const TextRequest& r) {
     const QString v = QInputDialog::getText(nullptr, r.caption, r.prompt, QLineEdit::Normal, r.value, &ok);
     if (!ok) return std::nullopt;
     return v;
+}
+
+std::optional<QFont> WidgetService::askFont(const FontRequest& r) {
+    bool ok = false;
+    // The dialog lists installed families: preset it with the one that
+    // actually draws the font (a metric-compatible stand-in, say).
+    QFont preset = r.font;
+    preset.setFamily(QFontInfo(r.font).family());
+    const QFont f = QFontDialog::getFont(&ok, preset, QApplication::activeWindow());
+    if (!ok) return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> WidgetService::askColor(const ColorRequest& r) {
+    const QColor c = QColorDialog::getColor(r.color, QApplication::activeWindow());
+    if (!c.isValid()) return std::nullopt;
+    return c;
 }
 
 void installWidgetService() {

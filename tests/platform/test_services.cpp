@@ -130,3 +130,26 @@ TEST(TextFile, WritesCrLfWindows1252AndReadsBack) {
     EXPECT_EQ(textfile::readLines(s.file("t.txt")), lines);
     EXPECT_FALSE(textfile::writeLines(s.path() + "/missing/dir/t.txt", lines));
 }
+
+TEST(Messages, ScriptedFontAndColourChoices) {
+    msg::Scripted s;
+    QFont f("Courier New");
+    f.setPixelSize(21);
+    s.font(f).font(std::nullopt).color(QColor(1, 2, 3)).color(std::nullopt);
+    QFont preset("Arial");
+    EXPECT_EQ(msg::askFont(preset), f);
+    EXPECT_FALSE(msg::askFont(preset).has_value());
+    EXPECT_FALSE(msg::askFont(preset).has_value()); // nothing scripted: cancel
+    ASSERT_EQ(s.fontsAsked.size(), 3u);
+    EXPECT_EQ(s.fontsAsked[0].font.family(), "Arial");
+    EXPECT_EQ(msg::askColor(Qt::red), QColor(1, 2, 3));
+    EXPECT_FALSE(msg::askColor(Qt::red).has_value());
+    ASSERT_EQ(s.colorsAsked.size(), 2u);
+    EXPECT_EQ(s.colorsAsked[1].color, QColor(Qt::red));
+}
+
+TEST(Messages, SilentServiceCancelsFontAndColourChoices) {
+    msg::install(nullptr);
+    EXPECT_FALSE(msg::askFont(QFont()).has_value());
+    EXPECT_FALSE(msg::askColor(Qt::red).has_value());
+}
