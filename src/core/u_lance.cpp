@@ -143,6 +143,12 @@ Localisateur installe_localisateur(Localisateur l) {
 }
 
 bool t_fonctions_procedures::lance_programme(const QString& cle, const QString& fichier) {
+    // The file is one argument of its own: blanks and quotes in its path need no escaping.
+    return lance_programme(cle, [&fichier](const QString&) { return QStringList{fichier}; });
+}
+
+bool t_fonctions_procedures::lance_programme(const QString& cle,
+                                             const std::function<QStringList(const QString& programme)>& arguments) {
     const QString ini_produit = chemin_ini_produit();
     const QString valeur = ini::readString(ini_produit, "embedding", cle, "", 256);
     QString programme = chemin_stocke(valeur);
@@ -162,6 +168,5 @@ bool t_fonctions_procedures::lance_programme(const QString& cle, const QString& 
         }
     }
     if (!connu) return false;
-    // The file is one argument of its own: blanks and quotes in its path need no escaping.
-    return lanceur::demarre(programme, {fichier});
+    return lanceur::demarre(programme, arguments(programme));
 }

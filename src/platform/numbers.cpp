@@ -168,4 +168,24 @@ bool parseInt(const QString& text, std::int64_t& out) {
     return true;
 }
 
+QString scientific23(double v) {
+    constexpr int kLargeur = 23;
+    if (std::isnan(v)) return QStringLiteral("Nan").rightJustified(kLargeur);
+    if (std::isinf(v)) return QString::fromLatin1(v > 0 ? "+Inf" : "-Inf").rightJustified(kLargeur);
+    // 15 significant digits rounded to nearest by to_chars, then the
+    // exponent rewritten with its sign and four digits.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *r.ptr = '\0';
+    const std::string s = buf;
+    const size_t e = s.find('e');
+    const std::string mantisse = s.substr(0, e);
+    const char signe = s[e + 1];
+    int exposant = std::atoi(s.c_str() + e + 2);
+    char texte[40];
+    std::snprintf(texte, sizeof texte, "%c%sE%c%04d", std::signbit(v) && v != 0 ? '-' : ' ', mantisse.c_str(), signe,
+                  exposant);
+    return QString::fromLatin1(texte);
+}
+
 } // namespace num
