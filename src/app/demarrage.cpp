@@ -1,4 +1,5 @@
 #include "app/demarrage.h"
+#include "app/relie_carte_en_ligne.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -177,6 +178,7 @@ void relie_actions(TFenetre_Principale& f) {
     }
     relie_zoom();
     relie_saisie(f);
+    relie_carte_en_ligne(f);
     f.actions.ferme_fenetres_longues = [] {
         if (fenetre_requetes) fenetre_requetes->close();
         if (fenetre_saisie) fenetre_saisie->close();
