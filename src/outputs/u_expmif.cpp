@@ -141,11 +141,22 @@ QByteArray Tobj_exporte_midmif::ecrit_entete_mif(int kind) {
     return t;
 }
 
+void Tobj_exporte_midmif::prepare_libelles() {
+    for (int k = 0; k < 10; ++k)
+        for (int chiffre = 0; chiffre <= 9; ++chiffre)
+            libelles_mid_[k][chiffre] = entre_guillemets(octets(chiffre ? libelles_classes[k][chiffre] : QString()));
+    libelles_prets_ = true;
+}
+
 QByteArray Tobj_exporte_midmif::ecrit_ligne_mid(int kind, const Tsection& s) {
+    if (!libelles_prets_) prepare_libelles();
+    return ligne_mid(kind, s, geo(s.x_debut, s.y_debut), kind == 1 ? geo(s.x_fin, s.y_fin) : TCoord_geo{});
+}
+
+QByteArray Tobj_exporte_midmif::ligne_mid(int kind, const Tsection& s, const TCoord_geo& debut, const TCoord_geo& fin) {
     QByteArray t;
+    t.reserve(512);
     if (kind == 1) {
-        const TCoord_geo debut = geo(s.x_debut, s.y_debut);
-        const TCoord_geo fin = geo(s.x_fin, s.y_fin);
         const std::int64_t l = num::Round(s.longueur * 1000);
         const std::int64_t inter_fin = s.sens == 0 ? s.abscisse_pr + l : s.abscisse_pr - l;
         t += entre_guillemets(s.voie.view()) + "," + entier(s.pr) + "," + entier(s.abscisse_pr) + "," +
@@ -154,12 +165,12 @@ QByteArray Tobj_exporte_midmif::ecrit_ligne_mid(int kind, const Tsection& s) {
              "," + sci(fin.latitude) + "," + sci(s.z_fin);
         for (int k = 0; k < 10; ++k) {
             const unsigned char c = static_cast<unsigned char>(s.code(k + 1));
-            const QString libelle = c >= '1' && c <= '9' ? libelles_classes[k][c - '0'] : QString();
-            t += "," + entre_guillemets(octets(libelle));
+            t += ',';
+            t += libelles_mid_[k][c >= '1' && c <= '9' ? c - '0' : 0];
         }
         t += "," + sci(s.largeur);
     } else {
-        const TCoord_geo point = geo(s.x_debut, s.y_debut);
+        const TCoord_geo& point = debut;
         std::int64_t inter = 0;
         if (a_pr_precedent_ && pr_precedent_.voie == s.voie)
             inter = num::Round((static_cast<double>(s.pk_debut) - static_cast<double>(pr_precedent_.pk_debut)) * 1000);
@@ -276,16 +287,18 @@ bool Tobj_exporte_midmif::ecrit_fichiers(const QString& dossier, const SuiviMidM
     brut = {};
 
     a_pr_precedent_ = false;
+    prepare_libelles();
     QByteArray texte_route_mif = ecrit_entete_mif(1), texte_route_mid, texte_pr_mif = ecrit_entete_mif(2), texte_pr_mid;
     int compte = 0;
     for (const Tsection& s : sections) {
+        const TCoord_geo debut = geo(s.x_debut, s.y_debut);
         if (s.point_pr == 0) {
-            texte_route_mif += objet_ligne(geo(s.x_debut, s.y_debut), geo(s.x_fin, s.y_fin), "    Pen (1,193,12632256)");
-            texte_route_mid += ecrit_ligne_mid(1, s);
+            const TCoord_geo fin = geo(s.x_fin, s.y_fin);
+            texte_route_mif += objet_ligne(debut, fin, "    Pen (1,193,12632256)");
+            texte_route_mid += ligne_mid(1, s, debut, fin);
         } else {
-            const TCoord_geo p = geo(s.x_debut, s.y_debut);
-            texte_pr_mif += "Point " + gen(p.longitude) + " " + gen(p.latitude) + kFinLigne;
-            texte_pr_mid += ecrit_ligne_mid(2, s);
+            texte_pr_mif += "Point " + gen(debut.longitude) + " " + gen(debut.latitude) + kFinLigne;
+            texte_pr_mid += ligne_mid(2, s, debut, {});
         }
         if (++compte % 20 == 0) pas();
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "core/u_coord.h"
 #include "core/u_section.h"
 
 // What the window is told while the export runs.
@@ -62,6 +63,12 @@ public:
     static bool lance_sig(const QString& dossier);
 
 private:
+    // The row with the record's ends already converted.
+    QByteArray ligne_mid(int kind, const Tsection& s, const TCoord_geo& debut, const TCoord_geo& fin);
+    // The quoted class labels of the MID rows, built once per export.
+    void prepare_libelles();
+    std::array<std::array<QByteArray, 10>, 10> libelles_mid_;
+    bool libelles_prets_ = false;
     Tsection pr_precedent_;
     bool a_pr_precedent_ = false;
     std::array<QString, 10> colonnes_;

@@ -177,15 +177,20 @@ QString scientific23(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     *r.ptr = '\0';
-    const std::string s = buf;
-    const size_t e = s.find('e');
-    const std::string mantisse = s.substr(0, e);
-    const char signe = s[e + 1];
-    int exposant = std::atoi(s.c_str() + e + 2);
-    char texte[40];
-    std::snprintf(texte, sizeof texte, "%c%sE%c%04d", std::signbit(v) && v != 0 ? '-' : ' ', mantisse.c_str(), signe,
-                  exposant);
-    return QString::fromLatin1(texte);
+    // buf is "d.dddddddddddddde±x[x[x]]".
+    const char* e = std::strchr(buf, 'e');
+    char texte[24];
+    texte[0] = std::signbit(v) && v != 0 ? '-' : ' ';
+    std::memcpy(texte + 1, buf, 16);
+    texte[17] = 'E';
+    texte[18] = e[1];
+    const int exposant = std::atoi(e + 2);
+    texte[19] = static_cast<char>('0' + exposant / 1000 % 10);
+    texte[20] = static_cast<char>('0' + exposant / 100 % 10);
+    texte[21] = static_cast<char>('0' + exposant / 10 % 10);
+    texte[22] = static_cast<char>('0' + exposant % 10);
+    texte[23] = '\0';
+    return QString::fromLatin1(texte, 23);
 }
 
 } // namespace num
