@@ -1,6 +1,7 @@
 #include "outputs/d_outils_google_earth.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -47,7 +48,15 @@ Tdialogue_outils_GE::Tdialogue_outils_GE(QWidget* parent)
                                 QString::fromUtf8("Sauvegarde dernière exploitation Google Maps"));
     connect(ToolButton_fenetre_ge, &QToolButton::clicked, this, [this] { ToolButton_fenetre_geClick(); });
     connect(ToolButton_sauve_web, &QToolButton::clicked, this, [this] { ToolButton_sauve_webClick(); });
-    setFixedSize(73, 33);
+    ToolBar_GE->setContentsMargins(0, 0, 0, 0);
+    if (ToolBar_GE->layout()) {
+        ToolBar_GE->layout()->setContentsMargins(0, 0, 0, 0);
+        ToolBar_GE->layout()->setSpacing(0);
+    }
+    // 73 x 33 holds both buttons; a style with wider toolbar margins gets
+    // the room it needs rather than hiding the save button.
+    const QSize voulue = ToolBar_GE->sizeHint();
+    setFixedSize(std::max(73, voulue.width()), std::max(33, voulue.height()));
     FormCreate();
 }
 

@@ -424,7 +424,9 @@ QImage image_titre(const LegendePage& l) {
     g.setPen(Qt::black);
     g.setBrush(QColor(239, 239, 239));
     g.drawRoundedRect(QRect(1, 1, 197, 67), 7.5, 7.5);
-    auto centre = [&](int y, const QString& t, const QFont& f, const QColor& encre, const std::optional<QColor>& fond) {
+    auto centre = [&](int y, const QString& texte, const QFont& f, const QColor& encre, const std::optional<QColor>& fond) {
+        // Names come blank-padded; the padding would pull the text off centre.
+        const QString t = texte.trimmed();
         QFont police = f;
         police.setStyleStrategy(QFont::NoAntialias);
         g.setFont(police);

@@ -2,6 +2,7 @@
 // page (through the desktop opener's recorder) and the save box.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +61,12 @@ TEST(DialogueOutilsGE, PageOpensInTheBrowserFromAFolderWithBlanksAndHashes) {
     EXPECT_FALSE(d.ToolButton_sauve_web->isEnabled());
     EXPECT_EQ(d.ToolButton_fenetre_ge->toolTip(), "Google Maps");
     EXPECT_EQ(d.ToolButton_sauve_web->toolTip(), QString::fromUtf8("Sauvegarde dernière exploitation Google Maps"));
+    // Both buttons fit: none goes into the toolbar's overflow menu.
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.ToolButton_fenetre_ge->isVisible());
+    EXPECT_TRUE(d.ToolButton_sauve_web->isVisible());
+    EXPECT_LE(d.ToolButton_sauve_web->geometry().right(), d.ToolBar_GE->width());
 
     Ouvertures o;
     msg::Scripted boites;
