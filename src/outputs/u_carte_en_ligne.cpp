@@ -319,19 +319,20 @@ QByteArray REQUETE_MAPS(int numero_page, const std::vector<Tnoeud_trace>& traces
     ecrit_run(static_cast<std::int64_t>(nb) - 1, true);
 
     const QString mo = titre_panel.mid(16);
-    p << "const version = document.getElementById(\"version\");"
+    p << kCommentaire << "const version = document.getElementById(\"version\");"
       << "version.textContent = \"V:\" + google.maps.version;"
       << "carte_interactive.controls[google.maps.ControlPosition.TOP_RIGHT].push(version);"
-      << "const mo = document.createElement(\"div\");" << "mo.id = \"Libelle_MO\";"
+      << kCommentaire << "const mo = document.createElement(\"div\");" << "mo.id = \"Libelle_MO\";"
       << "mo.textContent = \"Divirer Oreded: " + echappe_js(mo) + "\";"
       << "carte_interactive.controls[google.maps.ControlPosition.TOP_LEFT].push(mo);"
-      << "const titre = document.getElementById(\"titre\");" << "const image_titre = document.createElement(\"img\");"
+      << kCommentaire << "const titre = document.getElementById(\"titre\");" << "const image_titre = document.createElement(\"img\");"
       << "image_titre.src = \"" + nom_titre(numero_page) + "\";" << "titre.appendChild(image_titre);"
       << "carte_interactive.controls[google.maps.ControlPosition.LEFT_TOP].push(titre);"
-      << "const legende = document.getElementById(\"legende\");"
+      << kCommentaire << "const legende = document.getElementById(\"legende\");"
       << "const image_legende = document.createElement(\"img\");"
       << "image_legende.src = \"" + nom_legende(numero_page) + "\";" << "legende.appendChild(image_legende);"
       << "carte_interactive.controls[google.maps.ControlPosition.LEFT_TOP].push(legende);"
+      << kCommentaire
       << "carte_interactive.controls[google.maps.ControlPosition.LEFT_TOP].push(document.getElementById(\"liste_evenements\"));"
       << "document.getElementById(\"item_evenements\").addEventListener(\"change\", function () { replace_top(this.value); });";
     p << kCommentaire << "function replace_top(valeur) {" << "var la, ln;" << "switch (valeur) {";
