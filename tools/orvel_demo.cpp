@@ -1,5 +1,7 @@
 // orvel_demo FOLDER [SECTIONS [SEGMENTS]]: writes the demo application into
-// FOLDER; with a section count, a large survey year for the benchmarks.
+// FOLDER; with a section count, a large survey year for the benchmarks. A
+// folder that holds anything and sizes past the generator's bounds are
+// refused (exit status 2) before anything is written.
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (args.size() >= 3) p.nb_sections = args[2].toLongLong(&ok);
     if (ok && args.size() >= 4) p.nb_segments = args[3].toLongLong(&ok);
-    if (!ok || p.nb_sections < 0) {
+    if (!ok) {
         std::fprintf(stderr, "orvel_demo: nombre invalide\n");
+        return 2;
+    }
+    for (const QString& refus : {refus_parametres_demo(p), refus_dossier_demo(args[1])}) {
+        if (refus.isEmpty()) continue;
+        std::fprintf(stderr, "orvel_demo: %s\n", qPrintable(refus));
         return 2;
     }
     QString erreur;

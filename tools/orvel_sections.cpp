@@ -1,6 +1,8 @@
 // Lists the sheets of a sections.dat (road/number, record count, start and
-// end PK) and checks the file's order with the program's own checker. The
-// exit status is 1 when the order is broken, 2 when the file cannot be read.
+// end PK) and checks the file's order with the program's own checker. Bytes
+// after the last whole record are reported as such. The exit status is 1
+// when the order is broken, 2 when the file cannot be read, 3 when the
+// records are in order but the file ends with part of a record.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -39,8 +41,14 @@ int main(int argc, char** argv) {
         }
     }
     ecrit(sections.size());
-    const auto defauts = verifie_ordre_sections(contenu);
+    const auto defauts = verifie_ordre_sections(sections);
     for (const auto& d : defauts) std::printf("ORDER: record %lld: %s\n", static_cast<long long>(d.enregistrement), d.raison.toUtf8().constData());
+    const long long reste = contenu.size() % Tsection::kSize;
     std::printf("%zu records, order %s\n", sections.size(), defauts.empty() ? "ok" : "BROKEN");
-    return defauts.empty() ? 0 : 1;
+    if (reste != 0)
+        std::printf("TRAILING: %lld bytes after the last whole record (from byte %lld) are not a record; "
+                    "the program drops them at its next rewrite of the file\n",
+                    reste, static_cast<long long>(contenu.size() - reste));
+    if (!defauts.empty()) return 1;
+    return reste != 0 ? 3 : 0;
 }

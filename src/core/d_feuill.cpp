@@ -13,6 +13,7 @@
 #include "capture/variables.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
+#include "core/u_nom_voie.h"
 #include "core/variables.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
@@ -33,8 +34,7 @@ Tdialogue_feuilles::Tdialogue_feuilles(QWidget* parent) : QDialog(parent) {
     auto* ident = new QGroupBox(QStringLiteral("Identification voie"), this);
     auto* fi = new QFormLayout(ident);
     list_voies = new QComboBox(ident);
-    list_voies->setEditable(true);
-    list_voies->lineEdit()->setMaxLength(10);
+    voies_modifiables(true);
     LISTE_SITUATIONS = new QComboBox(ident);
     liste_sens = new QComboBox(ident);
     liste_sens->addItems({QStringLiteral("Plus"), QStringLiteral("Moins")});
@@ -98,6 +98,15 @@ Tdialogue_feuilles::Tdialogue_feuilles(QWidget* parent) : QDialog(parent) {
 
     connect(list_voies, &QComboBox::currentIndexChanged, this, [this] { list_voiesChange(false); });
     connect(Liste_feuilles, &QListWidget::currentRowChanged, this, [this] { Liste_feuillesChange(true); });
+    // The road change highlights the first line without loading it: a click
+    // on the highlighted line loads it too (a road of one sheet has no other).
+    connect(Liste_feuilles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (Liste_feuilles->row(item) != ligne_chargee_) Liste_feuillesChange(true);
+    });
+    auto oublie = [this] { ligne_chargee_ = -1; };
+    connect(Liste_feuilles->model(), &QAbstractItemModel::modelReset, this, oublie);
+    connect(Liste_feuilles->model(), &QAbstractItemModel::rowsRemoved, this, oublie);
+    connect(Liste_feuilles->model(), &QAbstractItemModel::rowsInserted, this, oublie);
     connect(bouton_conseil, &QPushButton::clicked, this, &Tdialogue_feuilles::Bouton_conseilClick);
     connect(Bouton_simulation_creation, &QPushButton::clicked, this, &Tdialogue_feuilles::Bouton_simulation_creationClick);
     connect(Bouton_simulation_coupure, &QPushButton::clicked, this, &Tdialogue_feuilles::Bouton_simulation_coupureClick);
@@ -109,7 +118,13 @@ Tdialogue_feuilles::Tdialogue_feuilles(QWidget* parent) : QDialog(parent) {
         connect(e, &QLineEdit::textEdited, this, [this] { bouton_ok->setEnabled(false); });
 }
 
-QString Tdialogue_feuilles::voie() const { return list_voies->currentText().toUpper(); }
+QString Tdialogue_feuilles::voie() const { return nom_voie(list_voies->currentText()); }
+
+void Tdialogue_feuilles::voies_modifiables(bool modifiable) {
+    // A combo box that becomes editable gets a new edit: its limit is set again.
+    list_voies->setEditable(modifiable);
+    if (modifiable) list_voies->lineEdit()->setMaxLength(kLongueurNomVoie);
+}
 
 void Tdialogue_feuilles::showEvent(QShowEvent* e) {
     move(width() / 2, 0);
@@ -180,6 +195,7 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
         return;
     }
     if (!charge_feuille(cp1252::encode(voie()), numero, indice_debut_voie)) return;
+    ligne_chargee_ = Liste_feuilles->currentRow();
     section_courante = 1;
     const Tsection& d = feuille_sections[1];
     const std::string date = d.date_releve.str();
@@ -295,7 +311,8 @@ void Tdialogue_feuilles::Bouton_simulation_coupureClick() {
 
 void Tdialogue_feuilles::bouton_okclick() {
     if (etat_feuille == QStringLiteral("Renommer") || etat_feuille == QStringLiteral("Nouvelle")) {
-        const QString refus = refus_nom_voie(list_voies->currentText());
+        QString refus = refus_longueur_voie(list_voies->currentText());
+        if (refus.isEmpty()) refus = refus_nom_voie(voie());
         if (!refus.isEmpty()) {
             msg::error(refus);
             return;

@@ -49,8 +49,10 @@ public:
     QPushButton* Bouton_simulation_coupure = nullptr;
     QPushButton* bouton_ok = nullptr;
 
-    // Upper-case road text of the road list.
+    // Road text of the road list as a record stores it (u_nom_voie.h).
     QString voie() const;
+    // Typing allowed in the road list or pick only; typed names hold at most 10 characters.
+    void voies_modifiables(bool modifiable);
     // Next free number into donnees_feuilles.numero_feuille; false, with a
     // message, when the road already holds 99 sheets. Mode 2 keeps the listed lines.
     bool fiction_feuille(int mode);
@@ -73,4 +75,6 @@ protected:
 
 private:
     void ajoute_voie_saisie();
+    int ligne_chargee_ = -1; // line whose sheet is in the buffer; -1 when none
+
 };

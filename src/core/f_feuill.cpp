@@ -124,7 +124,7 @@ void Tfenetre_Feuille::prepare_dialogue(const QString& op) {
     d->Bouton_simulation_creation->setVisible(nouvelle || renommer);
     d->groupe_coupure->setVisible(couper);
     if (!renommer) d->list_voies->setEnabled(nouvelle || ouvrir);
-    d->list_voies->setEditable(nouvelle || renommer);
+    d->voies_modifiables(nouvelle || renommer);
     d->LISTE_SITUATIONS->setEnabled(nouvelle || renommer);
     if (nouvelle) d->LISTE_SITUATIONS->setCurrentIndex(2);
     d->liste_sens->setEnabled(nouvelle);

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QDateTime>
 #include <algorithm>
 #include <string>
 #include <cmath>
@@ -98,14 +98,59 @@ void ferme_fichier_sections() {
     fichier_sections.close();
 }
 
+QString emplacement_sauvegarde(const QString& dossier) {
+    // The five slots keep the five latest rewrites: a missing slot is used
+    // first, otherwise the one written longest ago (the lowest number when
+    // times are equal).
+    QString choisi;
+    QDateTime plus_ancienne;
+    for (char c = '1'; c <= '5'; ++c) {
+        const QString chemin = paths::findNoCase(dossier, QStringLiteral("temposec.ba") + QChar(c));
+        const QFileInfo info(chemin);
+        if (!info.exists()) return chemin;
+        const QDateTime quand = info.lastModified();
+        if (choisi.isEmpty() || quand < plus_ancienne) {
+            choisi = chemin;
+            plus_ancienne = quand;
+        }
+    }
+    return choisi;
+}
+
 QString copie_sauvegarde_sections(const QString& chemin_sections) {
     const QFileInfo info(chemin_sections);
-    const char slot = static_cast<char>('1' + QRandomGenerator::global()->bounded(5));
-    const QString copie = paths::findNoCase(info.absolutePath(), QStringLiteral("temposec.ba") + QChar(slot));
+    const QString copie = emplacement_sauvegarde(info.absolutePath());
+    // The newest copy among the others, to keep this one the latest even on
+    // a file system whose clock step is coarse.
+    QDateTime plus_recente;
+    for (char c = '1'; c <= '5'; ++c) {
+        const QFileInfo autre(paths::findNoCase(info.absolutePath(), QStringLiteral("temposec.ba") + QChar(c)));
+        if (autre.exists() && autre.absoluteFilePath() != QFileInfo(copie).absoluteFilePath() &&
+            (!plus_recente.isValid() || autre.lastModified() > plus_recente))
+            plus_recente = autre.lastModified();
+    }
     t_fonctions_procedures f;
     if (!f.copie_fichier(chemin_sections, copie)) return {};
     if (QFileInfo(copie).size() != info.size()) return {};
+    if (plus_recente.isValid() && QFileInfo(copie).lastModified() <= plus_recente) {
+        QFile c(copie);
+        if (c.open(QIODevice::ReadWrite)) c.setFileTime(plus_recente.addMSecs(1), QFileDevice::FileModificationTime);
+    }
     return copie;
+}
+
+bool accepte_fin_partielle(const QString& chemin_sections) {
+    const QFileInfo info(chemin_sections);
+    const std::int64_t reste = info.size() % Tsection::kSize;
+    if (reste == 0) return true;
+    return msg::show(msg::Icon::Warning,
+                     QStringLiteral("Le fichier %1 se termine par %2 octets qui ne forment pas un enregistrement entier.\r"
+                                    "La réécriture les retirera ; la copie de sauvegarde %3 les gardera.\r\r"
+                                    "Continuer ?")
+                         .arg(natif(chemin_sections))
+                         .arg(reste)
+                         .arg(natif(emplacement_sauvegarde(info.absolutePath()))),
+                     msg::Buttons::YesNo) == msg::Answer::Yes;
 }
 
 int efface_mauvaises_largeurs(const QString& chemin_sections) {

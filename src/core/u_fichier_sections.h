@@ -31,10 +31,19 @@ bool reconstruit_fichvoie(const QString& chemin_fichvoie);
 // Rebuilds the year's fichvoie.dat, then closes fichier_sections.
 void ferme_fichier_sections();
 
-// Copies sections.dat to one of its five backup slots temposec.ba1..5,
-// chosen at random, and checks the copy's size. Returns the copy's path, or
-// an empty string when the copy failed (nothing may then be rewritten).
+// The backup slot of the next rewrite among temposec.ba1..5 of a year
+// folder: the first missing one, else the one modified longest ago.
+QString emplacement_sauvegarde(const QString& dossier_annee);
+// Copies sections.dat to its backup slot (see emplacement_sauvegarde) and
+// checks the copy's size; the copy is left the newest of the five. Returns
+// the copy's path, or an empty string when the copy failed (nothing may
+// then be rewritten).
 QString copie_sauvegarde_sections(const QString& chemin_sections);
+// A sections file that ends with part of a record loses those bytes when it
+// is rewritten. Says so, naming the backup slot that will keep them, and
+// asks whether to go on; true when the file holds whole records only or the
+// user goes on. Asked before the rewrite touches anything.
+bool accepte_fin_partielle(const QString& chemin_sections);
 
 // Sets to 0 every width of the sections file that is below 0, above 100 or
 // not a number; every other byte of the file stays as it was, and a file

@@ -168,5 +168,28 @@ bool t_fonctions_procedures::lance_programme(const QString& cle,
         }
     }
     if (!connu) return false;
-    return lanceur::demarre(programme, arguments(programme));
+    // The program may start and stop at once on an error of its own (a
+    // LibreOffice without its graphical part does): the user is told, since
+    // nothing would open otherwise.
+    const QStringList fichiers = arguments(programme);
+    const QString fichier = fichiers.join(", ");
+    auto dit_echec = [programme, fichier](const QString& raison) {
+        msg::error(message_ouverture_impossible(programme, fichier, raison));
+    };
+    // Each file is one argument of its own: blanks and quotes in its path need no escaping.
+    QString raison;
+    if (lanceur::demarre_surveille(programme, fichiers, dit_echec, &raison)) return true;
+    dit_echec(raison);
+    return false;
+}
+
+QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison) {
+    QString texte = QStringLiteral("Le fichier %1 n'a pas pu être ouvert par %2 : %3.")
+                        .arg(QDir::toNativeSeparators(fichier), QDir::toNativeSeparators(programme), raison);
+    const QString nom = QFileInfo(programme).fileName().toLower();
+    if (nom.startsWith(QStringLiteral("soffice")) || nom.startsWith(QStringLiteral("localc")) ||
+        nom.startsWith(QStringLiteral("libreoffice")))
+        texte += QStringLiteral("\rLibreOffice Calc n'ouvre un fichier que si son paquet graphique est installé "
+                                "(libreoffice-calc et libreoffice-gtk3 sous Debian).");
+    return texte;
 }

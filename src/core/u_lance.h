@@ -74,3 +74,6 @@ using Localisateur = std::function<bool(const Tprogramme_exterieur& programme, c
 // Installs the locator; returns the previous one. Without one, a program
 // whose path is unknown is not started.
 Localisateur installe_localisateur(Localisateur l);
+
+// What the user is told when a located program could not open a file.
+QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison);

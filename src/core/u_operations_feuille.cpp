@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/u_fichier_sections.h"
+#include "core/u_nom_voie.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
 #include "core/variables.h"
@@ -160,13 +161,21 @@ QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); 
 bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_numero, int situation, double debut,
                      const QString& chemin, bool capture_gps) {
     (void)capture_gps;
+    // The records hold 10 bytes of name: a longer one is refused rather than
+    // cut, and the trace is named after the name as the records hold it.
+    if (const QString refus = refus_longueur_voie(nouvelle_voie); !refus.isEmpty()) {
+        msg::error(refus);
+        return false;
+    }
+    const std::string voie = nom_voie_enregistre(nouvelle_voie);
     const TamponGarde charge;
     const Tsection ancien = R(1);
     const QString ancienne_trace = chemin_trace(chemin, voie_de(ancien), numero_de(ancien));
-    const QString nouvelle_trace = chemin_trace(chemin, nouvelle_voie, QString::fromStdString(nouveau_numero));
+    const QString nouvelle_trace = chemin_trace(chemin, cp1252::decode(voie), QString::fromStdString(nouveau_numero));
     // The shifted trace is written aside and takes its name only once the
     // renamed sheet is in sections.dat; the old trace stays until then.
-    const QString trace_en_attente = chemin_trace(chemin, nouvelle_voie, QString::fromStdString(nouveau_numero), QStringLiteral("gpn"));
+    const QString trace_en_attente =
+        chemin_trace(chemin, cp1252::decode(voie), QString::fromStdString(nouveau_numero), QStringLiteral("gpn"));
     const bool avec_trace = QFileInfo::exists(ancienne_trace) && actions_traces.decale;
     if (avec_trace) {
         QFile::remove(trace_en_attente);
@@ -176,7 +185,6 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
             return false;
         }
     }
-    const std::string voie = cp1252::encode(nouvelle_voie);
     for (int i = 1; i <= nb_sections; ++i) {
         Tsection& s = R(i);
         s.pk_debut = i == 1 ? static_cast<float>(debut) : R(i - 1).pk_fin;

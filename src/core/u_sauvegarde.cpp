@@ -248,6 +248,8 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     const QString chemin = !o.chemin_sections.isEmpty() ? o.chemin_sections
                            : !fichier_sections.path().isEmpty() ? fichier_sections.path()
                                                                  : chemin_sections();
+    // Asked before any file is touched: a refusal leaves every file as it was.
+    if (!accepte_fin_partielle(chemin)) return false;
     const Tsection& premier = feuille_sections[1];
     const Tsection& dernier = feuille_sections[static_cast<size_t>(nb_sections)];
     const QString voie = cp1252::decode(premier.voie.view());
@@ -338,6 +340,7 @@ QString chemin_trace(const QString& chemin_sections, const QString& voie, const 
 
 bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)>& change, FichiersSauvegarde* fichiers) {
     constexpr double kPause = 0.0864; // 1e-6 of a day
+    if (!accepte_fin_partielle(chemin)) return false;
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = fichiers ? *fichiers : reels;
     std::optional<waitcursor::Scope> sablier(std::in_place);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,14 +20,33 @@
 #include "maps/variables.h"
 #include "platform/cp1252.h"
 
+// The pictures live in the resources of this library, which a static link
+// only keeps when something asks for them.
+static void charge_images_outils() {
+    static const bool chargees = [] {
+        Q_INIT_RESOURCE(orvel);
+        return true;
+    }();
+    (void)chargees;
+}
+
 namespace {
 
-QToolButton* bouton(QWidget* parent, const char* nom, const QString& texte, const QString& bulle) {
+// Tool buttons show a picture: a symbol of a font may be missing from the
+// fonts installed and show as an empty box. The text stays for the
+// accessibility name.
+QToolButton* bouton(QWidget* parent, const char* nom, const QString& image, const QString& texte, const QString& bulle) {
+    charge_images_outils();
     auto* b = new QToolButton(parent);
     b->setObjectName(nom);
     b->setText(texte);
     b->setToolTip(bulle);
     b->setFixedSize(32, 30);
+    if (!image.isEmpty()) {
+        b->setIcon(QIcon(image));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     return b;
 }
 
@@ -110,20 +130,26 @@ Tfenetre_super_zoom::Tfenetre_super_zoom(QWidget* parent) : FenetreDurable(paren
     outils->setSpacing(2);
     disposition->addWidget(barre_outils);
 
-    bouton_curseur1 = bouton(barre_outils, "bouton_curseur1", QStringLiteral("↖"), QStringLiteral("Selection"));
-    BOUTON_CURSEUR2 = bouton(barre_outils, "BOUTON_CURSEUR2", QStringLiteral("✋"), QString::fromUtf8("Déplace"));
+    bouton_curseur1 = bouton(barre_outils, "bouton_curseur1", QStringLiteral(":/icones/fleche.png"), QStringLiteral("Selection"),
+                             QStringLiteral("Selection"));
+    BOUTON_CURSEUR2 = bouton(barre_outils, "BOUTON_CURSEUR2", QStringLiteral(":/icones/main.png"), QStringLiteral("Déplace"),
+                             QStringLiteral("Déplace"));
     for (QToolButton* b : {bouton_curseur1, BOUTON_CURSEUR2}) b->setCheckable(true);
     auto* groupe = new QButtonGroup(this);
     groupe->setExclusive(true);
     groupe->addButton(bouton_curseur1, 1);
     groupe->addButton(BOUTON_CURSEUR2, 2);
     bouton_curseur1->setChecked(true);
-    bouton_zoom_plus = bouton(barre_outils, "bouton_zoom_plus", QStringLiteral("+"), QStringLiteral("Zoom +"));
-    Bouton_zoom_moins = bouton(barre_outils, "Bouton_zoom_moins", QStringLiteral("−"), QStringLiteral("Zoom -"));
-    bouton_couches = bouton(barre_outils, "bouton_couches", QStringLiteral("≡"), QString::fromUtf8("Contrôle des couches"));
-    BitBtn_nouveau_application = bouton(barre_outils, "BitBtn_nouveau_application", QStringLiteral("N"),
+    bouton_zoom_plus = bouton(barre_outils, "bouton_zoom_plus", QStringLiteral(":/icones/zoom_plus.png"), QStringLiteral("+"),
+                              QStringLiteral("Zoom +"));
+    Bouton_zoom_moins = bouton(barre_outils, "Bouton_zoom_moins", QStringLiteral(":/icones/zoom_moins.png"), QStringLiteral("-"),
+                               QStringLiteral("Zoom -"));
+    bouton_couches = bouton(barre_outils, "bouton_couches", QStringLiteral(":/icones/couches.png"), QStringLiteral("Couches"),
+                            QString::fromUtf8("Contrôle des couches"));
+    BitBtn_nouveau_application = bouton(barre_outils, "BitBtn_nouveau_application", QString(), QStringLiteral("N"),
                                         QString::fromUtf8("Crée une nouvelle application avec le contenu de la fenêtre"));
-    bouton_quitter = bouton(barre_outils, "bouton_quitter", QStringLiteral("×"), QStringLiteral("Ferme fenêtre"));
+    bouton_quitter = bouton(barre_outils, "bouton_quitter", QStringLiteral(":/icones/quitter.png"), QStringLiteral("Quitter"),
+                            QStringLiteral("Ferme fenêtre"));
     for (QToolButton* b : {bouton_curseur1, BOUTON_CURSEUR2, bouton_zoom_plus, Bouton_zoom_moins, bouton_couches,
                            BitBtn_nouveau_application, bouton_quitter})
         outils->addWidget(b);

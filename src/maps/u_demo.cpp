@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
@@ -298,7 +299,29 @@ bool ecrit_configur(const QString& chemin, const QString& annee, QString* erreur
 
 } // namespace
 
+QString refus_parametres_demo(const ParametresDemo& p) {
+    if (p.nb_sections < 0 || p.nb_sections > kMaxiSectionsDemo)
+        return QStringLiteral("Nombre de sections hors de 0 à %1 : %2").arg(kMaxiSectionsDemo).arg(p.nb_sections);
+    if (p.nb_segments < -1 || p.nb_segments > kMaxiSegmentsDemo)
+        return QStringLiteral("Nombre de segments hors de 0 à %1 : %2").arg(kMaxiSegmentsDemo).arg(p.nb_segments);
+    return {};
+}
+
+QString refus_dossier_demo(const QString& dossier) {
+    const QFileInfo info(dossier);
+    if (!info.exists()) return {};
+    if (!info.isDir()) return QStringLiteral("%1 existe et n'est pas un dossier").arg(QDir::toNativeSeparators(dossier));
+    if (!QDir(dossier).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        return QStringLiteral("Le dossier %1 n'est pas vide : l'application de démonstration n'y est pas écrite")
+            .arg(QDir::toNativeSeparators(dossier));
+    return {};
+}
+
 bool ecrit_application_demo(const QString& dossier, const ParametresDemo& p, QString* erreur) {
+    if (const QString refus = refus_parametres_demo(p); !refus.isEmpty()) {
+        if (erreur) *erreur = refus;
+        return false;
+    }
     const int an = p.annee > 0 ? p.annee : clk::now().date().year();
     const QString annee = QString::number(an);
     const QString rep_annee = paths::join(dossier, annee);

@@ -15,4 +15,18 @@ using Starter = std::function<bool(const QString& programme, const QStringList& 
 bool demarre(const QString& programme, const QStringList& arguments);
 Starter install(Starter s); // empty restores the real starter; returns the previous one
 
+// Called when a watched program did not do its work, with a short French
+// reason ("s'est arrêté aussitôt (code de sortie 1)").
+using Echec = std::function<void(const QString& raison)>;
+
+// Starts the program like demarre() and keeps an eye on it for `delai_ms`:
+// a program that ends within that time with a non-zero status or killed
+// by a signal reports `echec` from the event loop. A program that runs
+// longer, or ends at once with status 0 (it handed the file to a copy
+// already running), is left alone. The program outlives Orvel. False, with
+// `raison` set, when it could not be started at all. With a test starter
+// installed, that starter is called and nothing is watched.
+bool demarre_surveille(const QString& programme, const QStringList& arguments, Echec echec, QString* raison = nullptr,
+                       int delai_ms = 2000);
+
 } // namespace lanceur

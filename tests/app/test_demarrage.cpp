@@ -23,8 +23,7 @@
 
 TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
     testsupport::Scratch dossier;
-    const QString ancien = QDir::currentPath();
-    QDir::setCurrent(dossier.path());
+    testsupport::CurrentFolder ici(dossier.path());
     {
         msg::Scripted m;
         demarre_orvel();
@@ -55,13 +54,11 @@ TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
         msg::install(nullptr);
     }
     etat_sortie = 0;
-    QDir::setCurrent(ancien);
 }
 
 TEST(Demarrage, OuvrirMontreLeDialogueDesApplications) {
     testsupport::Scratch dossier;
-    const QString ancien = QDir::currentPath();
-    QDir::setCurrent(dossier.path());
+    testsupport::CurrentFolder ici(dossier.path());
     dossier.write("Orvel.ini", "[INITIALISATION]\r\n1=Causse," + dossier.path().toLatin1() + "/causse/\r\n");
     {
         msg::Scripted m;
@@ -69,14 +66,13 @@ TEST(Demarrage, OuvrirMontreLeDialogueDesApplications) {
         msg::install(&m);
         QStringList listees;
         QString titre;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Tdialogue_fichiers*>(QApplication::activeModalWidget());
-            if (!d) return;
+        testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_fichiers>([&](Tdialogue_fichiers* d) {
             titre = d->windowTitle();
             for (int i = 0; i < d->Liste_applications->count(); ++i) listees << d->Liste_applications->item(i)->text();
             d->reject();
-        });
+        }));
         fenetre_principale->MenuItem_ouvrir->trigger();
+        EXPECT_TRUE(reponse.answered());
         EXPECT_EQ(titre, "Ouvrir application");
         EXPECT_EQ(listees, QStringList({"Causse"}));
         fenetre_principale->MenuItem_Quitter->trigger();
@@ -85,15 +81,13 @@ TEST(Demarrage, OuvrirMontreLeDialogueDesApplications) {
         msg::install(nullptr);
     }
     etat_sortie = 0;
-    QDir::setCurrent(ancien);
 }
 
 // Opening the demo year draws the whole map into the query window at the
 // doubled image size and puts the zoom window back to its full view.
 TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
     testsupport::Scratch dossier;
-    const QString ancien = QDir::currentPath();
-    QDir::setCurrent(dossier.path());
+    testsupport::CurrentFolder ici(dossier.path());
     ParametresDemo p;
     p.annee = 2024;
     ASSERT_TRUE(ecrit_application_demo(dossier.file("demo"), p));
@@ -122,5 +116,4 @@ TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
         msg::install(nullptr);
     }
     etat_sortie = 0;
-    QDir::setCurrent(ancien);
 }

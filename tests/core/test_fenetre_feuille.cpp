@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -63,6 +65,61 @@ TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
     EXPECT_EQ(nb_sections, 2);
     for (int i = 1; i <= 2; ++i) EXPECT_EQ(feuille_sections[i].bytes(), tampon[i].bytes());
     EXPECT_EQ(etat_feuille, "");
+    EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
+}
+
+// The dialog opens on a road of one sheet: its line is highlighted, and a
+// click on it loads the sheet, fills the fields and enables OK.
+TEST_F(FenetreFeuille, AClickOnTheHighlightedLineOfARoadOfOneSheetOpensIt) {
+    delete fenetre;
+    actions_fenetre_feuille.voies = [] { return QStringList{"S", "R"}; };
+    fenetre = new Tfenetre_Feuille;
+    bool surlignee_vide = false;
+    actions_fenetre_feuille.execute = [&](QDialog& d) {
+        auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+        df->show();
+        QListWidget* l = df->Liste_feuilles;
+        if (l->count() != 1 || l->currentRow() != 0) return int(QDialog::Rejected);
+        surlignee_vide = !df->bouton_ok->isEnabled() && df->Edit_pk_debut->text().isEmpty();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+        df->hide();
+        return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(fenetre->OUVRIR());
+    EXPECT_TRUE(surlignee_vide);
+    ASSERT_EQ(nb_sections, 1);
+    EXPECT_EQ(feuille_sections[1].voie.str(), "S");
+    EXPECT_EQ(fenetre->dialogue_feuilles->Edit_pk_debut->text(), "     0");
+    EXPECT_EQ(fenetre->dialogue_feuilles->Edit_pk_fin->text(), "  1000");
+}
+
+// The road box holds 10 characters whatever the operations did to it
+// before (it is made pick-only for "Ouvrir" and typable again after).
+TEST_F(FenetreFeuille, ALongerRoadNameCannotBeTyped) {
+    std::vector<QString> tapes;
+    actions_fenetre_feuille.execute = [&](QDialog& d) {
+        auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+        if (etat_feuille == "Ouvrir") {
+            df->list_voies->setCurrentIndex(0);
+            df->list_voiesChange(false);
+            df->Liste_feuillesChange(false);
+            return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        QLineEdit* e = df->list_voies->lineEdit();
+        if (!e) return int(QDialog::Rejected);
+        e->clear();
+        QTest::keyClicks(e, "ROUTE-DU-PONT-DU-GARD");
+        tapes.push_back(df->list_voies->currentText());
+        df->list_voies->setEditText("ROUTE-DU-PONT-DU-GARD");
+        tapes.push_back(df->voie());
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(fenetre->OUVRIR());
+    EXPECT_FALSE(fenetre->RENOMMER());
+    fenetre->purge_tampon();
+    EXPECT_FALSE(fenetre->NOUVELLE());
+    ASSERT_EQ(tapes.size(), 4u);
+    for (const QString& t : tapes) EXPECT_EQ(t, "ROUTE-DU-P");
     EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
 }
 

@@ -2,9 +2,12 @@
 // with its trace, rename with its trace, delete, and the PR grid.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <set>
 
 #include "aide_feuilles.h"
+#include "core/u_nom_voie.h"
 #include "core/u_operations_feuille.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
@@ -161,6 +164,75 @@ TEST_F(OperationsFichier, RenameShiftsTheTraceAndMovesTheSheet) {
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/B_04.gps")),
               octets_point(5, 6, 1, '1', 5000) + octets_point(7, 8, 1, '1', 6500));
     EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_01.gps")));
+}
+
+// Every trace of levesGPS, as "ROAD_NN", and every sheet of the file.
+std::set<std::string> traces_de(const QString& dossier) {
+    std::set<std::string> r;
+    for (const QString& f : QDir(dossier).entryList({"*.gps"}, QDir::Files)) r.insert(f.chopped(4).toStdString());
+    return r;
+}
+std::set<std::string> feuilles_en_traces(const QByteArray& contenu) {
+    std::set<std::string> r;
+    for (const Tsection& s : decode_sections(contenu)) r.insert(s.voie.str() + "_" + s.numero_feuille.str());
+    return r;
+}
+
+// A name of 10 characters, the most a record holds: the rename, the new
+// sheet and the cut keep it whole, and each trace is named after its records.
+TEST_F(OperationsFichier, TenCharacterNamesKeepTracesAndRecordsTogether) {
+    const auto f = feuille("R", "01", 0, 3);
+    ouvre(f, f);
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 2500));
+    ASSERT_TRUE(renomme_feuille("route-du-p", "01", 0, 0.0, chemin, false));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"ROUTE-DU-P/01:3"}));
+    EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), (std::set<std::string>{"ROUTE-DU-P_01"}));
+
+    charge_tampon(decode_sections(testsupport::readAll(chemin)));
+    ASSERT_TRUE(coupe_feuille_en_deux(1.5, "02", chemin));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"ROUTE-DU-P/01:2", "ROUTE-DU-P/02:2"}));
+    EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), feuilles_en_traces(testsupport::readAll(chemin)));
+
+    // A new sheet after a GPS capture: its trace is named from its records.
+    QString trace_ecrite;
+    actions_sauvegarde.ecrit_trace = [&](const Tsection&, const Tsection&, const QString& c) {
+        trace_ecrite = c;
+        return testsupport::writeAll(c, octets_point(1, 1, 1, '1', 0));
+    };
+    const auto n = construit_nouvelle_feuille(nom_voie_enregistre("Route-du-M"), "01", 0, 0, 0, 0, 0.0);
+    charge_tampon(n);
+    OptionsSauvegarde o;
+    o.capture_gps = true;
+    o.nb_points_gps = 2;
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
+    actions_sauvegarde = {};
+    EXPECT_EQ(QFileInfo(trace_ecrite).fileName(), "ROUTE-DU-M_01.gps");
+    EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), feuilles_en_traces(testsupport::readAll(chemin)));
+}
+
+// A longer name would be cut by the record: the rename refuses it and
+// changes nothing, so two long names can never merge into one road.
+TEST_F(OperationsFichier, RenameRefusesANameLongerThanTheRecordHolds) {
+    const auto f = feuille("R", "01", 0, 2);
+    ouvre(f, f);
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200));
+    const QByteArray avant = testsupport::readAll(chemin);
+    EXPECT_FALSE(renomme_feuille("ROUTE-DU-PONT-DU-GARD", "01", 0, 0.0, chemin, false));
+    EXPECT_TRUE(messages.saw("10 caractères au plus"));
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), (std::set<std::string>{"R_01"}));
+}
+
+TEST(NomVoieEnregistre, UpperCaseBytesOfTenAtMost) {
+    EXPECT_EQ(nom_voie_enregistre("rd 12"), "RD 12");
+    EXPECT_EQ(nom_voie_enregistre("route-du-p"), "ROUTE-DU-P");
+    EXPECT_EQ(nom_voie_enregistre("ROUTE-DU-PONT"), "ROUTE-DU-P");
+    EXPECT_EQ(nom_voie_enregistre(QString::fromUtf8("chemin éé")), std::string("CHEMIN \xC9\xC9"));
+    EXPECT_EQ(nom_voie(QString::fromUtf8("été")), QString::fromUtf8("ÉTÉ"));
+    EXPECT_TRUE(refus_longueur_voie("ROUTE-DU-P").isEmpty());
+    EXPECT_FALSE(refus_longueur_voie("ROUTE-DU-PO").isEmpty());
+    // Upper case may lengthen a name: the check is on the stored form.
+    EXPECT_FALSE(refus_longueur_voie(QString::fromUtf8("straßestra")).isEmpty());
 }
 
 TEST_F(OperationsFichier, RenameKeepingTheNameShiftsTheTraceInPlace) {

@@ -99,6 +99,87 @@ TEST_F(Sauvegarde, SourceOutOfOrderLeavesTheFileAndSaysSo) {
     EXPECT_TRUE(fichier_sections.isOpen());
 }
 
+// Each rewrite takes the backup slot that is missing or written longest
+// ago, so the five slots always hold the five latest files before a rewrite.
+TEST_F(Sauvegarde, SixRewritesLeaveTheFiveLatestBackups) {
+    std::vector<QByteArray> avant;
+    for (int i = 0; i < 6; ++i) {
+        avant.push_back(testsupport::readAll(chemin));
+        charge_tampon(feuille("C", "01", 0, i + 1)); // a different sheet length each time
+        ASSERT_TRUE(SAUVEGARDE("Nouvelle")) << i;
+    }
+    std::vector<QByteArray> copies;
+    for (char c = '1'; c <= '5'; ++c) copies.push_back(testsupport::readAll(scratch.file(QString("2024/temposec.ba") + c)));
+    // The first file is gone; the other five are kept, the sixth rewrite in the slot of the first.
+    EXPECT_EQ(copies[0], avant[5]);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(copies[static_cast<size_t>(i)], avant[static_cast<size_t>(i)]) << i;
+    for (const QByteArray& c : copies) EXPECT_NE(c, avant[0]);
+}
+
+TEST_F(Sauvegarde, TheOldestSlotIsTakenWhenAllFiveExist) {
+    const QString dossier = scratch.file("2024");
+    const QDateTime t0 = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+    const int ages[5] = {40, 10, 50, 20, 30}; // minutes after t0: ba2 is the oldest
+    for (int i = 0; i < 5; ++i) {
+        const QString b = scratch.write(QString("2024/temposec.ba%1").arg(i + 1), "ancienne");
+        QFile f(b);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t0.addSecs(60 * ages[i]), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(QFileInfo(emplacement_sauvegarde(dossier)).fileName(), "temposec.ba2");
+    QFile::remove(scratch.file("2024/temposec.ba4"));
+    EXPECT_EQ(QFileInfo(emplacement_sauvegarde(dossier)).fileName(), "temposec.ba4");
+}
+
+// A file that ends with part of a record: the rewrite would drop those
+// bytes, so it says so first and the user may refuse; the backup keeps them.
+TEST_F(Sauvegarde, TrailingBytesAreToldBeforeARewriteDropsThem) {
+    const QByteArray partiel = testsupport::readAll(chemin) + QByteArray(50, 'x');
+    struct Cas {
+        msg::Answer reponse;
+        bool ecrit;
+    } cas[] = {{msg::Answer::No, false}, {msg::Answer::Yes, true}};
+    for (const Cas& c : cas) {
+        fichier_sections.close();
+        testsupport::writeAll(chemin, partiel);
+        for (char k = '1'; k <= '5'; ++k) QFile::remove(scratch.file(QString("2024/temposec.ba") + k));
+        ouvre_fichier_sections();
+        msg::Scripted m;
+        m.answer(c.reponse);
+        charge_tampon(feuille("C", "01", 0, 2));
+        EXPECT_EQ(SAUVEGARDE("Nouvelle"), c.ecrit);
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].buttons, msg::Buttons::YesNo);
+        EXPECT_TRUE(m.shown[0].text.contains("50 octets")) << m.shown[0].text.toStdString();
+        EXPECT_TRUE(m.shown[0].text.contains("temposec.ba1")) << m.shown[0].text.toStdString();
+        const QByteArray apres = testsupport::readAll(chemin);
+        if (c.ecrit) {
+            EXPECT_EQ(apres.size() % Tsection::kSize, 0);
+            EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:3", "C/01:2", "D/01:2"}));
+        } else {
+            EXPECT_EQ(apres, partiel);
+        }
+        // A refusal leaves everything as it was, backups included.
+        if (c.ecrit) {
+            EXPECT_EQ(testsupport::readAll(scratch.file("2024/temposec.ba1")), partiel);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/temposec.ba1")));
+        }
+        EXPECT_TRUE(fichier_sections.isOpen());
+    }
+}
+
+TEST_F(Sauvegarde, TrailingBytesAreToldBeforeAJoinToo) {
+    const QByteArray partiel = testsupport::readAll(chemin) + QByteArray(7, 'x');
+    testsupport::writeAll(chemin, partiel);
+    msg::Scripted m;
+    m.answer(msg::Answer::No);
+    EXPECT_FALSE(reecrit_sections(chemin, [](Tsection&) { return false; }));
+    EXPECT_TRUE(m.saw("7 octets"));
+    EXPECT_EQ(testsupport::readAll(chemin), partiel);
+    EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"temposec.ba*"}, QDir::Files).isEmpty());
+}
+
 // File steps that fail at one chosen step.
 class FichiersEnPanne : public FichiersSauvegarde {
 public:

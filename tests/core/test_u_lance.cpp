@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QApplication>
@@ -329,6 +330,47 @@ TEST_F(LanceProgramme, AStubProgramReceivesAPathWithBlanksAndQuotesAsOneArgument
     for (int i = 0; i < 500 && !QFileInfo::exists(sortie); ++i) QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(sortie));
     EXPECT_EQ(QString::fromUtf8(testsupport::readAll(sortie)), doc + "\n");
+}
+
+// A program that starts and stops at once on an error is reported, naming
+// it; one that runs on, or hands the file over and ends well, is not.
+TEST_F(LanceProgramme, AProgramThatStopsAtOnceOnAnErrorIsReported) {
+    const QString doc = s.file("Orvel.csv");
+    struct Cas {
+        const char* cle;
+        QByteArray script;
+        bool executable;
+        bool demarre;
+    } cas[] = {
+        {"scalc", "#!/bin/sh\necho 'no suitable windowing system found, exiting.' >&2\nexit 1\n", true, true},
+        {"excel", "#!/bin/sh\nexit 0\n", true, true},
+        {"mapinfow", "#!/bin/sh\nsleep 4\n", true, true},
+    };
+    msg::Scripted m;
+    for (const Cas& c : cas) {
+        const QString prog = fichier(s, QString("progs/%1 faux").arg(c.cle), c.executable, c.script);
+        ASSERT_TRUE(ini::writeString(ini(), "embedding", c.cle, prog));
+        EXPECT_EQ(fp.lance_programme(c.cle, doc), c.demarre) << c.cle;
+    }
+    // Nothing is said before the program has ended.
+    EXPECT_TRUE(m.shown.empty());
+    QTest::qWait(2600);
+    ASSERT_EQ(m.shown.size(), 1u) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    EXPECT_EQ(m.shown[0].text, "Le fichier " + doc + " n'a pas pu être ouvert par " + s.file("progs/scalc faux") +
+                                   " : il s'est arrêté aussitôt (code de sortie 1).");
+}
+
+TEST_F(LanceProgramme, AProgramThatCannotBeStartedIsReportedAtOnce) {
+    const QString prog = fichier(s, "progs/localc", false, "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(ini::writeString(ini(), "embedding", "scalc", prog));
+    msg::Scripted m;
+    EXPECT_FALSE(fp.lance_programme("scalc", s.file("a.csv")));
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_TRUE(m.shown[0].text.startsWith("Le fichier " + s.file("a.csv") + " n'a pas pu être ouvert par " + prog +
+                                           " : il n'a pas pu être démarré ("))
+        << m.shown[0].text.toStdString();
+    EXPECT_TRUE(m.shown[0].text.contains("paquet graphique"));
 }
 
 } // namespace

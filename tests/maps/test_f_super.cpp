@@ -122,6 +122,38 @@ TEST(FenetreSuperZoom, CreationEtBoutons) {
 
 // "Zoom carte": the view centred on the middle of the general map, the
 // caption giving its extent, the roads drawn.
+// The tool buttons show pictures, not symbols of a font that may lack them:
+// each button painted as the user sees it shows dark picture pixels in its
+// middle, and the pan tool's picture is not the arrow's.
+TEST(FenetreSuperZoom, ToolButtonsShowTheirPictures) {
+    Fenetre f;
+    Tfenetre_super_zoom& z = *f.z;
+    z.show();
+    auto sombres = [](const QImage& im) {
+        int n = 0;
+        for (int y = im.height() / 4; y < im.height() * 3 / 4; ++y)
+            for (int x = im.width() / 4; x < im.width() * 3 / 4; ++x) n += qGray(im.pixel(x, y)) < 100;
+        return n;
+    };
+    QImage images[6];
+    int i = 0;
+    for (QToolButton* b : {z.bouton_curseur1, z.BOUTON_CURSEUR2, z.bouton_zoom_plus, z.Bouton_zoom_moins, z.bouton_couches,
+                           z.bouton_quitter}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        ASSERT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(24, 24).isNull());
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        images[i] = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The red cross of "quit" is dark only in its red channel.
+        if (b != z.bouton_quitter) {
+            EXPECT_GT(sombres(images[i]), 8);
+        }
+        ++i;
+    }
+    EXPECT_NE(images[0], images[1]);
+    z.hide();
+}
+
 TEST(FenetreSuperZoom, ZoomCarteCentreSurLeReseau) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;

@@ -1,8 +1,13 @@
 #include "support/test_support.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 namespace testsupport {
 
@@ -14,6 +19,37 @@ QString Scratch::write(const QString& name, const QByteArray& bytes) const {
     writeAll(p, bytes);
     return p;
 }
+
+CurrentFolder::CurrentFolder(const QString& folder) : previous_(QDir::currentPath()) {
+    ok_ = QDir::setCurrent(folder);
+}
+
+CurrentFolder::~CurrentFolder() { QDir::setCurrent(previous_); }
+
+DialogAnswer::DialogAnswer(std::function<bool(QWidget*)> action, int wait_ms) : timer_(new QTimer) {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    timer_->setInterval(10);
+    QObject::connect(timer_, &QTimer::timeout, timer_, [this, action, since, wait_ms] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible() && action(w)) {
+            answered_ = true;
+            timer_->stop();
+            return;
+        }
+        if (since->elapsed() < wait_ms) return;
+        timer_->stop();
+        ADD_FAILURE() << "the expected dialog was not shown within " << wait_ms << " ms";
+        // Whatever modal dialog is open is closed, so the call that waits on it returns.
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+            if (QApplication::activeModalWidget() == w) break;
+        }
+    });
+    timer_->start();
+}
+
+DialogAnswer::~DialogAnswer() { delete timer_; }
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -18,6 +21,44 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Makes a folder the current folder for its lifetime and puts the previous
+// one back at the end, so that a test that starts the program in a folder
+// never leaves another test there.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    bool ok() const { return ok_; }
+private:
+    QString previous_;
+    bool ok_ = false;
+};
+
+// Answers the next modal dialog of type D with `action` once it is shown.
+// When no such dialog comes within `wait_ms`, the test fails and every
+// modal dialog then open is rejected, so a missing dialog never hangs the
+// test. Check answered() once the call that shows the dialog returned.
+class DialogAnswer {
+public:
+    DialogAnswer(std::function<bool(QWidget*)> action, int wait_ms = 5000);
+    ~DialogAnswer();
+    bool answered() const { return answered_; }
+private:
+    QTimer* timer_ = nullptr;
+    bool answered_ = false;
+};
+template <class D>
+std::function<bool(QWidget*)> dialogOf(std::function<void(D*)> action) {
+    return [action](QWidget* w) {
+        auto* d = qobject_cast<D*>(w);
+        if (!d) return false;
+        action(d);
+        return true;
+    };
+}
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,115 @@
+// The command-line tools run as a user runs them: their refusals, messages
+// and exit statuses.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "core/u_section.h"
+#include "maps/u_demo.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Sortie {
+    int code = -1;
+    QString texte;   // standard output
+    QString erreurs; // standard error
+    bool plante = false;
+};
+
+Sortie lance(const QString& outil, const QStringList& arguments) {
+    QProcess p;
+    p.start(outil, arguments);
+    Sortie s;
+    if (!p.waitForFinished(120000)) return s;
+    s.plante = p.exitStatus() != QProcess::NormalExit;
+    s.code = p.exitCode();
+    s.texte = QString::fromLocal8Bit(p.readAllStandardOutput());
+    s.erreurs = QString::fromLocal8Bit(p.readAllStandardError());
+    return s;
+}
+
+QStringList fichiers(const QString& dossier) {
+    QStringList r;
+    for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) r << f.fileName();
+    return r;
+}
+
+} // namespace
+
+TEST(OrvelDemo, WritesIntoAMissingOrEmptyFolder) {
+    testsupport::Scratch s;
+    QDir().mkpath(s.file("vide"));
+    for (const QString& d : {s.file("absent"), s.file("vide")}) {
+        const Sortie r = lance(ORVEL_DEMO, {d});
+        EXPECT_EQ(r.code, 0) << r.erreurs.toStdString();
+        EXPECT_EQ(r.texte.trimmed(), kTitreDemo);
+        EXPECT_TRUE(QFileInfo::exists(d + "/configur.ini"));
+    }
+}
+
+TEST(OrvelDemo, RefusesAFolderThatHoldsAnything) {
+    testsupport::Scratch s;
+    s.write("ancienne/2024/temposec.ba3", "vieille copie");
+    const Sortie r = lance(ORVEL_DEMO, {s.file("ancienne")});
+    EXPECT_FALSE(r.plante);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.erreurs.contains("n'est pas vide")) << r.erreurs.toStdString();
+    EXPECT_EQ(fichiers(s.file("ancienne")), QStringList({"2024"}));
+    EXPECT_EQ(fichiers(s.file("ancienne/2024")), QStringList({"temposec.ba3"}));
+}
+
+TEST(OrvelDemo, RefusesCountsPastItsBoundsWithoutWriting) {
+    testsupport::Scratch s;
+    const QStringList cas[] = {{"99999999999"}, {"-5"}, {"1000", "99999999999"}, {"douze"}};
+    for (const QStringList& nombres : cas) {
+        const Sortie r = lance(ORVEL_DEMO, QStringList{s.file("grande")} + nombres);
+        EXPECT_FALSE(r.plante) << nombres.join(' ').toStdString();
+        EXPECT_EQ(r.code, 2) << nombres.join(' ').toStdString();
+        EXPECT_TRUE(r.erreurs.startsWith("orvel_demo: ")) << r.erreurs.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(s.file("grande")));
+    }
+}
+
+TEST(OrvelDemo, BoundsOfTheGenerator) {
+    ParametresDemo p;
+    EXPECT_TRUE(refus_parametres_demo(p).isEmpty());
+    p.nb_sections = kMaxiSectionsDemo;
+    EXPECT_TRUE(refus_parametres_demo(p).isEmpty());
+    p.nb_sections = kMaxiSectionsDemo + 1;
+    EXPECT_FALSE(refus_parametres_demo(p).isEmpty());
+    p.nb_sections = 10;
+    p.nb_segments = kMaxiSegmentsDemo + 1;
+    EXPECT_FALSE(refus_parametres_demo(p).isEmpty());
+    QString erreur;
+    testsupport::Scratch s;
+    EXPECT_FALSE(ecrit_application_demo(s.file("x"), p, &erreur));
+    EXPECT_TRUE(erreur.contains("segments")) << erreur.toStdString();
+}
+
+TEST(OrvelSections, TrailingBytesAreReportedPlainly) {
+    testsupport::Scratch s;
+    Tsection a = Tsection::nouvelle();
+    a.voie.assign("RD1");
+    a.numero_feuille.assign("01");
+    a.pk_fin = 1.0f;
+    a.longueur = 1.0;
+    QByteArray octets(Tsection::kSize, '\0');
+    a.encode(reinterpret_cast<std::uint8_t*>(octets.data()));
+    const QString sain = s.write("sain.dat", octets);
+    const QString partiel = s.write("partiel.dat", octets + QByteArray(40, 'x'));
+
+    const Sortie r1 = lance(ORVEL_SECTIONS, {sain});
+    EXPECT_EQ(r1.code, 0);
+    EXPECT_TRUE(r1.texte.contains("1 records, order ok")) << r1.texte.toStdString();
+    EXPECT_FALSE(r1.texte.contains("TRAILING"));
+
+    const Sortie r2 = lance(ORVEL_SECTIONS, {partiel});
+    EXPECT_EQ(r2.code, 3);
+    EXPECT_TRUE(r2.texte.contains("1 records, order ok")) << r2.texte.toStdString();
+    EXPECT_TRUE(r2.texte.contains("TRAILING: 40 bytes after the last whole record (from byte 131)")) << r2.texte.toStdString();
+    EXPECT_FALSE(r2.texte.contains("record -1"));
+    EXPECT_FALSE(r2.texte.contains("BROKEN"));
+}
