@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -93,6 +95,7 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     lb->addWidget(bouton_quitter);
     lb->addStretch();
     colonne->addWidget(barre_outils);
+    construit_enregistrement(barre_outils);
     colonne->addStretch();
 
     construit_menu();
@@ -133,9 +136,9 @@ void Tfenetre_saisie::construit_menu() {
                        menuitem_modifier_sectionnement_pr, menuitem_Profil_en_long})
         a->setEnabled(false);
 
-    // The embedded modes, the sheet order and the profile come with the
-    // device polling and their own windows; their items stay inert until then.
-    connect(MenuItem_manuelle, &QAction::triggered, this, [this] { type_saisie_Click(kTagManuel); });
+    // The sheet order and the profile come with their own windows; their items stay inert until then.
+    for (QAction* a : {MenuItem_gps_odometre, MenuItem_gps_seul, MenuItem_odometre_seul, MenuItem_manuelle})
+        connect(a, &QAction::triggered, this, [this, a] { type_saisie_Click(a->data().toInt()); });
     connect(MenuItem_Nouvelle, &QAction::triggered, this, [this] {
         if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelleClick();
     });
@@ -162,18 +165,20 @@ void Tfenetre_saisie::active_menus_feuille(bool actifs) {
 void Tfenetre_saisie::bouton_feuillesClick() { PopupMenu_feuilles->popup(kPositionMenuFeuilles); }
 
 void Tfenetre_saisie::bouton_quitterClick() {
+    Timer_serie->stop();
     unsetCursor();
     hide();
 }
 
 void Tfenetre_saisie::lit_section() {
-    if (section_courante >= 1 && section_courante <= nb_sections && static_cast<size_t>(section_courante) < feuille_sections.size())
-        section_affichee = feuille_sections[static_cast<size_t>(section_courante)];
+    enregistrement.lit_section();
+    DESSINE_SECTION();
 }
 
 void Tfenetre_saisie::type_saisie_Click(int tag) {
-    if (tag != kTagManuel) return;
+    if (tag < kTagGpsOdometre || tag > kTagManuel) return;
     num::separators() = num::Separators{};
+    ferme_ports();
     choisit_mode_saisie(0);
     if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->hide();
     MenuItem_Nouvelle->setEnabled(false);
@@ -184,6 +189,13 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     }
     mise_a_zero();
     choisit_mode_saisie(tag);
+    if (nouvelle_feuille_permise()) {
+        // A new sheet needs the GPS.
+        if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->show();
+        MenuItem_Nouvelle->setEnabled(true);
+    }
+    ouvre_ports();
+    Timer_serie->start();
     const bool permises = operations_feuille_permises();
     MenuItem_Renommer->setEnabled(permises);
     MenuItem_Effacer->setEnabled(permises);
@@ -191,11 +203,18 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     if (feuille_chargee && nb_sections >= 1) {
         section_courante = 1;
         lit_section();
+        DESSINE_SECTION();
         ComboBox_voies->setCurrentIndex(ComboBox_voies->findText(cp1252::decode(feuille_sections[1].voie.view())));
     }
 }
 
 void Tfenetre_saisie::mise_a_zero() {
+    Edit_pkd->hide();
+    Edit_pkf->hide();
+    if (!feuille_chargee) bouton_debute_enregistrement->hide();
+    for (QWidget* w : {static_cast<QWidget*>(bouton_precedent), static_cast<QWidget*>(bouton_suivant),
+                       static_cast<QWidget*>(bouton_coupe_section), static_cast<QWidget*>(bouton_fin_enregistrement)})
+        w->hide();
     if (!feuille_chargee) {
         if (fenetre_feuille_ && nouvelle_feuille_permise()) fenetre_feuille_->bouton_nouvelle->show();
         active_menus_feuille(false);
@@ -208,6 +227,7 @@ void Tfenetre_saisie::mise_a_zero() {
     }
     if (!feuille_chargee) {
         ComboBox_voies->setCurrentIndex(-1);
+        for (QLineEdit* e : {Edit_pr_deb, Edit_inter_pr_deb, edit_pr_fin, edit_inter_pr_fin}) e->setText(QStringLiteral(" "));
         etat_feuille.clear();
     }
 }
@@ -259,11 +279,16 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
         fenetre_feuille_->move(ecran.right() - fenetre_feuille_->width() - 8, ecran.top() + kHautBandeFeuille);
         fenetre_feuille_->show();
     }
+    Edit_ngps->setVisible(!mode_consultation);
+    ouvre_ports();
+    Timer_serie->start();
+    dessine_schema_courant();
 }
 
 void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     FenetreDurable::hideEvent(e);
     if (e->spontaneous()) return; // minimised by the system, not closed
+    ferme_ports();
     if (fenetre_super_zoom) fenetre_super_zoom->hide();
     if (feuille_chargee) purge_tampon();
     if (!mode_consultation) {

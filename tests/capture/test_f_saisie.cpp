@@ -119,13 +119,23 @@ INSTANTIATE_TEST_SUITE_P(Cas, ModeManuel,
                                            CasMode{"OpenedSheetIsDropped", true, "Ouvrir", false, false}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
-TEST_F(FenetreSaisie, EmbeddedModesAreNotTakenYet) {
-    choisit_mode_saisie(kTagManuel);
-    for (QAction* a : {fenetre->MenuItem_gps_odometre, fenetre->MenuItem_gps_seul, fenetre->MenuItem_odometre_seul}) {
-        a->trigger();
-        EXPECT_TRUE(mode_manuel) << a->text().toStdString();
-        EXPECT_FALSE(mode_gps_odometre || mode_gps_seul || mode_odometre_seul);
+TEST_F(FenetreSaisie, EmbeddedModesAreTakenFromTheMenu) {
+    // No device answers here: each port that fails says so and the mode is taken all the same.
+    repertoire_programme = scratch.path() + "/";
+    scratch.write("Orvel.ini", "[ODOMETRE]\r\nport=x\r\n[GPS]\r\nport=x\r\n");
+    messages.setFallback(msg::Answer::Ok);
+    struct Cas {
+        QAction* item;
+        bool* drapeau;
+    };
+    for (const Cas& c : {Cas{fenetre->MenuItem_gps_odometre, &mode_gps_odometre}, Cas{fenetre->MenuItem_gps_seul, &mode_gps_seul},
+                         Cas{fenetre->MenuItem_odometre_seul, &mode_odometre_seul}}) {
+        c.item->trigger();
+        EXPECT_TRUE(*c.drapeau) << c.item->text().toStdString();
+        EXPECT_FALSE(mode_manuel);
     }
+    fenetre->ferme_ports();
+    repertoire_programme.clear();
 }
 
 TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBack) {
