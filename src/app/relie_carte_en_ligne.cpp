@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "app/application.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
-#include "maps/u_ouverture.h"
 #include "outputs/d_outils_google_earth.h"
 #include "outputs/u_expmif.h"
 
@@ -58,10 +58,13 @@ void exporte_mid_mif(TFenetre_Principale& f) {
 } // namespace
 
 void relie_carte_en_ligne(TFenetre_Principale& f) {
-    // Opening an application enables the page button, a failed open disables it.
-    crochets_ouverture.active_outil_carte_en_ligne = [](bool actif) {
-        if (dialogue_outils_GE) dialogue_outils_GE->ToolButton_fenetre_ge->setEnabled(actif);
-    };
+    // Opening a year enables the page button; an open that leaves no year disables it.
+    ApplicationOrvel* app = application_orvel();
+    if (app && dialogue_outils_GE) {
+        Tdialogue_outils_GE* ge = dialogue_outils_GE;
+        QObject::connect(app, &ApplicationOrvel::annee_ouverte, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(true); });
+        QObject::connect(app, &ApplicationOrvel::annee_fermee, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(false); });
+    }
     // The export's animation: a busy bar under the file list.
     auto* animation = new QProgressBar(f.Panel_dos);
     animation->setObjectName("Animate_copy");
@@ -69,5 +72,5 @@ void relie_carte_en_ligne(TFenetre_Principale& f) {
     animation->setTextVisible(false);
     animation->hide();
     if (f.Panel_dos->layout()) f.Panel_dos->layout()->addWidget(animation);
-    f.actions.export_mid_mif = [&f] { exporte_mid_mif(f); };
+    QObject::connect(&f, &TFenetre_Principale::export_mid_mif_demande, &f, [&f] { exporte_mid_mif(f); });
 }

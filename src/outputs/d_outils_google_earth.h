@@ -2,6 +2,7 @@
 // The online-map tool window, shown beside the query window: one button
 // writes the page of the opened year and opens it in the web browser, the
 // other copies the last page and its images into a save folder.
+#include <QPointer>
 #include <QWidget>
 
 #include "outputs/u_carte_en_ligne.h"
@@ -31,4 +32,4 @@ public:
     Tpage_carte_en_ligne page;
 };
 
-inline Tdialogue_outils_GE* dialogue_outils_GE = nullptr;
+inline QPointer<Tdialogue_outils_GE> dialogue_outils_GE;

@@ -9,7 +9,9 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "app/application.h"
 #include "app/demarrage.h"
+#include "app/relie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
@@ -32,12 +34,17 @@ TEST(RelieCarteEnLigne, QueryWindowShowsThePageToolAndMidMifExportsTheYear) {
         demarre_orvel();
         msg::install(&m);
         m.setFallback(msg::Answer::No);
-        ASSERT_EQ(ouvre_annee(dossier.file("demo"), kTitreDemo, "2024", 0), ResultatOuverture::Ouverte);
-        ASSERT_TRUE(crochets_ouverture.active_outil_carte_en_ligne);
-        crochets_ouverture.active_outil_carte_en_ligne(true);
+        // The page button follows the opened year.
+        EXPECT_FALSE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        emit application_orvel()->annee_fermee();
+        EXPECT_FALSE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        ouvre_annee_choisie(*fenetre_principale, dossier.file("demo"), kTitreDemo, "2024", 0);
         EXPECT_TRUE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        // "MID MIF" is wired, so the menu offers it.
+        fenetre_principale->actualise_entrees();
+        EXPECT_TRUE(fenetre_principale->menutiem_export_mid_mif->isEnabled());
 
-        fenetre_principale->actions.requetes();
+        fenetre_principale->bouton_requetes->click();
         EXPECT_TRUE(dialogue_outils_GE->isVisible());
 
         std::vector<QUrl> ouvertes;
