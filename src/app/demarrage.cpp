@@ -1,4 +1,5 @@
 #include "app/demarrage.h"
+#include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
 
@@ -50,6 +51,7 @@ void demarre_orvel() {
     relie_saisie(f);
     relie_graphique(f);
     relie_enregistrement();
+    relie_carte_en_ligne(f);
     relie_ouverture(f);
 
     fenetre_principale->showMaximized();

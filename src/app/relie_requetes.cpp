@@ -26,9 +26,7 @@ void relie_requetes(TFenetre_Principale& f) {
         waitcursor::Scope sablier;
         r->ouvre_depuis_principale();
         if (fenetre_super_zoom) fenetre_super_zoom->sert_les_requetes();
-        // The online-map tool window has no tools yet; an empty window
-        // would only hide the query window's title.
-        if (dialogue_outils_GE && !dialogue_outils_GE->children().isEmpty()) dialogue_outils_GE->show();
+        if (dialogue_outils_GE) dialogue_outils_GE->show();
         f.hide();
     });
     QObject::connect(&f, &TFenetre_Principale::menu_saisies_ouvert, r, &Tfenetre_requetes::desactive_outils);

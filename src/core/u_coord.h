@@ -20,6 +20,9 @@ struct TCoord_UTM {
 
 inline TCoord_geo coord_geo;
 inline TCoord_UTM coord_utm;
+// The opened application's zone as its settings give it; coord_utm.fuseau
+// follows the GPS fixes during a capture, this one does not.
+inline std::int32_t fuseau_application = 0;
 
 void latlon_vers_utm(const TCoord_geo& geo, TCoord_UTM& utm);
 void utm_vers_latlon(const TCoord_UTM& utm, TCoord_geo& geo);

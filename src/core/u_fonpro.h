@@ -9,6 +9,7 @@
 // outside programs in their own unit; they are declared there, beside the
 // data they work on.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -74,6 +75,9 @@ public:
     // was started; false when it is still not located or would not start.
     // Body in core/u_lance.cpp.
     bool lance_programme(const QString& cle, const QString& fichier);
+    // Same, with the arguments chosen after the program found (a GIS
+    // program other than the one the key names may want other files).
+    bool lance_programme(const QString& cle, const std::function<QStringList(const QString& programme)>& arguments);
 
 private:
     static inline char* position_champ_ = nullptr;

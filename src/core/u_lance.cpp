@@ -143,6 +143,12 @@ Localisateur installe_localisateur(Localisateur l) {
 }
 
 bool t_fonctions_procedures::lance_programme(const QString& cle, const QString& fichier) {
+    // The file is one argument of its own: blanks and quotes in its path need no escaping.
+    return lance_programme(cle, [&fichier](const QString&) { return QStringList{fichier}; });
+}
+
+bool t_fonctions_procedures::lance_programme(const QString& cle,
+                                             const std::function<QStringList(const QString& programme)>& arguments) {
     const QString ini_produit = chemin_ini_produit();
     const QString valeur = ini::readString(ini_produit, "embedding", cle, "", 256);
     QString programme = chemin_stocke(valeur);
@@ -165,12 +171,14 @@ bool t_fonctions_procedures::lance_programme(const QString& cle, const QString& 
     // The program may start and stop at once on an error of its own (a
     // LibreOffice without its graphical part does): the user is told, since
     // nothing would open otherwise.
+    const QStringList fichiers = arguments(programme);
+    const QString fichier = fichiers.join(", ");
     auto dit_echec = [programme, fichier](const QString& raison) {
         msg::error(message_ouverture_impossible(programme, fichier, raison));
     };
-    // The file is one argument of its own: blanks and quotes in its path need no escaping.
+    // Each file is one argument of its own: blanks and quotes in its path need no escaping.
     QString raison;
-    if (lanceur::demarre_surveille(programme, {fichier}, dit_echec, &raison)) return true;
+    if (lanceur::demarre_surveille(programme, fichiers, dit_echec, &raison)) return true;
     dit_echec(raison);
     return false;
 }

@@ -84,6 +84,7 @@ bool initialise(const QString& section, QString* titre_affiche) {
         return false;
     }
     coord_utm.fuseau = valeur;
+    fuseau_application = valeur;
     const QString sud = lit("hemisphere_sud", QStringLiteral("0"));
     if (!entier_strict(sud, valeur)) {
         message_conversion(QStringLiteral("hemisphere_sud"), sud);

@@ -1,5 +1,111 @@
 #include "outputs/d_outils_google_earth.h"
 
-Tdialogue_outils_GE::Tdialogue_outils_GE(QWidget* parent) : QWidget(parent, Qt::Tool) {
-    setWindowTitle("Carte en ligne");
+#include <QApplication>
+#include <algorithm>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "maps/f_legend.h"
+#include "platform/desktop.h"
+#include "platform/messages.h"
+
+Tdialogue_outils_GE::Tdialogue_outils_GE(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("dialogue_outils_GE");
+    setWindowTitle("Google Maps");
+    setFont(QFont("Tahoma", 8));
+    auto* mise_en_page = new QHBoxLayout(this);
+    mise_en_page->setContentsMargins(0, 0, 0, 0);
+    ToolBar_GE = new QToolBar(this);
+    ToolBar_GE->setObjectName("ToolBar_GE");
+    ToolBar_GE->setIconSize(QSize(24, 24));
+    ToolBar_GE->setMovable(false);
+    mise_en_page->addWidget(ToolBar_GE);
+    auto cree = [this](const char* nom, QStyle::StandardPixmap image, const QString& bulle) {
+        auto* b = new QToolButton(ToolBar_GE);
+        b->setObjectName(nom);
+        b->setIcon(style()->standardIcon(image));
+        b->setToolTip(bulle);
+        b->setFixedSize(36, 30);
+        b->setAutoRaise(true);
+        b->setEnabled(false);
+        ToolBar_GE->addWidget(b);
+        return b;
+    };
+    ToolButton_fenetre_ge = cree("ToolButton_fenetre_ge", QStyle::SP_DriveNetIcon, "Google Maps");
+    ToolButton_sauve_web = cree("ToolButton_sauve_web", QStyle::SP_DialogSaveButton,
+                                QString::fromUtf8("Sauvegarde dernière exploitation Google Maps"));
+    connect(ToolButton_fenetre_ge, &QToolButton::clicked, this, [this] { ToolButton_fenetre_geClick(); });
+    connect(ToolButton_sauve_web, &QToolButton::clicked, this, [this] { ToolButton_sauve_webClick(); });
+    ToolBar_GE->setContentsMargins(0, 0, 0, 0);
+    if (ToolBar_GE->layout()) {
+        ToolBar_GE->layout()->setContentsMargins(0, 0, 0, 0);
+        ToolBar_GE->layout()->setSpacing(0);
+    }
+    // 73 x 33 holds both buttons; a style with wider toolbar margins gets
+    // the room it needs rather than hiding the save button.
+    const QSize voulue = ToolBar_GE->sizeHint();
+    setFixedSize(std::max(73, voulue.width()), std::max(33, voulue.height()));
+    FormCreate();
+}
+
+void Tdialogue_outils_GE::FormCreate() {
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    const int largeur_ecran = ecran ? ecran->geometry().width() : 1024;
+    move(largeur_ecran - width() - 100, 0);
+}
+
+LegendePage Tdialogue_outils_GE::legende_courante() {
+    LegendePage l;
+    if (!fenetre_legende) return l;
+    l.police = fenetre_legende->ListBox_legende->font();
+    l.largeur_liste = fenetre_legende->ListBox_legende->width();
+    for (int i = 0; i < fenetre_legende->ListBox_legende->count(); ++i)
+        l.lignes << fenetre_legende->ListBox_legende->item(i)->text();
+    l.totaux = fenetre_legende->label_totaux->text();
+    l.titre = fenetre_legende->windowTitle();
+    l.situation = fenetre_legende->label_situation->text();
+    l.voie = fenetre_legende->Label_voie->text();
+    return l;
+}
+
+void Tdialogue_outils_GE::indice_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString titre = fenetre_principale ? fenetre_principale->Label_titre->text() : QString();
+    const auto r = page.genere(repertoire_depart, legende_courante(), lit_reglages_carte_en_ligne(chemin_ini_produit()),
+                               titre);
+    QApplication::restoreOverrideCursor();
+    // The images also go to the clipboard, the legend first, for pasting
+    // into a report.
+    if (QClipboard* presse_papiers = QGuiApplication::clipboard()) {
+        if (!r.legende.isNull()) presse_papiers->setImage(r.legende);
+        if (!r.titre.isNull()) presse_papiers->setImage(r.titre);
+    }
+    if (r.page.isEmpty()) {
+        ToolButton_sauve_web->setEnabled(false);
+        return;
+    }
+    if (!desktop::openUrl(QUrl::fromLocalFile(r.page))) {
+        msg::error(QString::fromUtf8("Impossible d'ouvrir la page %1 dans le navigateur")
+                       .arg(QDir::toNativeSeparators(r.page)));
+        return;
+    }
+    ToolButton_sauve_web->setEnabled(true);
+}
+
+void Tdialogue_outils_GE::ToolButton_sauve_webClick() {
+    QString texte;
+    if (page.sauve(repertoire_depart, texte)) msg::information(texte);
+    else msg::error(texte);
 }

@@ -193,4 +193,29 @@ bool parseInt(const QString& text, std::int64_t& out) {
     return true;
 }
 
+QString scientific23(double v) {
+    constexpr int kLargeur = 23;
+    if (std::isnan(v)) return QStringLiteral("Nan").rightJustified(kLargeur);
+    if (std::isinf(v)) return QString::fromLatin1(v > 0 ? "+Inf" : "-Inf").rightJustified(kLargeur);
+    // 15 significant digits rounded to nearest by to_chars, then the
+    // exponent rewritten with its sign and four digits.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *r.ptr = '\0';
+    // buf is "d.dddddddddddddde±x[x[x]]".
+    const char* e = std::strchr(buf, 'e');
+    char texte[24];
+    texte[0] = std::signbit(v) && v != 0 ? '-' : ' ';
+    std::memcpy(texte + 1, buf, 16);
+    texte[17] = 'E';
+    texte[18] = e[1];
+    const int exposant = std::atoi(e + 2);
+    texte[19] = static_cast<char>('0' + exposant / 1000 % 10);
+    texte[20] = static_cast<char>('0' + exposant / 100 % 10);
+    texte[21] = static_cast<char>('0' + exposant / 10 % 10);
+    texte[22] = static_cast<char>('0' + exposant % 10);
+    texte[23] = '\0';
+    return QString::fromLatin1(texte, 23);
+}
+
 } // namespace num

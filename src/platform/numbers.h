@@ -59,4 +59,10 @@ inline QString integer(std::int64_t v) { return QString::number(v); }
 bool parseDouble(const QString& text, double& out);
 bool parseInt(const QString& text, std::int64_t& out);
 
+// The classic default real text of 23 characters: a blank or "-", one
+// digit, ".", 14 digits, "E", the exponent's sign and 4 digits
+// (1.5 -> " 1.50000000000000E+0000"). NaN and infinities come out as the
+// classic "Nan", "+Inf" and "-Inf", right-aligned in the same width.
+QString scientific23(double v);
+
 } // namespace num

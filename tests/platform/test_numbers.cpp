@@ -127,3 +127,27 @@ TEST(Numbers, ParsingIsStrict) {
     EXPECT_FALSE(num::parseInt("4 2", i));
     EXPECT_FALSE(num::parseInt("99999999999999999999", i));
 }
+
+// The 23-character real text of the MapInfo attribute files.
+TEST(Scientific23, TableOfValues) {
+    const struct { double v; const char* texte; } cas[] = {
+        {1.5, " 1.50000000000000E+0000"},
+        {0.0, " 0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"},
+        {-2.25, "-2.25000000000000E+0000"},
+        {static_cast<double>(1.2f), " 1.20000004768372E+0000"},
+        {12345.678, " 1.23456780000000E+0004"},
+        {0.000125, " 1.25000000000000E-0004"},
+        {-4.56789e-12, "-4.56789000000000E-0012"},
+        {9.999999999999999, " 1.00000000000000E+0001"},
+        {1e300, " 1.00000000000000E+0300"},
+        {std::nan(""), "                    Nan"},
+        {HUGE_VAL, "                   +Inf"},
+        {-HUGE_VAL, "                   -Inf"},
+    };
+    for (const auto& c : cas) {
+        const QString t = num::scientific23(c.v);
+        EXPECT_EQ(t, QString::fromLatin1(c.texte)) << c.v;
+        EXPECT_EQ(t.size(), 23);
+    }
+}

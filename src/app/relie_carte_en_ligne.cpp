@@ -1,0 +1,76 @@
+#include "app/relie_carte_en_ligne.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "outputs/d_outils_google_earth.h"
+#include "outputs/u_expmif.h"
+
+namespace {
+
+// The classic sizing cursor numbers of the export's busy cycle.
+Qt::CursorShape forme_curseur(int numero) {
+    switch (numero) {
+    case -6: return Qt::SizeBDiagCursor;
+    case -7: return Qt::SizeVerCursor;
+    case -8: return Qt::SizeFDiagCursor;
+    case -9: return Qt::SizeHorCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+void exporte_mid_mif(TFenetre_Principale& f) {
+    if (annee_ouverte.isEmpty()) return;
+    auto* animation = f.Panel_dos->findChild<QProgressBar*>("Animate_copy");
+    f.Panel_dos->show();
+    f.Memo_fichiers->clear();
+    if (animation) animation->show();
+    int curseur = 0;
+    bool curseur_pose = false;
+    SuiviMidMif suivi;
+    suivi.annonce = [&f](const QString& ligne) {
+        f.Memo_fichiers->appendPlainText(ligne);
+        f.Memo_fichiers->repaint();
+    };
+    suivi.pas = [&] {
+        curseur = curseur_suivant(curseur);
+        if (curseur_pose) QApplication::changeOverrideCursor(forme_curseur(curseur));
+        else QApplication::setOverrideCursor(forme_curseur(curseur));
+        curseur_pose = true;
+    };
+    suivi.fin = [&] {
+        if (curseur_pose) QApplication::restoreOverrideCursor();
+        curseur_pose = false;
+        if (animation) animation->hide();
+        f.Panel_dos->hide();
+    };
+    Tobj_exporte_midmif export_mif;
+    export_mif.exporte_midmif(suivi);
+    suivi.fin();
+}
+
+} // namespace
+
+void relie_carte_en_ligne(TFenetre_Principale& f) {
+    // Opening a year enables the page button; an open that leaves no year disables it.
+    ApplicationOrvel* app = application_orvel();
+    if (app && dialogue_outils_GE) {
+        Tdialogue_outils_GE* ge = dialogue_outils_GE;
+        QObject::connect(app, &ApplicationOrvel::annee_ouverte, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(true); });
+        QObject::connect(app, &ApplicationOrvel::annee_fermee, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(false); });
+    }
+    // The export's animation: a busy bar under the file list.
+    auto* animation = new QProgressBar(f.Panel_dos);
+    animation->setObjectName("Animate_copy");
+    animation->setRange(0, 0);
+    animation->setTextVisible(false);
+    animation->hide();
+    if (f.Panel_dos->layout()) f.Panel_dos->layout()->addWidget(animation);
+    QObject::connect(&f, &TFenetre_Principale::export_mid_mif_demande, &f, [&f] { exporte_mid_mif(f); });
+}

@@ -1,0 +1,77 @@
+// Wiring of the online-map window and of "MID MIF" on the demo year.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/demarrage.h"
+#include "app/relie.h"
+#include "core/f_princi.h"
+#include "core/variables.h"
+#include "maps/f_requet.h"
+#include "maps/u_demo.h"
+#include "maps/u_ouverture.h"
+#include "outputs/d_outils_google_earth.h"
+#include "platform/desktop.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+TEST(RelieCarteEnLigne, QueryWindowShowsThePageToolAndMidMifExportsTheYear) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    ParametresDemo p;
+    p.annee = 2024;
+    ASSERT_TRUE(ecrit_application_demo(dossier.file("demo"), p));
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        m.setFallback(msg::Answer::No);
+        // The page button follows the opened year.
+        EXPECT_FALSE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        emit application_orvel()->annee_fermee();
+        EXPECT_FALSE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        ouvre_annee_choisie(*fenetre_principale, dossier.file("demo"), kTitreDemo, "2024", 0);
+        EXPECT_TRUE(dialogue_outils_GE->ToolButton_fenetre_ge->isEnabled());
+        // "MID MIF" is wired, so the menu offers it.
+        fenetre_principale->actualise_entrees();
+        EXPECT_TRUE(fenetre_principale->menutiem_export_mid_mif->isEnabled());
+
+        fenetre_principale->bouton_requetes->click();
+        EXPECT_TRUE(dialogue_outils_GE->isVisible());
+
+        std::vector<QUrl> ouvertes;
+        auto precedent = desktop::install([&](const QUrl& u) {
+            ouvertes.push_back(u);
+            return true;
+        });
+        dialogue_outils_GE->ToolButton_fenetre_ge->click();
+        desktop::install(precedent);
+        ASSERT_EQ(ouvertes.size(), 1u) << m.texts().join("|").toStdString();
+        EXPECT_TRUE(QFile::exists(ouvertes[0].toLocalFile()));
+
+        fenetre_principale->menutiem_export_mid_mif->trigger();
+        for (const char* f : {"Donnees_Route.mif", "Donnees_Route.mid", "Donnees_PR.mif", "Donnees_PR.mid",
+                              "Frontieres.mif", "Orvel.wor"})
+            EXPECT_TRUE(QFile::exists(dossier.file(QString("demo/2024/mapinfo/") + f))) << f;
+        EXPECT_TRUE(m.saw("Lancer MAPINFO ?"));
+        EXPECT_FALSE(fenetre_principale->Panel_dos->isVisible());
+        EXPECT_NE(fenetre_principale->Panel_dos->findChild<QProgressBar*>("Animate_copy"), nullptr);
+        EXPECT_TRUE(fenetre_principale->Memo_fichiers->toPlainText().contains("Frontieres.mif"));
+        EXPECT_FALSE(QApplication::overrideCursor());
+
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
