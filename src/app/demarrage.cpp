@@ -1,4 +1,5 @@
 #include "app/demarrage.h"
+#include "app/relie_amovible.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -207,6 +208,7 @@ void demarre_orvel() {
     QObject::connect(fenetre_saisie, &QObject::destroyed, [] { fenetre_saisie = nullptr; });
     QObject::connect(fenetre_super_zoom, &QObject::destroyed, [] { fenetre_super_zoom = nullptr; });
     relie_actions(*fenetre_principale);
+    relie_amovible(*fenetre_principale);
     // The sheet save writes the trace of a GPS capture from the GPS link's track.
     branche_traces_gps();
 
