@@ -101,8 +101,10 @@ QList<Volume> lit(const Sources& s) {
     QFile f(s.montages);
     if (!f.open(QIODevice::ReadOnly)) return out;
     const QHash<QString, QString> labels = etiquettes(s.etiquettes);
-    while (!f.atEnd()) {
-        const QList<QByteArray> champs = f.readLine().simplified().split(' ');
+    // The kernel's tables report a size of 0: read until the end, not by size.
+    const QList<QByteArray> lignes = f.readAll().split('\n');
+    for (const QByteArray& ligne : lignes) {
+        const QList<QByteArray> champs = ligne.simplified().split(' ');
         if (champs.size() < 3) continue;
         Volume v;
         v.peripherique = decode_montage(champs[0]);

@@ -96,6 +96,8 @@ TEST(Volumes, InstalledListsAndTheirFilters) {
         }
         EXPECT_EQ(volumes::montes().size(), 3); // the outer list is back
     }
-    // The real system: the root file system is never offered.
+    // The real system's table reads (the kernel gives it a size of 0), and
+    // its root is never offered as a key.
+    EXPECT_FALSE(volumes::montes().isEmpty());
     for (const volumes::Volume& v : volumes::avec_fichiers()) EXPECT_NE(v.racine, "/");
 }
