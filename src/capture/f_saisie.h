@@ -2,25 +2,30 @@
 // The recording window: the borderless strip along the top of the screen
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
+#include <QImage>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QRect>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "capture/u_enregistrement.h"
+#include "core/f_feuill.h"
 #include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
 
 class QAction;
 class QComboBox;
+class QDialog;
+class QLineEdit;
+class QTimer;
 class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolButton;
-class Tfenetre_Feuille;
-
-// What the window asks of the other windows; empty ones do nothing.
-struct ActionsSaisie {
-    std::function<void()> montre_principale; // the main window back when the window hides
-};
-inline ActionsSaisie actions_saisie;
+class Tfenetre_super_zoom;
 
 class Tfenetre_saisie : public FenetreDurable {
     Q_OBJECT
@@ -37,6 +42,31 @@ public:
     QComboBox* ComboBox_voies = nullptr;
     QComboBox* ComboBox_pr = nullptr;
     QToolButton* bouton_quitter = nullptr;
+    QToolButton* bouton_debute_enregistrement = nullptr;
+    QToolButton* bouton_coupe_section = nullptr;
+    QToolButton* bouton_fin_enregistrement = nullptr;
+    QToolButton* bouton_precedent = nullptr;
+    QToolButton* bouton_suivant = nullptr;
+
+    // Read-outs: PR and metres at the section start and at the vehicle,
+    // the GPS values, the free track points, the PKs of the manual mode.
+    QLineEdit* Edit_pr_deb = nullptr;
+    QLineEdit* Edit_inter_pr_deb = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* edit_pr_fin = nullptr;
+    QLineEdit* edit_inter_pr_fin = nullptr;
+    QLineEdit* Edit_note = nullptr;
+    QLineEdit* Edit_nsatellites = nullptr;
+    QLineEdit* Edit_x = nullptr;
+    QLineEdit* Edit_y = nullptr;
+    QLineEdit* Edit_altitude = nullptr;
+    QLineEdit* Edit_ngps = nullptr;
+    QLineEdit* Edit_pkd = nullptr;
+    QLineEdit* Edit_pkf = nullptr;
+    // The live diagram of the section being recorded.
+    QLabel* Image_si = nullptr;
+    QImage image_si;
+    QTimer* Timer_serie = nullptr;
 
     QMenu* PopupMenu_feuilles = nullptr;
     QMenu* MenuItem_mode_saisie = nullptr;
@@ -57,30 +87,70 @@ public:
     // The sheet tool strip, alive while the window is shown for recording.
     Tfenetre_Feuille* fenetre_feuille() const { return fenetre_feuille_; }
 
-    // The section shown or being recorded.
-    Tsection section_affichee;
+    // The recording: its rules and fields; the section shown or being
+    // recorded is its working copy.
+    Tenregistrement enregistrement;
+    Tsection& section_affichee = enregistrement.section_affichee;
+    // Zoom-map pixel of the last position placed on the map.
+    std::int32_t x_section_pixel = 0;
+    std::int32_t y_section_pixel = 0;
+    // Runs a dialog modally; tests answer it instead.
+    std::function<int(QDialog&)> execute_dialogue;
     // 1 when opened on a section picked on the query map, 0 from the main menu.
     std::uint8_t appel_par_carte = 0;
 
     // "&Caractéristiques terrain" of the main window: the window shown for
     // recording, in the manual mode, with the sheet order available.
     void ouvre_pour_saisie();
-    // Chooses the capture mode by the Tag of the menu item. The embedded
-    // modes need the device polling, which this window does not run yet:
-    // only the manual mode (Tag 4) is taken.
+    // Chooses the capture mode by the Tag of the menu item: 1 GPS and
+    // odometer, 2 GPS only, 3 odometer only, 4 manual.
     void type_saisie_Click(int tag);
     // Resets the window after a sheet operation or a cancel.
     void mise_a_zero();
     // Docks the zoom map under the strip as the moving map.
     void ADAPTE_FENETRE_ZOOM();
-    // Copies the current record of the sheet buffer into section_affichee.
+    // The road list of the sheets dialog, with the chosen road.
+    void copie_voies(const QStringList& voies, int choisie);
+    // Progress of a long load in the title strip.
+    void montre_progression(std::int64_t position, std::int64_t total);
+    // The zoom map the vehicle is followed on (given by the wiring).
+    void suit_zoom(Tfenetre_super_zoom* zoom);
+    // Loads the current record of the sheet buffer into the window.
     void lit_section();
+
+    // The 200 ms tick: the devices polled, the recording moved on.
+    void Timer_serieTimer();
+    void bouton_debute_enregistrementClick();
+    void bouton_coupe_sectionclick();
+    void bouton_fin_enregistrementClick();
+    void bouton_precedentClick();
+    void bouton_suivantClick();
+    // The device objects of the capture mode, created and opened, or closed and freed.
+    void ouvre_ports();
+    void ferme_ports();
+    // The loaded sheet on the zoom map around the vehicle (not drawn yet).
+    void DESSINE_SECTION();
+    // The live diagram of section_affichee on Image_si.
+    void dessine_schema_courant();
+    // The vehicle's dots on the zoom map, or the map moved to follow it.
+    void suit_vehicule(std::int32_t x_prec, std::int32_t y_prec, std::int32_t x, std::int32_t y);
     void bouton_feuillesClick();
     void bouton_quitterClick();
 
     // Enables the items that work on a loaded sheet (rename, delete, cut,
     // PR sectioning, profile); also called by the sheet strip.
     void active_menus_feuille(bool actifs);
+
+signals:
+    void cachee();                                   // hidden after recording: the main window back
+    void zoom_a_docker(const QRect& ecran);          // the zoom map as the moving map on this screen
+    void zoom_a_cacher();
+    void bande_feuilles_creee(Tfenetre_Feuille* bande); // for wiring its sheets dialog
+    void sections_enregistrees();                    // a sheet operation rewrote sections.dat
+    void sections_modifiees();                       // sections.dat changed without a save (join)
+    void bande_feuilles_terminee();                  // the strip's end step ran
+    void ordre_feuilles_demande();                   // "Ordonner les feuilles ..."
+    void profil_en_long_demande();                   // "Profil en long ..."
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -90,8 +160,24 @@ private:
     void construit_menu();
     // Runs a sheet operation of the strip and resets the window when it went through.
     void operation(bool (Tfenetre_Feuille::*op)());
+    void cree_bande_feuilles();
+    // Items whose action is not wired stay off.
+    void actualise_menu();
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
+    bool ordre_permis_ = false;
+    bool profil_permis_ = false;
+    void termine_bande_feuilles();
 
-    Tfenetre_Feuille* fenetre_feuille_ = nullptr;
+    void construit_enregistrement(QWidget* barre);
+
+    QPointer<Tfenetre_Feuille> fenetre_feuille_; // the strip may also go by its own close at the quit
+    QPointer<Tfenetre_super_zoom> zoom_;
+    bool dans_timer_ = false;
+    class Vue;
+    std::shared_ptr<Vue> vue_;
 };
 
-inline Tfenetre_saisie* fenetre_saisie = nullptr;
+inline QPointer<Tfenetre_saisie> fenetre_saisie;

@@ -1,6 +1,8 @@
 #include "platform/whole_file.h"
 #include "capture/u_gps.h"
 
+#include "platform/clock.h"
+
 #include <QFile>
 #include <cmath>
 #include <cstring>
@@ -234,6 +236,7 @@ void tcomm_gps::traite_gga() {
     latlon_vers_utm(coord_geo, coord_utm);
     x_gps = static_cast<std::int32_t>(num::Round(coord_utm.x));
     y_gps = static_cast<std::int32_t>(num::Round(coord_utm.y));
+    instant_fix = clk::seconds();
 
     if (mode_gps_seul && x_gps_precedent != 0 && y_gps_precedent != 0) {
         if (x_gps != x_gps_precedent || y_gps != y_gps_precedent) {

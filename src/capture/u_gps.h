@@ -71,6 +71,9 @@ public:
     Tpoint_gps& point(int i) { return points[static_cast<size_t>(i)]; }
     // True once a fix was refused because the track was full.
     bool trace_pleine() const { return trace_pleine_; }
+    // Clock time (clk::seconds) of the last sentence with a fix; negative
+    // before the first. The start of a recording wants a fresh one.
+    double instant_fix = -1;
 
     double longitude = 0;
     double latitude = 0;

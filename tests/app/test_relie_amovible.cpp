@@ -21,6 +21,10 @@ TEST(RelieAmovible, MenuEntriesOpenTheVolumeDialog) {
         msg::Scripted m;
         demarre_orvel();
         msg::install(&m);
+        // Without an open application only the restore is offered.
+        fenetre_principale->actualise_entrees();
+        EXPECT_TRUE(fenetre_principale->menuitem_recuperation_donnees->isEnabled());
+        EXPECT_FALSE(fenetre_principale->menuitem_Sauvegarde_donnees->isEnabled());
         struct Cas {
             QAction* entree;
             const char* titre;

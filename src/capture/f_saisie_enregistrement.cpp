@@ -1,0 +1,337 @@
+// The recording side of the recording window: its buttons and read-outs,
+// the 200 ms timer, the device ports of the capture mode, the vehicle on
+// the zoom map and the live diagram. The rules themselves are in
+// u_enregistrement; this file only shows what they say.
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "capture/d_coupe_section.h"
+#include "capture/f_saisie.h"
+#include "capture/u_dm5e.h"
+#include "capture/u_gps.h"
+#include "capture/variables.h"
+#include "core/d_feuill.h"
+#include "core/f_feuill.h"
+#include "core/u_feuilles.h"
+#include "core/variables.h"
+#include "maps/f_super.h"
+#include "maps/u_dessin.h"
+#include "maps/u_obj_dessin.h"
+#include "maps/variables.h"
+#include "platform/cp1252.h"
+
+namespace {
+constexpr int kPeriodeTimer = 200; // ms
+constexpr int kHauteurSchema = 236;
+
+QLineEdit* lecture(QWidget* parent, int largeur) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setFixedWidth(largeur);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+void colore(QLineEdit* e, const QColor& fond, const QColor& texte = Qt::black) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, fond);
+    p.setColor(QPalette::Text, texte);
+    e->setPalette(p);
+}
+} // namespace
+
+// What the rules ask of the window.
+class Tfenetre_saisie::Vue : public VueSaisie {
+public:
+    explicit Vue(Tfenetre_saisie& f) : f_(f) {}
+
+    void affiche_pr(const QString& pr_deb, const QString& inter_deb, const QString& pr_fin) override {
+        f_.Edit_pr_deb->setText(pr_deb);
+        f_.Edit_inter_pr_deb->setText(inter_deb);
+        f_.edit_pr_fin->setText(pr_fin);
+    }
+    void affiche_inter_pr_fin(const QString& t) override { f_.edit_inter_pr_fin->setText(t); }
+    void affiche_pk(const QString& pkd, const QString& pkf) override {
+        f_.Edit_pkd->setText(pkd);
+        f_.Edit_pkf->setText(pkf);
+    }
+    void affiche_position(std::int32_t x, std::int32_t y, std::int32_t altitude) override {
+        f_.Edit_x->setText(QString::number(x));
+        f_.Edit_y->setText(QString::number(y));
+        f_.Edit_altitude->setText(QString::number(altitude));
+    }
+    void affiche_gps(const QString& hdop, const QString& satellites, const QString& altitude, CouleurNote c) override {
+        f_.Edit_note->setText(hdop);
+        f_.Edit_nsatellites->setText(satellites);
+        f_.Edit_altitude->setText(altitude);
+        switch (c) {
+        case CouleurNote::Blanc: colore(f_.Edit_note, Qt::white); break;
+        case CouleurNote::Jaune: colore(f_.Edit_note, Qt::yellow); break;
+        case CouleurNote::Rouge: colore(f_.Edit_note, Qt::red); break;
+        case CouleurNote::Inchangee: break;
+        }
+    }
+    void affiche_points_libres(int n) override { f_.Edit_ngps->setText(QString::number(n)); }
+    void selectionne_voie(const Tsection& s) override {
+        const QString voie = cp1252::decode(s.voie.view());
+        const int i = f_.ComboBox_voies->findText(voie);
+        if (i != f_.ComboBox_voies->currentIndex()) {
+            f_.ComboBox_voies->setCurrentIndex(i);
+            f_.ComboBox_pr->clear();
+            for (const auto& pr : liste_noeuds_pr)
+                if (pr.voie == s.voie.view()) f_.ComboBox_pr->addItem(QString::number(pr.numero_pr));
+        }
+        f_.ComboBox_pr->setCurrentIndex(f_.ComboBox_pr->findText(QString::number(s.pr)));
+    }
+    void suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32_t x, std::int32_t y) override {
+        f_.suit_vehicule(xp, yp, x, y);
+    }
+    void dessine_section() override { f_.DESSINE_SECTION(); }
+    void dessine_schema_courant() override { f_.dessine_schema_courant(); }
+    void centre_carte() override {
+        if (f_.zoom_ && divide != 0)
+            f_.zoom_->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
+    }
+    void boutons_enregistrement(bool en_cours) override {
+        if (!en_cours) return; // the reset after the end puts everything back
+        f_.bouton_debute_enregistrement->hide();
+        f_.bouton_quitter->hide();
+        f_.bouton_feuilles->hide();
+        f_.bouton_fin_enregistrement->show();
+        f_.bouton_coupe_section->show();
+        if (mode_manuel) {
+            f_.Edit_pkd->show();
+            f_.Edit_pkf->show();
+        }
+        if (f_.fenetre_feuille()) f_.fenetre_feuille()->hide();
+    }
+    void fleches(bool precedent, bool suivant) override {
+        f_.bouton_precedent->show();
+        f_.bouton_suivant->show();
+        f_.bouton_precedent->setEnabled(precedent);
+        f_.bouton_suivant->setEnabled(suivant);
+    }
+    void minuterie(bool marche) override {
+        if (marche)
+            f_.Timer_serie->start();
+        else
+            f_.Timer_serie->stop();
+    }
+    void mise_a_zero() override {
+        f_.mise_a_zero();
+        // No sheet left: the live diagram of its last section goes too.
+        if (!feuille_chargee) f_.dessine_schema_courant();
+    }
+    bool sauvegarde(const QString& operation) override {
+        return f_.fenetre_feuille() && f_.fenetre_feuille()->SAUVEGARDE(operation);
+    }
+    std::optional<QString> numero_feuille_suivant() override {
+        Tfenetre_Feuille* ff = f_.fenetre_feuille();
+        if (!ff || !ff->dialogue_feuilles || !ff->dialogue_feuilles->fiction_feuille(2)) return std::nullopt;
+        return cp1252::decode(donnees_feuilles.numero_feuille.view());
+    }
+    std::optional<QString> demande_coupure(const QString& mini, const QString& maxi) override {
+        Tdialogue_coupe_section d(&f_);
+        d.label_Mini->setText(mini);
+        d.label_maxi->setText(maxi);
+        const int r = f_.execute_dialogue ? f_.execute_dialogue(d) : d.exec();
+        if (r != QDialog::Accepted) return std::nullopt;
+        return d.Edit_pk_coupure->text();
+    }
+
+private:
+    Tfenetre_saisie& f_;
+};
+
+void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
+    vue_ = std::make_shared<Vue>(*this);
+    enregistrement.vue(vue_.get());
+
+    auto* lb = static_cast<QHBoxLayout*>(barre->layout());
+    const int avant_quitter = lb->indexOf(bouton_quitter);
+    auto bouton = [&](const QString& texte, const QString& aide) {
+        auto* b = new QToolButton(barre);
+        b->setText(texte);
+        b->setToolTip(aide);
+        b->hide();
+        return b;
+    };
+    bouton_debute_enregistrement = bouton(QStringLiteral("&Debut Enr."), QStringLiteral("Débute l'enregistrement  des sections"));
+    bouton_coupe_section = bouton(QStringLiteral("&Coupe se."), QStringLiteral("Coupe la section"));
+    bouton_fin_enregistrement = bouton(QStringLiteral("F&in Enreg."), QStringLiteral("Fin de l'enregistrement"));
+    lb->insertWidget(avant_quitter, bouton_fin_enregistrement);
+    lb->insertWidget(avant_quitter, bouton_coupe_section);
+    lb->insertWidget(avant_quitter, bouton_debute_enregistrement);
+
+    auto* zone = new QWidget(this);
+    auto* lz = new QVBoxLayout(zone);
+    lz->setContentsMargins(2, 2, 2, 2);
+    auto* ligne_pr = new QHBoxLayout;
+    Edit_pr_deb = lecture(zone, 40);
+    Edit_inter_pr_deb = lecture(zone, 50);
+    Edit6 = lecture(zone, 20);
+    Edit6->setText(QStringLiteral("à"));
+    edit_pr_fin = lecture(zone, 40);
+    edit_inter_pr_fin = lecture(zone, 50);
+    bouton_precedent = new QToolButton(zone);
+    bouton_precedent->setArrowType(Qt::LeftArrow);
+    bouton_precedent->setToolTip(QStringLiteral("Section précédente"));
+    bouton_suivant = new QToolButton(zone);
+    bouton_suivant->setArrowType(Qt::RightArrow);
+    bouton_suivant->setToolTip(QStringLiteral("Section suivante"));
+    bouton_precedent->hide();
+    bouton_suivant->hide();
+    for (QWidget* w : {static_cast<QWidget*>(Edit_pr_deb), static_cast<QWidget*>(Edit_inter_pr_deb),
+                       static_cast<QWidget*>(Edit6), static_cast<QWidget*>(edit_pr_fin),
+                       static_cast<QWidget*>(edit_inter_pr_fin), static_cast<QWidget*>(bouton_precedent),
+                       static_cast<QWidget*>(bouton_suivant)})
+        ligne_pr->addWidget(w);
+    ligne_pr->addStretch();
+    lz->addLayout(ligne_pr);
+
+    Image_si = new QLabel(zone);
+    Image_si->setFixedHeight(kHauteurSchema);
+    Image_si->setMinimumWidth(200);
+    Image_si->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Image_si->setAutoFillBackground(true);
+    lz->addWidget(Image_si);
+
+    // The GPS and PK read-outs stay left of the docked zoom map (290 px).
+    auto* ligne_gps = new QHBoxLayout;
+    auto* ligne_xy = new QHBoxLayout;
+    auto* ligne_pk = new QHBoxLayout;
+    Edit_note = lecture(zone, 44);
+    Edit_nsatellites = lecture(zone, 28);
+    Edit_x = lecture(zone, 80);
+    Edit_y = lecture(zone, 90);
+    Edit_altitude = lecture(zone, 50);
+    Edit_ngps = lecture(zone, 50);
+    colore(Edit_ngps, Qt::black, Qt::white);
+    Edit_ngps->hide();
+    Edit_pkd = lecture(zone, 80);
+    Edit_pkf = lecture(zone, 80);
+    Edit_pkd->hide();
+    Edit_pkf->hide();
+    for (QLineEdit* e : {Edit_note, Edit_nsatellites, Edit_altitude, Edit_ngps}) ligne_gps->addWidget(e);
+    for (QLineEdit* e : {Edit_x, Edit_y}) ligne_xy->addWidget(e);
+    for (QLineEdit* e : {Edit_pkd, Edit_pkf}) ligne_pk->addWidget(e);
+    for (QHBoxLayout* l : {ligne_gps, ligne_xy, ligne_pk}) {
+        l->addStretch();
+        lz->addLayout(l);
+    }
+    layout()->addWidget(zone);
+
+    Timer_serie = new QTimer(this);
+    Timer_serie->setInterval(kPeriodeTimer);
+    connect(Timer_serie, &QTimer::timeout, this, &Tfenetre_saisie::Timer_serieTimer);
+    connect(bouton_debute_enregistrement, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_debute_enregistrementClick);
+    connect(bouton_coupe_section, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_coupe_sectionclick);
+    connect(bouton_fin_enregistrement, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_fin_enregistrementClick);
+    connect(bouton_precedent, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_precedentClick);
+    connect(bouton_suivant, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_suivantClick);
+}
+
+void Tfenetre_saisie::Timer_serieTimer() {
+    // A timer event let through by the events below, or by a box the tick
+    // opened, must not start another tick inside this one.
+    if (dans_timer_) return;
+    dans_timer_ = true;
+    enregistrement.tick();
+    // Buttons pressed during the tick are handled between ticks.
+    QCoreApplication::processEvents();
+    dans_timer_ = false;
+}
+
+void Tfenetre_saisie::bouton_debute_enregistrementClick() { enregistrement.debute(); }
+void Tfenetre_saisie::bouton_coupe_sectionclick() { enregistrement.coupe(); }
+void Tfenetre_saisie::bouton_fin_enregistrementClick() { enregistrement.termine(true); }
+void Tfenetre_saisie::bouton_precedentClick() { enregistrement.precedent(); }
+void Tfenetre_saisie::bouton_suivantClick() { enregistrement.suivant(); }
+
+void Tfenetre_saisie::ouvre_ports() {
+    if ((mode_gps_odometre || mode_odometre_seul) && !comm_dm5e) {
+        comm_dm5e = new Tcomm_dm5e;
+        comm_dm5e->ouvre_port();
+    }
+    if ((mode_gps_odometre || mode_gps_seul) && !comm_gps) {
+        comm_gps = new tcomm_gps;
+        comm_gps->ouvre_port();
+    }
+}
+
+void Tfenetre_saisie::ferme_ports() {
+    if (Timer_serie) Timer_serie->stop();
+    if (comm_dm5e) {
+        comm_dm5e->ferme_port();
+        delete comm_dm5e;
+        comm_dm5e = nullptr;
+    }
+    if (comm_gps) {
+        comm_gps->ferme_port();
+        delete comm_gps;
+        comm_gps = nullptr;
+    }
+}
+
+void Tfenetre_saisie::DESSINE_SECTION() {
+    // The drawing of the sheet on the moving map comes with the map follow.
+}
+
+void Tfenetre_saisie::dessine_schema_courant() {
+    if (!Image_si) return;
+    const int largeur = std::max(1, Image_si->width());
+    if (image_si.size() != QSize(largeur, kHauteurSchema)) image_si = QImage(largeur, kHauteurSchema, QImage::Format_RGB32);
+    image_si.fill(Qt::white);
+    {
+        Canevas c(image_si);
+        Tobj_dessin local;
+        Tobj_dessin& o = obj_dessin ? *obj_dessin : local;
+        o.dessine_schema_courant(c, largeur, section_affichee.pk_debut, kHauteurSchema, &section_affichee, mode_consultation);
+    }
+    Image_si->setPixmap(QPixmap::fromImage(image_si));
+}
+
+void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32_t x, std::int32_t y) {
+    Tfenetre_super_zoom* z = zoom_;
+    if (!z || !z->Image_zoom) return;
+    const VueZoom& v = z->vue();
+    auto px = [&](std::int32_t wx) { return (static_cast<double>(wx) - limite_x) * v.echelle + v.decalage_x; };
+    auto py = [&](std::int32_t wy) { return (static_cast<double>(limite_y) - wy) * v.echelle + v.decalage_y; };
+    switch (suivi_carte(px(x), py(y), v.largeur_image, v.hauteur_image)) {
+    case SuiviCarte::Blanc:
+        z->Image_zoom->picture.fill(Qt::white);
+        [[fallthrough]];
+    case SuiviCarte::Redessine:
+        // The map follows the vehicle.
+        if (divide != 0) z->selection_sections_visibles((x - limite_x) / divide, (limite_y - y) / divide);
+        break;
+    case SuiviCarte::Points: {
+        QImage& image = z->Image_zoom->picture;
+        if (image.isNull()) break;
+        Canevas c(image);
+        c.pen_epaisseur = 1;
+        c.brush_vide = false;
+        // A dot of the 6-pixel pen around the position.
+        auto point = [&](double fx, double fy, TColor couleur) {
+            const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+            c.pen_couleur = couleur;
+            c.brush_couleur = couleur;
+            c.ellipse(ix - 3, iy - 3, ix + 4, iy + 4);
+        };
+        if (xp != 0 || yp != 0) point(std::clamp(px(xp), -32000.0, 32000.0), std::clamp(py(yp), -32000.0, 32000.0), 0x008000);
+        point(px(x), py(y), 0x0000FF);
+        x_section_pixel = static_cast<std::int32_t>(px(x));
+        y_section_pixel = static_cast<std::int32_t>(py(y));
+        z->Image_zoom->update();
+        break;
+    }
+    }
+}
+
+void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) { zoom_ = zoom; }

@@ -1,0 +1,585 @@
+#include "capture/u_enregistrement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "capture/u_dm5e.h"
+#include "capture/u_gps.h"
+#include "capture/variables.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_libelles.h"
+#include "core/variables.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/son.h"
+
+namespace {
+
+const QString kNouvelle = QStringLiteral("Nouvelle");
+const QString kOuvrir = QStringLiteral("Ouvrir");
+
+// Highest class of each row of the panel (rows 1..9).
+constexpr int kNiveauxRangee[10] = {0, 2, 2, 2, 3, 4, 2, 2, 2, 3};
+
+// Tells the tick it is running, even when a box it opens returns through an exception.
+struct Garde {
+    bool& drapeau;
+    explicit Garde(bool& d) : drapeau(d) { drapeau = true; }
+    ~Garde() { drapeau = false; }
+};
+
+bool oui(const QString& texte) {
+    return msg::show(msg::Icon::Confirmation, texte, msg::Buttons::YesAbort) == msg::Answer::Yes;
+}
+
+std::int16_t abscisse_suivante(std::int16_t abscisse, std::uint8_t sens, double longueur_km) {
+    const std::int64_t pas = num::Round(longueur_km * 1000.0);
+    const std::int64_t v = sens == 1 ? abscisse - pas : abscisse + pas;
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+QString nombre_aligne(std::int64_t v, int largeur) { return QString::number(v).rightJustified(largeur, QLatin1Char(' ')); }
+
+} // namespace
+
+SuiviCarte suivi_carte(double px, double py, int largeur_image, int hauteur_image) {
+    if (!(std::fabs(px) <= 16000) || !(std::fabs(py) <= 16000)) return SuiviCarte::Blanc;
+    const std::int64_t x = num::Trunc(px), y = num::Trunc(py);
+    if (x < 30 || y < 30 || x > largeur_image - 30 || y > hauteur_image - 30) return SuiviCarte::Redessine;
+    return SuiviCarte::Points;
+}
+
+char code_rangee(int rangee, const std::vector<BoutonPanel>& boutons) {
+    if (rangee < 1 || rangee > 9) return 0;
+    for (int niveau = 1; niveau <= kNiveauxRangee[rangee]; ++niveau) {
+        const QString nom = QStringLiteral("l%1c%2").arg(rangee, 2, 10, QLatin1Char('0')).arg(niveau);
+        for (const BoutonPanel& b : boutons)
+            if (b.enfonce && b.nom.compare(nom, Qt::CaseInsensitive) == 0) return static_cast<char>('0' + niveau);
+    }
+    return 0;
+}
+
+Tenregistrement::Tenregistrement(VueSaisie* v) : vue_(v ? v : &vide_) {}
+
+Tsection& Tenregistrement::R(int i) { return section_feuille(i); }
+
+bool Tenregistrement::mode_embarque() const { return mode_gps_odometre || mode_gps_seul || mode_odometre_seul; }
+bool Tenregistrement::mode_avec_gps() const { return mode_gps_odometre || mode_gps_seul; }
+
+bool Tenregistrement::fix_recent() const {
+    // x_gps, y_gps alone cannot tell: the sheets dialog sets them to the
+    // sheet start, and a lost fix leaves the last one in place.
+    return comm_gps && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix < kAgeMaxiFix &&
+           x_gps != 0 && y_gps != 0;
+}
+
+// ---- the tick ---------------------------------------------------------------
+
+void Tenregistrement::tick() {
+    if (dans_tick_) return;
+    Garde garde(dans_tick_);
+    if (mode_embarque()) {
+        if ((mode_gps_odometre || mode_odometre_seul) && comm_dm5e) comm_dm5e->lit();
+        if ((mode_gps_odometre || mode_gps_seul) && comm_gps) comm_gps->lit();
+        for (int n = 0; n < 4; ++n)
+            if (adapte_position() != 1) break;
+    }
+    if (en_cours_ || mode_consultation) controle();
+}
+
+int Tenregistrement::adapte_position() {
+    int resultat = 0;
+    const bool feuille = feuille_chargee && nb_sections >= 1;
+    bool accepte = true;
+    if (feuille) {
+        bool ok_nouvelle = false, ok_precedente = false;
+        const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
+        const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
+        if (ok_nouvelle && ok_precedente) {
+            const std::int64_t debut = num::Round(static_cast<double>(R(1).pk_debut) * 1000.0);
+            if (std::llabs(nouvelle - precedente) > 1000 || nouvelle <= debut) accepte = false;
+        }
+    }
+
+    if (feuille || distance_courante != distance_precedente) {
+        // A wild reading leaves no trace: the track point goes back to the section start.
+        if (!accepte && en_cours_) {
+            x_gps = section_affichee.x_debut;
+            y_gps = section_affichee.y_debut;
+        }
+        if (accepte) {
+            double v = 0;
+            if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
+            distance_precedente = distance_courante;
+        }
+        const std::int64_t ecart =
+            num::Round((static_cast<double>(distance_km) - static_cast<double>(section_affichee.pk_debut)) * 1000.0);
+        vue_->affiche_inter_pr_fin(
+            QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart : section_affichee.abscisse_pr + ecart));
+
+        if (en_cours_ && feuille) {
+            const int cur = section_courante;
+            const Tsection r = R(cur);
+            const bool nouvelle = etat_feuille == kNouvelle;
+            const bool vingt_metres =
+                nouvelle && static_cast<double>(distance_km) - static_cast<double>(r.pk_debut) > 0.02;
+            if (distance_km >= r.pk_fin || vingt_metres) {
+                if (cur < nb_sections && nb_sections < kMaxSectionsSaisie) {
+                    enregistre_table(vingt_metres ? 2 : 1);
+                    resultat = 1;
+                } else {
+                    termine(false);
+                }
+                // Both GPS modes watch the track, so that no trace end is lost.
+                if (mode_avec_gps() && comm_gps) {
+                    vue_->affiche_points_libres(kMaxPointsGps - comm_gps->nb_points);
+                    if (comm_gps->nb_points > kMaxPointsGps - 50) {
+                        termine(false);
+                        resultat = 0;
+                    }
+                }
+            } else if (distance_km < r.pk_debut) {
+                if (cur > 1) {
+                    enregistre_table(1);
+                    resultat = 1;
+                } else {
+                    termine(false);
+                }
+            }
+        }
+    }
+
+    if (mode_embarque() && (x_gps != x_precedent || y_gps != y_precedent) && x_gps != 0 && y_gps != 0) {
+        vue_->suit_vehicule(static_cast<std::int32_t>(x_precedent), static_cast<std::int32_t>(y_precedent), x_gps, y_gps);
+        vue_->affiche_position(x_gps, y_gps, altitude_gps);
+    }
+    if (mode_avec_gps() && comm_gps) {
+        CouleurNote c = CouleurNote::Inchangee;
+        if (comm_gps->qualite == QStringLiteral("2")) c = CouleurNote::Blanc;
+        else if (comm_gps->qualite == QStringLiteral("1")) c = CouleurNote::Jaune;
+        else if (comm_gps->qualite == QStringLiteral("0")) c = CouleurNote::Rouge;
+        vue_->affiche_gps(comm_gps->hdop, comm_gps->satellites, comm_gps->altitude, c);
+    }
+    x_precedent = x_gps;
+    y_precedent = y_gps;
+    altitude_precedente = altitude_gps;
+    return resultat;
+}
+
+void Tenregistrement::controle() {
+    etat_boutons_precedent = etat_boutons;
+    const std::vector<BoutonPanel> boutons = vue_->boutons_panel();
+    const int n = std::min<int>(40, static_cast<int>(boutons.size()));
+    for (int i = 0; i < n; ++i) etat_boutons[i] = boutons[static_cast<size_t>(i)].enfonce ? QLatin1Char('1') : QLatin1Char('0');
+    if (etat_boutons != etat_boutons_precedent) adapte_enregistrement();
+}
+
+void Tenregistrement::adapte_enregistrement() {
+    const std::vector<BoutonPanel> boutons = vue_->boutons_panel();
+    for (int rangee = 1; rangee <= 9; ++rangee)
+        if (const char c = code_rangee(rangee, boutons)) section_affichee.set_code(rangee + 1, c);
+}
+
+// ---- start, cut, end ---------------------------------------------------------
+
+bool Tenregistrement::debute() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    Tsection& premier = R(1);
+    premier.pk_debut = static_cast<float>(static_cast<double>(num::Round(static_cast<double>(premier.pk_debut) * 1000.0)) / 1000.0);
+    const std::int64_t debut_m = num::Round(static_cast<double>(premier.pk_debut) * 1000.0);
+    const bool odometre = (mode_gps_odometre || mode_odometre_seul) && comm_dm5e;
+    const bool gps = mode_avec_gps() && comm_gps;
+    if (mode_embarque()) {
+        vue_->relache_boutons_panel();
+        if (odometre) comm_dm5e->purge();
+        if (gps) comm_gps->purge();
+    }
+    if (mode_gps_seul) {
+        distance_gps = 0;
+        x_gps_precedent = 0;
+        y_gps_precedent = 0;
+        distance_courante = QString::number(debut_m).rightJustified(5, QLatin1Char('0'));
+    }
+    if (gps) {
+        comm_gps->nb_points = 1;
+        enregistrement_gps = true;
+        comm_gps->point_courant.distance = static_cast<float>(debut_m);
+        coord_utm.fuseau = -1;
+    }
+    section_courante = 1;
+    if (!lit_premiere_section()) return false;
+    if (odometre) comm_dm5e->envoie_commande(QStringLiteral("0"), 2);
+    const bool nouvelle = etat_feuille == kNouvelle;
+    if (mode_embarque()) {
+        double v = 0;
+        if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
+        distance_precedente = distance_courante;
+        if (nouvelle && mode_avec_gps()) {
+            section_affichee.x_debut = section_affichee.x_fin = x_gps;
+            section_affichee.y_debut = section_affichee.y_fin = y_gps;
+        }
+    }
+    en_cours_ = true;
+    vue_->boutons_enregistrement(true);
+    if (mode_manuel) vue_->fleches(false, nb_sections > 1);
+    const Tsection& s1 = R(1);
+    vue_->panel_enregistrement(true, nouvelle, s1.sens == 1 ? s1.pr - 1 : s1.pr + 1);
+    return true;
+}
+
+void Tenregistrement::coupe() {
+    if (!en_cours_) return;
+    enregistre_table(mode_manuel ? 5 : 2);
+}
+
+void Tenregistrement::termine(bool depuis_bouton) {
+    // One end per recording: the rules may ask for it again within the
+    // same tick, on a buffer that the first end released.
+    if (!en_cours_) return;
+    vue_->minuterie(false);
+    if (depuis_bouton && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
+        vue_->minuterie(true);
+        return;
+    }
+    en_cours_ = false;
+    vue_->panel_enregistrement(false, false, 0);
+    const bool odometre = (mode_gps_odometre || mode_odometre_seul) && comm_dm5e;
+    if (odometre) comm_dm5e->envoie_commande(QStringLiteral(" "), 3);
+    if (mode_avec_gps()) enregistrement_gps = false;
+    if (mode_embarque()) {
+        enregistre_table(3);
+        vue_->centre_carte();
+    } else {
+        enregistre_table(6);
+    }
+    purge_tampon();
+    vue_->boutons_enregistrement(false);
+    vue_->mise_a_zero();
+    if (odometre) comm_dm5e->envoie_commande(QStringLiteral(" "), 2);
+    vue_->minuterie(true);
+}
+
+// ---- section operations -------------------------------------------------------
+
+void Tenregistrement::decale_sections() {
+    for (int i = nb_sections; i >= section_courante; --i) R(i + 1) = R(i);
+}
+
+void Tenregistrement::stocke_section() {
+    const bool gps = mode_avec_gps();
+    if (gps) {
+        section_affichee.x_fin = x_gps;
+        section_affichee.y_fin = y_gps;
+        section_affichee.z_fin = altitude_gps;
+    }
+    if (section_affichee.pk_fin >= section_affichee.pk_debut)
+        section_affichee.longueur = static_cast<double>(section_affichee.pk_fin) - static_cast<double>(section_affichee.pk_debut);
+    const int cur = section_courante;
+    R(cur) = section_affichee;
+    if (gps) vue_->dessine_section();
+    if (cur + 1 <= kCapaciteFeuille && cur + 1 <= nb_sections + 1) {
+        Tsection& suivant = R(cur + 1);
+        if (suivant.pr == section_affichee.pr)
+            suivant.abscisse_pr = abscisse_suivante(section_affichee.abscisse_pr, R(1).sens, section_affichee.longueur);
+    }
+}
+
+void Tenregistrement::interpole_fin(int k, bool interpole_z) {
+    Tsection& a = R(k);
+    const Tsection& entier = R(k + 1);
+    // An uncut record of no length has no direction to follow: the cut lies at its start.
+    const bool sans_longueur = !(entier.longueur > 0);
+    auto point = [&](std::int32_t debut, std::int32_t fin) {
+        if (sans_longueur) return debut;
+        const double v = static_cast<double>(debut) +
+                         static_cast<double>(num::Round((static_cast<double>(fin) - debut) / entier.longueur * a.longueur));
+        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+    };
+    a.x_fin = point(a.x_debut, entier.x_fin);
+    a.y_fin = point(a.y_debut, entier.y_fin);
+    if (interpole_z) a.z_fin = point(a.z_debut, entier.z_fin);
+}
+
+void Tenregistrement::debut_suivant_a_la_coupe(int k) {
+    const Tsection& a = R(k);
+    Tsection& b = R(k + 1);
+    b.pk_debut = a.pk_fin;
+    b.x_debut = a.x_fin;
+    b.y_debut = a.y_fin;
+    b.z_debut = a.z_fin;
+    b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+}
+
+void Tenregistrement::avance_par_distance() {
+    int cur = section_courante;
+    if (distance_km >= R(cur).pk_fin) {
+        ++cur;
+        report_classes = true;
+    } else {
+        if (cur > 1) --cur;
+        report_classes = false;
+    }
+    if (distance_km >= R(nb_sections).pk_fin) cur = nb_sections;
+    section_courante = std::clamp(cur, 1, std::max(1, nb_sections));
+    if (section_courante > 1) {
+        const Tsection& p = R(section_courante - 1);
+        Tsection& s = R(section_courante);
+        s.x_debut = p.x_fin;
+        s.y_debut = p.y_fin;
+        s.z_debut = p.z_fin;
+    }
+    lit_section();
+    vue_->dessine_section();
+}
+
+bool Tenregistrement::sauve_avec_questions(bool rappel, const std::function<void()>& prepare) {
+    bool prepare_fait = false;
+    std::int32_t points = comm_gps ? comm_gps->nb_points : 0;
+    for (;;) {
+        bool accord = oui(QStringLiteral("Sauvegarder feuille en cours ?"));
+        if (!accord && rappel) accord = oui(QStringLiteral("RAPPEL !!! Sauvegarder feuille en cours ?"));
+        if (!accord) return false;
+        if (!prepare_fait) {
+            prepare();
+            prepare_fait = true;
+            if (comm_gps) points = comm_gps->nb_points;
+        }
+        // A refused save may have completed the track already: the next try starts from it as it was.
+        if (comm_gps) comm_gps->nb_points = points;
+        if (vue_->sauvegarde(etat_feuille)) return true;
+        // Refused (no backup copy, trace not written): nothing was written and the buffer is kept; ask again.
+    }
+}
+
+void Tenregistrement::enregistre_table(int mode) {
+    if (!feuille_chargee || nb_sections < 1) return;
+    if (mode_embarque() && section_courante + 1 == nb_sections) son::avertissement();
+    const int cur = section_courante;
+    switch (mode) {
+    case 1:
+        if (section_affichee.pk_fin < section_affichee.pk_debut) section_affichee.pk_fin = section_affichee.pk_debut;
+        stocke_section();
+        avance_par_distance();
+        break;
+    case 2: {
+        // The accepted distance, not the raw reading: a refused jump must not cut.
+        const float d = distance_km;
+        if (d < section_affichee.pk_debut || nb_sections >= kMaxSectionsSaisie) return;
+        if (d >= R(cur).pk_fin) {
+            // At or past the end of the record: stored whole, the recording moves on.
+            if (section_affichee.pk_fin < section_affichee.pk_debut) section_affichee.pk_fin = section_affichee.pk_debut;
+            stocke_section();
+            avance_par_distance();
+            break;
+        }
+        decale_sections();
+        section_affichee.pk_fin = d;
+        stocke_section();
+        if (mode_odometre_seul) interpole_fin(cur, false);
+        debut_suivant_a_la_coupe(cur);
+        ++nb_sections;
+        avance_par_distance();
+        break;
+    }
+    case 3: {
+        const float fin_feuille = R(nb_sections).pk_fin;
+        const float d = std::min(distance_km, fin_feuille);
+        if (etat_feuille == kNouvelle) {
+            sauve_avec_questions(true, [&] {
+                section_affichee.pk_fin = std::max(d, section_affichee.pk_debut);
+                stocke_section();
+                nb_sections = section_courante;
+            });
+        } else if (std::fabs(static_cast<double>(d) - static_cast<double>(fin_feuille)) <= 0.02 + 1e-6) {
+            sauve_avec_questions(true, [&] { stocke_section(); });
+        } else {
+            sauve_avec_questions(true, [&] { termine_avant_fin(d); });
+        }
+        break;
+    }
+    case 4: stocke_section(); break;
+    case 5: {
+        const QString mini = QStringLiteral("Mini : ") + nombre_aligne(num::Round(static_cast<double>(section_affichee.pk_debut) * 1000.0), 8);
+        const QString maxi = QStringLiteral("Maxi : ") + nombre_aligne(num::Round(static_cast<double>(section_affichee.pk_fin) * 1000.0), 8);
+        const std::optional<QString> tape = vue_->demande_coupure(mini, maxi);
+        double v = 0;
+        if (tape && num::parseDouble(tape->trimmed(), v)) {
+            const float d = static_cast<float>(v / 1000.0);
+            if (section_affichee.pk_debut < d && d < section_affichee.pk_fin && nb_sections < kMaxSectionsSaisie) {
+                decale_sections();
+                section_affichee.pk_fin = d;
+                stocke_section();
+                interpole_fin(cur, true);
+                debut_suivant_a_la_coupe(cur);
+                ++nb_sections;
+                vue_->fleches(section_courante > 1, true);
+            }
+        }
+        lit_section();
+        vue_->dessine_section();
+        break;
+    }
+    case 6: sauve_avec_questions(false, [&] { stocke_section(); }); break;
+    default: break;
+    }
+}
+
+void Tenregistrement::termine_avant_fin(float d) {
+    const int cur = section_courante;
+    // Stopped early: the track no longer matches the sheet and is not written.
+    if (mode_avec_gps() && comm_gps) comm_gps->nb_points = 1;
+    const bool dedans = section_affichee.pk_debut < d && d < R(cur).pk_fin;
+    const bool au_debut = cur > 1 && d <= section_affichee.pk_debut;
+    const bool place = nb_sections < kCapaciteFeuille;
+    bool couper = false;
+    if (dedans && !place) {
+        msg::warning(QStringLiteral("Terminé avant fin feuille, pas de lissage\r"
+                                    "Feuille pleine (%1 sections) : pas de place pour la couper en deux,\r"
+                                    "elle est enregistrée entière")
+                         .arg(kCapaciteFeuille));
+    } else if (dedans || au_debut) {
+        couper = msg::show(msg::Icon::Warning,
+                           QStringLiteral("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"),
+                           msg::Buttons::YesNo) == msg::Answer::Yes;
+    }
+    std::optional<QString> numero;
+    if (couper) numero = vue_->numero_feuille_suivant();
+    if (!numero) {
+        stocke_section();
+        if (cur < nb_sections) {
+            const Tsection& a = R(cur);
+            Tsection& b = R(cur + 1);
+            b.x_debut = a.x_fin;
+            b.y_debut = a.y_fin;
+            b.z_debut = a.z_fin;
+        }
+        return;
+    }
+    int premier_nouveau = cur;
+    if (dedans) {
+        decale_sections();
+        ++nb_sections;
+        section_affichee.pk_fin = d;
+        stocke_section();
+        interpole_fin(cur, true);
+        debut_suivant_a_la_coupe(cur);
+        premier_nouveau = cur + 1;
+    }
+    const std::string n = numero->toStdString();
+    for (int i = premier_nouveau; i <= nb_sections; ++i) R(i).numero_feuille.assign(n);
+}
+
+void Tenregistrement::lit_section() {
+    if (!mode_consultation) {
+        if (!feuille_chargee || section_courante < 1 || section_courante > nb_sections) return;
+        section_affichee = R(section_courante);
+        if (section_courante > 1 && report_classes) {
+            const Tsection& p = R(section_courante - 1);
+            bool reporte = false;
+            if (etat_feuille == kNouvelle) {
+                section_affichee.largeur = p.largeur;
+                section_affichee.codes = p.codes;
+                // A point event is not carried on.
+                if (caracteristiques_unitaires[4]) section_affichee.set_code(5, '0');
+                reporte = true;
+            } else if (etat_feuille == kOuvrir) {
+                if (vue_->rangee_visible(0)) section_affichee.largeur = p.largeur;
+                for (int rangee = 1; rangee <= 9; ++rangee) {
+                    if (!vue_->rangee_visible(rangee)) continue;
+                    section_affichee.set_code(rangee + 1,
+                                              rangee == 4 && caracteristiques_unitaires[4] ? '0' : p.code(rangee + 1));
+                }
+                reporte = true;
+            }
+            // The next controle applies the buttons again.
+            if (reporte) etat_boutons = QString(40, QLatin1Char('5'));
+        }
+        vue_->affiche_pr(nombre_aligne(section_affichee.pr, 3), QString::number(section_affichee.abscisse_pr),
+                         nombre_aligne(section_affichee.pr, 3));
+        controle();
+    } else {
+        if (!fichier_sections.isOpen() || fichier_sections.size() < 1) return;
+        if (fichier_sections.eof()) fichier_sections.seek(0);
+        std::uint8_t tampon[Tsection::kSize];
+        if (fichier_sections.read(tampon, 1) != 1) return;
+        section_affichee = Tsection::decode(tampon);
+        vue_->affiche_pr(nombre_aligne(section_affichee.pr, 3), QString::number(section_affichee.abscisse_pr),
+                         nombre_aligne(section_affichee.pr, 3));
+    }
+    if (mode_manuel || mode_consultation) {
+        const std::int64_t l = num::Round((static_cast<double>(section_affichee.pk_fin) -
+                                           static_cast<double>(section_affichee.pk_debut)) * 1000.0);
+        vue_->affiche_inter_pr_fin(
+            QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - l : section_affichee.abscisse_pr + l));
+    }
+    if (mode_manuel)
+        vue_->affiche_pk(num::grouped(section_affichee.pk_debut, 3), num::grouped(section_affichee.pk_fin, 3));
+    if (vue_->panel_present() && (mode_consultation || mode_manuel)) vue_->applique_panel(section_affichee);
+    vue_->dessine_schema_courant();
+}
+
+bool Tenregistrement::lit_premiere_section() {
+    vue_->affiche_position(x_gps, y_gps, altitude_gps);
+    section_courante = 1;
+    lit_section();
+    const bool gps = mode_avec_gps();
+    if (gps && etat_feuille == kNouvelle) {
+        section_affichee.x_debut = section_affichee.x_fin = x_gps;
+        section_affichee.y_debut = section_affichee.y_fin = y_gps;
+        section_affichee.z_debut = section_affichee.z_fin = altitude_gps;
+    }
+    vue_->selectionne_voie(section_affichee);
+    vue_->dessine_section();
+    auto refuse = [&] {
+        purge_tampon();
+        vue_->mise_a_zero();
+        enregistrement_gps = false;
+        return false;
+    };
+    if (gps && !fix_recent()) {
+        msg::warning(QStringLiteral("SAISIE GPS IMPOSSIBLE, pas de XY"));
+        return refuse();
+    }
+    if (gps && etat_feuille == kOuvrir && (section_affichee.x_debut != x_gps || section_affichee.y_debut != y_gps)) {
+        auto n = [](std::int32_t v) { return QString::number(v).leftJustified(10, QLatin1Char(' ')); };
+        const QString texte = QStringLiteral("Votre position diffère de l'originale\r\rOriginale : x=") +
+                              n(section_affichee.x_debut) + QStringLiteral("y=") + n(section_affichee.y_debut) +
+                              QStringLiteral("\rActuelle : x=") + n(x_gps) + QStringLiteral("y=") + n(y_gps) +
+                              QStringLiteral("\r\rVoulez vous continuer?");
+        if (msg::show(msg::Icon::Warning, texte, msg::Buttons::YesNo) != msg::Answer::Yes) return refuse();
+        section_affichee.x_debut = x_gps;
+        section_affichee.y_debut = y_gps;
+        section_affichee.z_debut = altitude_gps;
+    }
+    return true;
+}
+
+void Tenregistrement::precedent() {
+    if (!feuille_chargee || section_courante <= 1) return;
+    enregistre_table(4);
+    --section_courante;
+    lit_section();
+    x_gps = section_affichee.x_fin;
+    y_gps = section_affichee.y_fin;
+    altitude_gps = section_affichee.z_fin;
+    vue_->dessine_section();
+    vue_->fleches(section_courante > 1, section_courante < nb_sections);
+    controle();
+}
+
+void Tenregistrement::suivant() {
+    if (!feuille_chargee || section_courante >= nb_sections) return;
+    enregistre_table(4);
+    ++section_courante;
+    lit_section();
+    x_gps = section_affichee.x_fin;
+    y_gps = section_affichee.y_fin;
+    altitude_gps = section_affichee.z_fin;
+    vue_->dessine_section();
+    vue_->fleches(section_courante > 1, section_courante < nb_sections);
+    vue_->affiche_position(x_gps, y_gps, altitude_gps);
+    controle();
+}

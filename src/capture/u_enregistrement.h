@@ -1,0 +1,160 @@
+#pragma once
+// The recording of a road: the polling tick, the rules by which each
+// accepted distance moves the recording along the sheet buffer (stepping
+// along an opened sheet, cutting every 20 m on a new one, ending at the end
+// of the sheet or of the track), the class codes taken from the panel's
+// buttons, the start and the end of a recording, and the section operations
+// they call (store, cut, end and save, load). Plain code over the shared
+// state; the recording window shows what it is told through VueSaisie.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/u_section.h"
+
+// One speed button of the class-button panel, in the order of its components.
+struct BoutonPanel {
+    QString nom;      // "l01c1" .. "l09c3" for the class buttons; other names are not classes
+    bool enfonce = false;
+};
+
+// Colour of the HDOP read-out by fix quality.
+enum class CouleurNote { Blanc, Jaune, Rouge, Inchangee };
+
+// What the rules ask of the recording window, the panel and the sheet
+// strip. Every method does nothing by default, so that tests override only
+// what they watch.
+class VueSaisie {
+public:
+    virtual ~VueSaisie() = default;
+
+    // Read-outs.
+    virtual void affiche_pr(const QString& /*pr_deb*/, const QString& /*inter_deb*/, const QString& /*pr_fin*/) {}
+    virtual void affiche_inter_pr_fin(const QString&) {}
+    virtual void affiche_pk(const QString& /*pkd*/, const QString& /*pkf*/) {}
+    virtual void affiche_position(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*altitude*/) {}
+    virtual void affiche_gps(const QString& /*hdop*/, const QString& /*satellites*/, const QString& /*altitude*/,
+                             CouleurNote) {}
+    virtual void affiche_points_libres(int) {}
+    virtual void selectionne_voie(const Tsection&) {}
+
+    // The vehicle moved: two dots on the zoom map (green at the previous
+    // position unless it is 0, 0; red at the new one), or the map redrawn
+    // around it when it left the view.
+    virtual void suit_vehicule(std::int32_t /*x_prec*/, std::int32_t /*y_prec*/, std::int32_t /*x*/, std::int32_t /*y*/) {}
+    // The loaded sheet drawn on the zoom map around the vehicle.
+    virtual void dessine_section() {}
+    // The live diagram of section_affichee.
+    virtual void dessine_schema_courant() {}
+    // The zoom map centred on the GPS position after a recording.
+    virtual void centre_carte() {}
+
+    // The panel of class buttons.
+    virtual bool panel_present() { return false; }
+    virtual std::vector<BoutonPanel> boutons_panel() { return {}; }
+    // The panel shows the width row (0) or the class row 1..9.
+    virtual bool rangee_visible(int) { return true; }
+    // Buttons and width box set from a section (manual and consultation modes).
+    virtual void applique_panel(const Tsection&) {}
+    virtual void relache_boutons_panel() {}
+    // Start and end of a recording on the panel (cursor, PR button, rows).
+    virtual void panel_enregistrement(bool /*en_cours*/, bool /*nouvelle*/, int /*pr_futur*/) {}
+
+    // The window's buttons: start hidden and end shown while a recording runs.
+    virtual void boutons_enregistrement(bool /*en_cours*/) {}
+    virtual void fleches(bool /*precedent*/, bool /*suivant*/) {}
+    virtual void minuterie(bool /*marche*/) {}
+    virtual void mise_a_zero() {}
+
+    // Sheet store: the save of the buffer (false when refused, nothing written).
+    virtual bool sauvegarde(const QString& /*operation*/) { return false; }
+    // Next free sheet number of the road of the buffer; nullopt when none.
+    virtual std::optional<QString> numero_feuille_suivant() { return std::nullopt; }
+    // The cut dialog; nullopt when cancelled.
+    virtual std::optional<QString> demande_coupure(const QString& /*mini*/, const QString& /*maxi*/) { return std::nullopt; }
+};
+
+// Room of the sheet buffer a recording may fill.
+constexpr int kMaxSectionsSaisie = 3490;
+// Age limit of the fix a GPS start needs, seconds.
+constexpr double kAgeMaxiFix = 5.0;
+
+class Tenregistrement {
+public:
+    explicit Tenregistrement(VueSaisie* vue = nullptr);
+    void vue(VueSaisie* v) { vue_ = v ? v : &vide_; }
+
+    // ---- the tick and the distance follow ----
+    // One tick of the 200 ms timer (the window lets pending events through
+    // after it). A tick reached while another runs (a box it opened lets
+    // the timer fire) does nothing.
+    void tick();
+    int adapte_position();
+    void controle();
+    void adapte_enregistrement();
+
+    // ---- start, cut, end ----
+    // "&Debut Enr."; false when the start was refused.
+    bool debute();
+    // "&Coupe se.".
+    void coupe();
+    // "F&in Enreg.": from the button (asks "Fin enregistrement ?" in the
+    // embedded modes) or from the rules (no question).
+    void termine(bool depuis_bouton);
+
+    // ---- section operations ----
+    void enregistre_table(int mode);
+    void decale_sections();
+    void stocke_section();
+    void lit_section();
+    bool lit_premiere_section();
+    // Navigation arrows.
+    void precedent();
+    void suivant();
+
+    bool en_cours() const { return en_cours_; }
+
+    // Fields of the window.
+    Tsection section_affichee;
+    float distance_km = 0;
+    QString distance_precedente;
+    QString etat_boutons = QString(40, QLatin1Char('0'));
+    QString etat_boutons_precedent = QString(40, QLatin1Char('0'));
+    double x_precedent = 0, y_precedent = 0, altitude_precedente = 0;
+
+private:
+    bool mode_embarque() const;
+    bool mode_avec_gps() const;
+    bool fix_recent() const;
+    void avance_par_distance();
+    // Mode 3 on an opened sheet ended more than 20 m before its end: the
+    // offer to cut it in two at the vehicle.
+    void termine_avant_fin(float d);
+    // Cut of record k at the distance d (km), inside it: the interpolated
+    // end (odometer only) and the next record's start.
+    void coupe_au_point(float d, bool interpole_xy, bool interpole_z);
+    void debut_suivant_a_la_coupe(int k);
+    void interpole_fin(int k, bool interpole_z);
+    // The save questions of modes 3 and 6, the buffer change once answered
+    // Yes, and the save repeated while the store refuses it.
+    bool sauve_avec_questions(bool rappel, const std::function<void()>& prepare);
+    Tsection& R(int i);
+
+    VueSaisie vide_;
+    VueSaisie* vue_;
+    bool en_cours_ = false;
+    bool dans_tick_ = false;
+};
+
+// Where the dots of the vehicle go on a zoom image of the given size:
+// Points when the pixel lies inside the image shrunk by 30 px on each side,
+// Redessine when it lies outside (the map follows the vehicle), Blanc when
+// |px| or |py| passes 16000 (painted white first, then redrawn).
+enum class SuiviCarte { Points, Redessine, Blanc };
+SuiviCarte suivi_carte(double px, double py, int largeur_image, int hauteur_image);
+
+// The code character of a row (1..9) from the pressed buttons: '1'..'4',
+// or 0 when no button of the row is pressed.
+char code_rangee(int rangee, const std::vector<BoutonPanel>& boutons);

@@ -1,0 +1,127 @@
+#include "capture/u_simulateurs.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+bool commence(const std::string& s, const char* mot) { return s.compare(0, 6, mot) == 0; }
+} // namespace
+
+void SimulateurOdometre::recoit(const std::string& octets) {
+    attente_ += octets;
+    while (attente_.size() >= 6) {
+        if (commence(attente_, "COMPTA")) {
+            compte = true;
+        } else if (commence(attente_, "STOPEA")) {
+            compte = false;
+        } else if (commence(attente_, "VISUEA") || commence(attente_, "AVANTA")) {
+        } else if (attente_[0] == 'A' && std::all_of(attente_.begin() + 1, attente_.begin() + 6, [](char c) {
+                       return c >= '0' && c <= '9';
+                   })) {
+            metres = std::stoi(attente_.substr(1, 5));
+            ++presets;
+        } else {
+            attente_.erase(0, 1); // noise
+            continue;
+        }
+        commandes += attente_.substr(0, 6) + " ";
+        attente_.erase(0, 6);
+    }
+}
+
+std::string SimulateurOdometre::avance(double dt) {
+    std::string trames;
+    while (dt > 1e-9) {
+        const double pas = std::min(dt, 0.1 - depuis_trame_);
+        if (compte) metres = std::clamp(metres + vitesse * pas, 0.0, 99999.0);
+        depuis_trame_ += pas;
+        dt -= pas;
+        if (depuis_trame_ >= 0.1 - 1e-9) {
+            depuis_trame_ = 0;
+            char b[8];
+            std::snprintf(b, sizeof b, "A%05d", static_cast<int>(std::lround(metres)));
+            trames += b;
+        }
+    }
+    return trames;
+}
+
+double vitesse_profil(const std::vector<SegmentVitesse>& profil, double t) {
+    for (const SegmentVitesse& s : profil) {
+        if (t < s.duree) return s.vitesse;
+        t -= s.duree;
+    }
+    return 0;
+}
+
+std::string phrase_gga(double lat, double lon, int qualite, double hdop, double altitude, int heure_s) {
+    auto ddmm = [](double v, int chiffres) {
+        const double a = std::fabs(v);
+        int d = static_cast<int>(a);
+        double m = std::round((a - d) * 60.0 * 1e6) / 1e6;
+        if (m >= 60.0) {
+            m -= 60.0;
+            ++d;
+        }
+        char b[32];
+        std::snprintf(b, sizeof b, "%0*d%09.6f", chiffres, d, m);
+        return std::string(b);
+    };
+    char heure[16];
+    std::snprintf(heure, sizeof heure, "%02d%02d%02d.00", (heure_s / 3600) % 24, (heure_s / 60) % 60, heure_s % 60);
+    const bool fix = qualite > 0;
+    char reste[64];
+    std::snprintf(reste, sizeof reste, ",%d,08,%.1f,%.1f,M,46.9,M,,", qualite, hdop, altitude);
+    const std::string corps = std::string("GPGGA,") + heure + "," + (fix ? ddmm(lat, 2) : "") + "," +
+                              (fix ? (lat < 0 ? "S" : "N") : "") + "," + (fix ? ddmm(lon, 3) : "") + "," +
+                              (fix ? (lon < 0 ? "W" : "E") : "") + reste;
+    unsigned s = 0;
+    for (char c : corps) s ^= static_cast<unsigned char>(c);
+    char fin[8];
+    std::snprintf(fin, sizeof fin, "*%02X\r\n", s);
+    return "$" + corps + fin;
+}
+
+bool JournalNmea::charge(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    lignes_.clear();
+    i_ = 0;
+    while (!f.atEnd()) {
+        QByteArray l = f.readLine().trimmed();
+        if (l.startsWith('$')) lignes_.push_back(l.toStdString() + "\r\n");
+    }
+    return !lignes_.empty();
+}
+
+std::string JournalNmea::seconde_suivante() {
+    std::string r;
+    if (lignes_.empty()) return r;
+    for (std::size_t n = 0; n < lignes_.size(); ++n) {
+        if (i_ >= lignes_.size()) i_ = 0;
+        const std::string& l = lignes_[i_++];
+        r += l;
+        if (l.compare(3, 3, "GGA") == 0) break;
+    }
+    return r;
+}
+
+std::vector<std::string> JournalNmea::gga() const {
+    std::vector<std::string> r;
+    for (const std::string& l : lignes_)
+        if (l.size() > 6 && l.compare(3, 3, "GGA") == 0) r.push_back(l);
+    return r;
+}
+
+std::optional<PositionVoie> position_sur_voie(const std::vector<Tsection>& sections, double metres) {
+    const double km = metres / 1000.0;
+    for (const Tsection& s : sections) {
+        if (km < s.pk_debut || km > s.pk_fin) continue;
+        const double l = static_cast<double>(s.pk_fin) - s.pk_debut;
+        const double t = l > 0 ? (km - s.pk_debut) / l : 0;
+        return PositionVoie{s.x_debut + t * (s.x_fin - s.x_debut), s.y_debut + t * (s.y_fin - s.y_debut)};
+    }
+    return std::nullopt;
+}

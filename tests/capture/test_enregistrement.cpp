@@ -1,0 +1,454 @@
+// The rules of a recording without its window: the distance follow along a
+// new or an opened sheet, the cuts, the end and the save, and the faults of
+// the distance, the track, the GPS start and the save that they guard against.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "aide_saisie.h"
+#include "core/u_fichier_sections.h"
+#include "platform/messages.h"
+#include "platform/son.h"
+
+using namespace aide;
+using testsupport::Scratch;
+
+namespace {
+
+const QString kQuestionSauve = QStringLiteral("Sauvegarder feuille en cours ?");
+const QString kQuestionCoupe = QStringLiteral("Couper feuille en deux");
+
+class Saisie : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remet_saisie();
+        horloge.setDate(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        messages.setFallback(msg::Answer::Yes);
+    }
+    void TearDown() override {
+        fichier_sections.close();
+        remet_saisie();
+    }
+
+    // The year holds `fichier`; the buffer `tampon` is loaded as `etat`, in the mode of `tag`.
+    void prepare(const std::vector<Tsection>& fichier, const std::vector<Tsection>& tampon, const QString& etat, int tag) {
+        avant = encode_sections(fichier);
+        chemin = annee(scratch, avant);
+        vue.chemin_sections = chemin;
+        ouvre_fichier_sections();
+        charge_tampon(tampon);
+        etat_feuille = etat;
+        choisit_mode_saisie(tag);
+        if (tag == kTagGpsOdometre || tag == kTagGpsSeul) {
+            comm_gps = new tcomm_gps;
+            envoie(*comm_gps, gga(48.1, 1.5));
+        }
+        distance_courante = QString::number(std::lround(tampon.front().pk_debut * 1000));
+    }
+    void lis(int metres) {
+        distance_courante = QString::number(metres);
+        horloge.advance(0.2);
+        // The receiver gives a fix along the road at each reading.
+        if (comm_gps) envoie(*comm_gps, gga(48.1 + metres * 1e-5, 1.5));
+        e.tick();
+    }
+    std::vector<Tsection> fichier() { return decode_sections(testsupport::readAll(chemin)); }
+    std::vector<Tsection> feuille_du_fichier(const char* voie, const char* num) {
+        std::vector<Tsection> r;
+        for (const Tsection& s : fichier())
+            if (s.voie.view() == voie && s.numero_feuille.view() == num) r.push_back(s);
+        return r;
+    }
+    int questions(const QString& fragment) {
+        int n = 0;
+        for (const auto& m : messages.shown) n += m.text.contains(fragment);
+        return n;
+    }
+
+    Scratch scratch;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    son::Compteur sons;
+    VueEssai vue;
+    Tenregistrement e{&vue};
+    QString chemin;
+    QByteArray avant;
+};
+
+std::vector<Tsection> ouverte_3() {
+    return {rec("B", "01", 0, 0.4), rec("B", "01", 0.4, 0.8), rec("B", "01", 0.8, 1.2)};
+}
+
+// ---- edge cases of the follow -------------------------------------------------
+
+TEST_F(Saisie, OnANewSheetReadingsOf5_15_25MetresGiveOneCutAt25) {
+    prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+    distance_courante = "2000";
+    ASSERT_TRUE(e.debute());
+    for (int m : {2005, 2015}) lis(m);
+    EXPECT_EQ(nb_sections, 30);
+    lis(2025);
+    EXPECT_EQ(nb_sections, 31);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_FLOAT_EQ(feuille_sections[1].pk_fin, 2.025f);
+    EXPECT_FLOAT_EQ(feuille_sections[2].pk_debut, 2.025f);
+    EXPECT_FLOAT_EQ(feuille_sections[2].pk_fin, 3.0f);
+    EXPECT_EQ(feuille_sections[1].x_fin, x_gps);
+    EXPECT_EQ(feuille_sections[2].x_debut, x_gps);
+}
+
+TEST_F(Saisie, OpenedSheetStepsForwardBackAndIgnoresWildReadings) {
+    std::vector<Tsection> f = {rec("B", "01", 0, 0.15), rec("B", "01", 0.15, 0.4), rec("B", "01", 0.4, 1.0)};
+    prepare(f, f, "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(160);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_TRUE(report_classes);
+    lis(1500); // a jump of more than 1000 m
+    EXPECT_FLOAT_EQ(e.distance_km, 0.16f);
+    EXPECT_EQ(section_courante, 2);
+    lis(0); // the sheet start itself
+    EXPECT_FLOAT_EQ(e.distance_km, 0.16f);
+    lis(140); // reversing
+    EXPECT_EQ(section_courante, 1);
+    EXPECT_FALSE(report_classes);
+    lis(450);
+    EXPECT_EQ(section_courante, 3);
+    EXPECT_EQ(nb_sections, 3);
+}
+
+TEST_F(Saisie, NewSheetEndedAt461MetresOnItsSection22KeepsTwentyTwoSections) {
+    prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+    distance_courante = "2000";
+    ASSERT_TRUE(e.debute());
+    for (int i = 1; i <= 21; ++i) lis(2000 + 21 * i);
+    EXPECT_EQ(section_courante, 22);
+    lis(2461);
+    e.termine(true);
+    const auto s = feuille_du_fichier("B", "02");
+    ASSERT_EQ(s.size(), 22u);
+    EXPECT_FLOAT_EQ(s.back().pk_fin, 2.461f);
+    EXPECT_FLOAT_EQ(s.back().pk_debut, 2.441f);
+    EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+    EXPECT_EQ(questions(kQuestionSauve), 1);
+    EXPECT_FALSE(feuille_chargee);
+}
+
+TEST_F(Saisie, OpenedSheetEndedEarlyOffersTheCutInTwoOnlyPast20Metres) {
+    struct Cas {
+        int fin;
+        bool question;
+        std::vector<std::string> feuilles;
+        float fin_01;
+    };
+    for (const Cas& c : {Cas{1185, false, {"B/01:3"}, 1.2f}, Cas{1150, true, {"B/01:3", "B/05:1"}, 1.15f}}) {
+        SCOPED_TRACE(c.fin);
+        messages.shown.clear();
+        prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagOdometreSeul);
+        ASSERT_TRUE(e.debute());
+        for (int m = 100; m < c.fin; m += 100) lis(m);
+        lis(c.fin);
+        e.termine(true);
+        EXPECT_EQ(questions(kQuestionCoupe), c.question ? 1 : 0);
+        const QByteArray apres = testsupport::readAll(chemin);
+        EXPECT_EQ(feuilles_de(apres), c.feuilles);
+        EXPECT_EQ(defauts(apres), "");
+        EXPECT_FLOAT_EQ(feuille_du_fichier("B", "01").back().pk_fin, c.fin_01);
+        if (c.question) {
+            const auto n = feuille_du_fichier("B", "05");
+            EXPECT_FLOAT_EQ(n[0].pk_debut, 1.15f);
+            EXPECT_FLOAT_EQ(n[0].pk_fin, 1.2f);
+            EXPECT_EQ(n[0].x_debut, feuille_du_fichier("B", "01").back().x_fin);
+        }
+        fichier_sections.close();
+    }
+}
+
+TEST_F(Saisie, ATypedCutMustLieStrictlyInsideTheSection) {
+    prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagManuel);
+    ASSERT_TRUE(e.debute());
+    for (const char* refuse : {"0", "400", "abc", "-5"}) {
+        vue.coupure = QString(refuse);
+        e.coupe();
+        EXPECT_EQ(nb_sections, 3) << refuse;
+    }
+    EXPECT_EQ(vue.mini, "Mini :        0");
+    EXPECT_EQ(vue.maxi, "Maxi :      400");
+    vue.coupure = QStringLiteral("100");
+    e.coupe();
+    ASSERT_EQ(nb_sections, 4);
+    EXPECT_EQ(section_courante, 1);
+    EXPECT_FLOAT_EQ(feuille_sections[1].pk_fin, 0.1f);
+    EXPECT_EQ(feuille_sections[1].x_fin, 100); // a quarter of the way from 0 to 400
+    EXPECT_FLOAT_EQ(feuille_sections[2].pk_debut, 0.1f);
+    EXPECT_EQ(feuille_sections[2].x_debut, 100);
+    EXPECT_NEAR(feuille_sections[2].longueur, 0.3, 1e-6);
+}
+
+TEST_F(Saisie, ClassesCarryForwardOnANewSheetButNotAPointEvent) {
+    prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+    caracteristiques_unitaires[4] = 1;
+    distance_courante = "2000";
+    ASSERT_TRUE(e.debute());
+    for (int k = 2; k <= 10; ++k) e.section_affichee.set_code(k, '2');
+    e.section_affichee.largeur = 7.5;
+    lis(2030);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_EQ(e.section_affichee.code(5), '0');
+    for (int k : {2, 3, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(e.section_affichee.code(k), '2') << k;
+    EXPECT_DOUBLE_EQ(e.section_affichee.largeur, 7.5);
+    EXPECT_EQ(e.etat_boutons, QString(40, '5'));
+}
+
+TEST_F(Saisie, OnAnOpenedSheetHiddenRowsKeepTheirOwnCodes) {
+    auto f = ouverte_3();
+    f[1].set_code(4, '1');
+    f[1].set_code(3, '1');
+    prepare(f, f, "Ouvrir", kTagOdometreSeul);
+    vue.visibles[3] = false;
+    ASSERT_TRUE(e.debute());
+    e.section_affichee.set_code(4, '2');
+    e.section_affichee.set_code(3, '2');
+    lis(450);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_EQ(e.section_affichee.code(4), '1');
+    EXPECT_EQ(e.section_affichee.code(3), '2');
+}
+
+TEST_F(Saisie, ACutWithTheOdometerOnlyLiesOnTheStraightLineOfTheSection) {
+    auto f = ouverte_3();
+    f[0].y_debut = 1000;
+    f[0].y_fin = 1800;
+    prepare(f, f, "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(100);
+    e.coupe();
+    ASSERT_EQ(nb_sections, 4);
+    EXPECT_EQ(feuille_sections[1].x_fin, 100);
+    EXPECT_EQ(feuille_sections[1].y_fin, 1200);
+    EXPECT_EQ(feuille_sections[2].y_debut, 1200);
+    EXPECT_EQ(section_courante, 2);
+}
+
+TEST_F(Saisie, TheAbscissaFollowsOnAlongTheSameReferencePoint) {
+    for (std::uint8_t sens : {0, 1}) {
+        std::vector<Tsection> f = {rec("B", "01", 0, 0.15, sens), rec("B", "01", 0.15, 0.4, sens)};
+        for (auto& s : f) s.pr = 12;
+        f[0].abscisse_pr = 300;
+        prepare(f, f, "Ouvrir", kTagOdometreSeul);
+        ASSERT_TRUE(e.debute());
+        lis(160);
+        EXPECT_EQ(feuille_sections[2].abscisse_pr, sens == 0 ? 450 : 150);
+        EXPECT_EQ(e.section_affichee.abscisse_pr, sens == 0 ? 450 : 150);
+        fichier_sections.close();
+        purge_tampon();
+    }
+}
+
+TEST_F(Saisie, TheLastSectionButOneBeepsAndThePanelSetsTheCodes) {
+    prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    vue.boutons = {{"l01c2", true}, {"l05c1", false}, {"l05c3", true}, {"l05c4", true}, {"pr", true}};
+    lis(100);
+    EXPECT_EQ(e.section_affichee.code(2), '2');
+    EXPECT_EQ(e.section_affichee.code(6), '3'); // two pressed: the lower level
+    EXPECT_EQ(e.etat_boutons.left(5), "10111");
+    lis(450);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_EQ(sons.avertissements, 0);
+    lis(850); // leaving section 2 of 3
+    EXPECT_EQ(sons.avertissements, 1);
+}
+
+TEST_F(Saisie, InConsultationTheNextRecordOfTheFileIsReadAndTheEndWrapsToTheFirst) {
+    prepare(ouverte_3(), ouverte_3(), "", kTagManuel);
+    purge_tampon();
+    mode_manuel = false;
+    mode_consultation = true;
+    fichier_sections.seek(2);
+    e.lit_section();
+    EXPECT_FLOAT_EQ(e.section_affichee.pk_debut, 0.8f);
+    e.lit_section();
+    EXPECT_FLOAT_EQ(e.section_affichee.pk_debut, 0.0f);
+    EXPECT_EQ(vue.inter_pr_fin, "400");
+    mode_consultation = false;
+}
+
+TEST(SuiviCarte, DotsInsideTheInnerRectangleRedrawOutsideWhiteFarAway) {
+    EXPECT_EQ(suivi_carte(40, 40, 800, 600), SuiviCarte::Points);
+    EXPECT_EQ(suivi_carte(20, 300, 800, 600), SuiviCarte::Redessine);
+    EXPECT_EQ(suivi_carte(400, 590, 800, 600), SuiviCarte::Redessine);
+    EXPECT_EQ(suivi_carte(16001, 300, 800, 600), SuiviCarte::Blanc);
+    EXPECT_EQ(suivi_carte(NAN, 300, 800, 600), SuiviCarte::Blanc);
+}
+
+// ---- faults ---------------------------------------------------------------------
+
+// A new sheet driven across its 1 km boundaries at several speeds and phases
+// of the odometer: the 20 m rule and the record end fall in one tick now and then.
+TEST_F(Saisie, KilometreBoundariesAtEverySpeedKeepTheSheetInOrder) {
+    for (double kmh : {30.0, 50.0, 90.0}) {
+        for (int phase = 0; phase < 10; ++phase) {
+            SCOPED_TRACE(testing::Message() << kmh << " km/h, phase " << phase);
+            messages.shown.clear();
+            prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+            distance_courante = "2000";
+            ASSERT_TRUE(e.debute());
+            // The speed wavers by a tenth around its mean, as a driver's does.
+            int derniere = 0;
+            double parcouru = phase;
+            for (int i = 1; derniere < 4300; ++i) {
+                parcouru += kmh / 3.6 * 0.2 * (1.0 + 0.1 * std::sin(0.7 * i + phase));
+                derniere = 2000 + static_cast<int>(std::lround(parcouru));
+                lis(derniere);
+            }
+            e.termine(true);
+            const QByteArray apres = testsupport::readAll(chemin);
+            EXPECT_EQ(defauts(apres), "");
+            const auto s = feuille_du_fichier("B", "02");
+            ASSERT_FALSE(s.empty());
+            for (size_t k = 0; k < s.size(); ++k) {
+                EXPECT_GE(s[k].longueur, 0.0) << k;
+                EXPECT_NEAR(s[k].longueur, double(s[k].pk_fin) - double(s[k].pk_debut), 1e-6) << k;
+                if (k) {
+                    EXPECT_EQ(s[k].pk_debut, s[k - 1].pk_fin) << k;
+                }
+            }
+            EXPECT_FLOAT_EQ(s.back().pk_fin, derniere / 1000.0f);
+            fichier_sections.close();
+        }
+    }
+}
+
+TEST_F(Saisie, AWildFrameIsNeitherCutNorTakenAsTheEnd) {
+    prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(100);
+    lis(5100); // refused: more than 1000 m from the last accepted reading
+    e.coupe();
+    ASSERT_EQ(nb_sections, 4);
+    EXPECT_FLOAT_EQ(feuille_sections[1].pk_fin, 0.1f);
+    EXPECT_NEAR(feuille_sections[2].longueur, 0.3, 1e-6);
+    messages.answer(msg::Answer::Yes).answer(msg::Answer::Yes).answer(msg::Answer::No);
+    e.termine(true);
+    // Stopped at 0.1 km, far from the end at 1.2 km.
+    EXPECT_EQ(questions(kQuestionCoupe), 1);
+    const auto s = feuille_du_fichier("B", "01");
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+}
+
+TEST_F(Saisie, AFullTrackAtTheLastSectionEndsTheRecordingOnce) {
+    std::vector<Tsection> f = {rec("B", "01", 0, 0.1), rec("B", "01", 0.1, 0.2)};
+    prepare(f, f, "Ouvrir", kTagGpsOdometre);
+    ASSERT_TRUE(e.debute());
+    comm_gps->nb_points = 7000;
+    lis(150);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_TRUE(e.en_cours());
+    comm_gps->nb_points = 7951;
+    lis(250);
+    EXPECT_FALSE(e.en_cours());
+    EXPECT_EQ(questions(kQuestionSauve), 1);
+    EXPECT_EQ(vue.remises, 1);
+    EXPECT_EQ(vue.sauvegardes, 1);
+}
+
+TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
+    struct Cas {
+        const char* nom;
+        double age; // seconds since the last fix; negative: never one
+        bool part;
+    };
+    for (const Cas& c : {Cas{"silent receiver", -1, false}, Cas{"fix 6 s old", 6, false}, Cas{"fix 4 s old", 4, true}}) {
+        SCOPED_TRACE(c.nom);
+        messages.shown.clear();
+        auto f = ouverte_3();
+        for (auto& s : f) s.y_debut = s.y_fin = 5300000;
+        prepare(f, f, "Ouvrir", kTagGpsOdometre);
+        if (c.age < 0) {
+            delete comm_gps;
+            comm_gps = new tcomm_gps;
+            envoie(*comm_gps, gga(0, 0, 0));
+        }
+        horloge.advance(std::max(0.0, c.age));
+        // The sheets dialog put the map on the sheet start.
+        x_gps = f[0].x_debut + 1;
+        y_gps = f[0].y_debut;
+        EXPECT_EQ(e.debute(), c.part);
+        EXPECT_EQ(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY"), !c.part);
+        if (!c.part) {
+            EXPECT_FALSE(feuille_chargee);
+            EXPECT_FALSE(enregistrement_gps);
+            EXPECT_EQ(testsupport::readAll(chemin), avant);
+        }
+        fichier_sections.close();
+        remet_saisie();
+    }
+}
+
+TEST_F(Saisie, AFullOpenedSheetEndedEarlyIsSavedWholeWithoutTheCutOffer) {
+    const auto f = feuille("B", "01", 0, kCapaciteFeuille, 0.002);
+    prepare(f, f, "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(1); // inside section 1: a forward step would end the recording at 3490 sections
+    ASSERT_TRUE(e.en_cours());
+    e.termine(true);
+    EXPECT_EQ(questions(kQuestionCoupe), 0);
+    EXPECT_TRUE(messages.saw("pas de place pour la couper en deux"));
+    const auto s = feuille_du_fichier("B", "01");
+    EXPECT_EQ(s.size(), static_cast<size_t>(kCapaciteFeuille));
+    EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+}
+
+class CopieEnPanne : public FichiersSauvegarde {
+public:
+    int pannes = 1;
+    QString copie_sauvegarde(const QString& c) override {
+        if (pannes > 0) {
+            --pannes;
+            return {};
+        }
+        return FichiersSauvegarde::copie_sauvegarde(c);
+    }
+};
+
+TEST_F(Saisie, ARefusedSaveKeepsTheRecordingAndAsksAgain) {
+    CopieEnPanne panne;
+    vue.fichiers = &panne;
+    prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+    distance_courante = "2000";
+    ASSERT_TRUE(e.debute());
+    for (int m = 2010; m <= 2300; m += 10) lis(m);
+    const int points = comm_gps->nb_points;
+    e.termine(true);
+    EXPECT_TRUE(messages.saw("Copie de sauvegarde"));
+    EXPECT_EQ(questions(kQuestionSauve), 2);
+    EXPECT_EQ(vue.sauvegardes, 2);
+    const auto s = feuille_du_fichier("B", "02");
+    ASSERT_FALSE(s.empty());
+    EXPECT_FLOAT_EQ(s.back().pk_fin, 2.3f);
+    EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+    // The trace holds the track once, with its two ends.
+    const QFileInfo trace(scratch.file("2024/levesGPS/B_02.gps"));
+    ASSERT_TRUE(trace.exists());
+    EXPECT_EQ(trace.size(), 17 * (points + 1));
+}
+
+TEST_F(Saisie, ARefusedSaveDeclinedTwiceDropsTheRecording) {
+    CopieEnPanne panne;
+    vue.fichiers = &panne;
+    prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(500);
+    // Save, the refusal box, then the save declined twice.
+    messages.answer(msg::Answer::Yes).answer(msg::Answer::Ok).answer(msg::Answer::Abort).answer(msg::Answer::Abort);
+    lis(1300); // past the end: ended by the rules, without "Fin enregistrement ?"
+    EXPECT_FALSE(messages.saw("Fin enregistrement ?"));
+    EXPECT_EQ(vue.sauvegardes, 1);
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+// Whole sheets recorded through the recording window in each capture mode:
+// the odometer and the GPS receiver played on pseudo-terminals by the
+// simulators, the ticks called under a fake clock. Afterwards the sections
+// file keeps its order, the recorded sheet is continuous and ends at the
+// driven distance, the other sheets are untouched, and the trace holds the
+// receiver's fixes between the sheet's two ends.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/UTMUPS.hpp>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <set>
+
+#include "aide_saisie.h"
+#include "capture/d_coupe_section.h"
+#include "capture/f_saisie.h"
+#include "capture/u_simulateurs.h"
+#include "core/f_feuill.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_ordre_sections.h"
+#include "platform/messages.h"
+#include "support/pty.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+using namespace aide;
+
+namespace {
+
+// A road near the recorded boat (UTM zone 31 north), 1.2 km in three sections.
+std::vector<Tsection> route_b() {
+    std::vector<Tsection> f = {rec("B", "01", 0, 0.4), rec("B", "01", 0.4, 0.8), rec("B", "01", 0.8, 1.2)};
+    for (size_t i = 0; i < f.size(); ++i) {
+        f[i].x_debut = 688000 + static_cast<std::int32_t>(400 * i);
+        f[i].x_fin = f[i].x_debut + 400;
+        f[i].y_debut = f[i].y_fin = 5857000;
+    }
+    return f;
+}
+
+struct Annee {
+    std::vector<Tsection> sections = concat({feuille("A", "01", 0, 2), route_b(), feuille("D", "01", 0, 3)});
+};
+
+// The sheet a "Nouvelle" starts from: 30 sections of 1 km from `debut`.
+std::vector<Tsection> nouvelle(const char* voie, const char* num, double debut) { return feuille(voie, num, debut, 30); }
+
+class EnregistrementComplet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remet_saisie();
+        horloge.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+        messages.setFallback(msg::Answer::Yes);
+        repertoire_programme = scratch.path() + "/";
+        scratch.write("Orvel.ini", QStringLiteral("[ODOMETRE]\r\nport=1\r\n[GPS]\r\nport=5\r\n[PORTS]\r\nCOM1=%1\r\nCOM5=%2\r\n")
+                                       .arg(pty_odometre.name(), pty_gps.name())
+                                       .toLatin1());
+        chemin = annee(scratch, encode_sections(Annee{}.sections));
+        scratch.write("2024/fichvoie.dat", "A\r\nB\r\nC\r\nD\r\n");
+        ASSERT_TRUE(journal.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
+        fenetre = new Tfenetre_saisie;
+        fenetre->ouvre_pour_saisie();
+    }
+    void TearDown() override {
+        fenetre->ferme_ports();
+        delete fenetre;
+        fichier_sections.close();
+        repertoire_programme.clear();
+        remet_saisie();
+    }
+
+    void mode(int tag) {
+        fenetre->type_saisie_Click(tag);
+        fenetre->Timer_serie->stop(); // the test gives the ticks
+    }
+    // The sheet chosen in the sheets dialog: the buffer loaded and the odometer preset.
+    void choisit(const std::vector<Tsection>& f, const char* etat) {
+        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
+        charge_tampon(f);
+        etat_feuille = etat;
+        if (comm_dm5e) comm_dm5e->envoie_commande("0", 1);
+        fenetre->bouton_debute_enregistrement->show();
+    }
+    // One tick of 200 ms: the devices answer and send, then the window polls.
+    void tick() {
+        t += 0.2;
+        ++n;
+        if (comm_dm5e) {
+            odometre.vitesse = vitesse_profil(profil, t);
+            odometre.recoit(pty_odometre.receive(0));
+            pty_odometre.deliver(odometre.avance(0.2));
+        }
+        if (comm_gps && n % 5 == 0 && gps_actif) pty_gps.deliver(journal.seconde_suivante());
+        horloge.advance(0.2);
+        fenetre->Timer_serieTimer();
+        fenetre->Timer_serie->stop();
+    }
+    double duree_profil() const {
+        double d = 0;
+        for (const auto& s : profil) d += s.duree;
+        return d;
+    }
+    // Drives the profile (or the whole log) and ends the recording.
+    void roule(int ticks_maxi) {
+        for (int i = 0; i < ticks_maxi && fenetre->enregistrement.en_cours(); ++i) tick();
+        if (fenetre->enregistrement.en_cours()) fenetre->bouton_fin_enregistrementClick();
+    }
+
+    std::vector<Tsection> feuille_du_fichier(const char* voie, const char* num) {
+        std::vector<Tsection> r;
+        for (const Tsection& s : decode_sections(testsupport::readAll(chemin)))
+            if (s.voie.view() == voie && s.numero_feuille.view() == num) r.push_back(s);
+        return r;
+    }
+    // Every record of the file that is not of the sheets named is the same, byte for byte, as before.
+    void autres_intactes(const QByteArray& avant, std::set<std::string> feuilles) {
+        auto autres = [&](const QByteArray& c) {
+            QByteArray r;
+            for (const Tsection& s : decode_sections(c))
+                if (!feuilles.count(std::string(s.voie.view()) + "/" + std::string(s.numero_feuille.view()))) {
+                    const auto b = s.bytes();
+                    r.append(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+                }
+            return r;
+        };
+        EXPECT_EQ(autres(testsupport::readAll(chemin)), autres(avant));
+    }
+    void continue_et_finit(const std::vector<Tsection>& s, double fin_km) {
+        ASSERT_FALSE(s.empty());
+        for (size_t k = 0; k < s.size(); ++k) {
+            EXPECT_GE(s[k].longueur, 0.0) << k;
+            EXPECT_NEAR(s[k].longueur, double(s[k].pk_fin) - double(s[k].pk_debut), 1e-6) << k;
+            if (k) {
+                EXPECT_EQ(s[k].pk_debut, s[k - 1].pk_fin) << k;
+                EXPECT_EQ(s[k].x_debut, s[k - 1].x_fin) << k;
+                EXPECT_EQ(s[k].y_debut, s[k - 1].y_fin) << k;
+            }
+        }
+        EXPECT_NEAR(s.back().pk_fin, fin_km, 1e-6);
+        EXPECT_TRUE(verifie_ordre_sections(testsupport::readAll(chemin)).empty());
+    }
+    // The trace: whole points, distances not decreasing, ends at the sheet's ends, fixes of the log between.
+    void trace_conforme(const QString& nom, const std::vector<Tsection>& s) {
+        const QByteArray t = testsupport::readAll(scratch.file("2024/levesGPS/" + nom));
+        ASSERT_GT(t.size(), 2 * Tpoint_gps::kSize);
+        ASSERT_EQ(t.size() % Tpoint_gps::kSize, 0);
+        std::vector<Tpoint_gps> p;
+        for (int i = 0; i < t.size(); i += Tpoint_gps::kSize)
+            p.push_back(Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(t.constData()) + i));
+        // About one point a second of driving.
+        EXPECT_GT(p.size(), 30u);
+        for (size_t i = 1; i < p.size(); ++i) EXPECT_GE(p[i].distance, p[i - 1].distance) << i;
+        EXPECT_EQ(p.front().x, s.front().x_debut);
+        EXPECT_EQ(p.front().y, s.front().y_debut);
+        EXPECT_FLOAT_EQ(p.front().distance, s.front().pk_debut * 1000.0f);
+        EXPECT_EQ(p.back().x, s.back().x_fin);
+        EXPECT_EQ(p.back().y, s.back().y_fin);
+        EXPECT_FLOAT_EQ(p.back().distance, s.back().pk_fin * 1000.0f);
+        std::vector<std::pair<double, double>> fixes;
+        for (const std::string& l : journal.gga()) {
+            double lat = 0, lon = 0;
+            char ns = 0, eo = 0;
+            if (std::sscanf(l.c_str(), "$GPGGA,%*[^,],%lf,%c,%lf,%c", &lat, &ns, &lon, &eo) != 4) continue;
+            lat = std::floor(lat / 100) + std::fmod(lat, 100) / 60;
+            lon = std::floor(lon / 100) + std::fmod(lon, 100) / 60;
+            int zone = 0;
+            bool nord = true;
+            double x = 0, y = 0;
+            GeographicLib::UTMUPS::Forward(ns == 'S' ? -lat : lat, eo == 'W' ? -lon : lon, zone, nord, x, y);
+            fixes.emplace_back(x, y);
+        }
+        for (size_t i = 1; i + 1 < p.size(); ++i) {
+            double meilleur = 1e18;
+            for (const auto& f : fixes) meilleur = std::min(meilleur, std::hypot(f.first - p[i].x, f.second - p[i].y));
+            EXPECT_LE(meilleur, 0.71) << "point " << i << " is no fix of the log";
+        }
+    }
+
+    testsupport::Scratch scratch;
+    testsupport::Pty pty_odometre, pty_gps;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    SimulateurOdometre odometre;
+    JournalNmea journal;
+    std::vector<SegmentVitesse> profil;
+    bool gps_actif = true;
+    double t = 0;
+    int n = 0;
+    Tfenetre_saisie* fenetre = nullptr;
+    QString chemin;
+};
+
+TEST_F(EnregistrementComplet, GpsAndOdometerOnANewSheet) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    mode(kTagGpsOdometre);
+    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick(); // a fix before the start
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    odometre.recoit(pty_odometre.receive());
+    EXPECT_EQ(odometre.commandes.substr(odometre.commandes.size() - 28), "VISUEA COMPTA AVANTA A00000 ");
+    // Off at 14 m/s, a stop, 8 m of reverse, on again.
+    profil = {{30, 14}, {4, 0}, {4, -2}, {2, 0}, {40, 11}};
+    const double depart = t;
+    roule(static_cast<int>((duree_profil() - depart) / 0.2) + 5);
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_GE(odometre.presets, 2);
+    const auto s = feuille_du_fichier("B", "02");
+    // The count was preset at the start; the recording ends at the last accepted reading.
+    continue_et_finit(s, (1200.0 + std::lround(odometre.metres)) / 1000.0);
+    EXPECT_GT(s.size(), 20u);
+    autres_intactes(avant, {"B/02"});
+    trace_conforme("B_02.gps", s);
+}
+
+TEST_F(EnregistrementComplet, GpsOnlyOnANewSheetAlongTheBoatsTrack) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    mode(kTagGpsSeul);
+    choisit(nouvelle("C", "01", 0), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    roule(5 * static_cast<int>(journal.gga().size() - 2));
+    const auto s = feuille_du_fichier("C", "01");
+    continue_et_finit(s, fenetre->enregistrement.distance_km);
+    EXPECT_GT(s.back().pk_fin, 0.3f);
+    autres_intactes(avant, {"C/01"});
+    trace_conforme("C_01.gps", s);
+}
+
+TEST_F(EnregistrementComplet, OdometerOnlyOnAnOpenedSheetToItsEnd) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    mode(kTagOdometreSeul);
+    choisit(route_b(), "Ouvrir");
+    tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours());
+    profil = {{40, 15}, {3, 0}, {5, -3}, {60, 15}};
+    roule(1000);
+    // Past the end: ended by the rules, without the end question, and saved.
+    EXPECT_FALSE(messages.saw("Fin enregistrement ?"));
+    EXPECT_FALSE(messages.saw("Couper feuille en deux"));
+    const auto s = feuille_du_fichier("B", "01");
+    ASSERT_EQ(s.size(), 3u);
+    continue_et_finit(s, 1.2);
+    autres_intactes(avant, {"B/01"});
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/B_01.gps")));
+}
+
+TEST_F(EnregistrementComplet, ManualOnAnOpenedSheetWithATypedCut) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    mode(kTagManuel);
+    choisit(feuille("D", "01", 0, 3), "Ouvrir");
+    fenetre->bouton_debute_enregistrementClick();
+    fenetre->execute_dialogue = [](QDialog& d) {
+        static_cast<Tdialogue_coupe_section&>(d).Edit_pk_coupure->setText("1500");
+        return int(QDialog::Accepted);
+    };
+    fenetre->bouton_suivantClick();
+    tick();
+    fenetre->bouton_coupe_sectionclick();
+    roule(3);
+    const auto s = feuille_du_fichier("D", "01");
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_FLOAT_EQ(s[1].pk_fin, 1.5f);
+    continue_et_finit(s, 3.0);
+    autres_intactes(avant, {"D/01"});
+}
+
+TEST_F(EnregistrementComplet, AReceiverWithoutAFixRefusesTheStartOnAnOpenedSheet) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    ASSERT_TRUE(journal.charge(testsupport::fixture("nmea/telit-he910.log")));
+    mode(kTagGpsOdometre);
+    choisit(route_b(), "Ouvrir");
+    // The sheets dialog centred the map on the sheet start.
+    x_gps = route_b()[0].x_debut;
+    y_gps = route_b()[0].y_debut;
+    for (int i = 0; i < 25; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    EXPECT_TRUE(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY"));
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
+    SimulateurOdometre o;
+    o.vitesse = 10;
+    EXPECT_EQ(o.avance(0.2), "A00000A00000"); // not counting yet
+    o.recoit("VISUEACOMPTAAVA");
+    o.recoit("NTAA00500xx");
+    EXPECT_TRUE(o.compte);
+    EXPECT_EQ(o.presets, 1);
+    EXPECT_EQ(o.avance(0.3), "A00501A00502A00503");
+    o.vitesse = -20;
+    EXPECT_EQ(o.avance(0.1), "A00501");
+    o.recoit("STOPEA");
+    EXPECT_EQ(o.avance(0.1), "A00501");
+    EXPECT_EQ(o.commandes, "VISUEA COMPTA AVANTA A00500 STOPEA ");
+    EXPECT_DOUBLE_EQ(vitesse_profil({{2, 5}, {1, -1}}, 2.5), -1);
+    EXPECT_DOUBLE_EQ(vitesse_profil({{2, 5}, {1, -1}}, 3.5), 0);
+}
+
+TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
+    JournalNmea j;
+    ASSERT_TRUE(j.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
+    const std::string s1 = j.seconde_suivante();
+    EXPECT_NE(s1.find("$GPGGA,094736"), std::string::npos);
+    EXPECT_EQ(s1.find("GGA"), s1.rfind("GGA"));
+    EXPECT_NE(j.seconde_suivante().find("$GPGGA,094737"), std::string::npos);
+    tcomm_gps g;
+    envoie(g, phrase_gga(-33.5, -70.25, 1, 1.2, 540));
+    EXPECT_NEAR(g.latitude, -33.5, 1e-7);
+    EXPECT_NEAR(g.longitude, -70.25, 1e-7);
+    EXPECT_EQ(g.qualite, "1");
+    const auto p = position_sur_voie(route_b(), 600);
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->x, 688600, 0.01); // PKs are single floats
+    EXPECT_FALSE(position_sur_voie(route_b(), 1300));
+}
+
+} // namespace

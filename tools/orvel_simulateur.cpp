@@ -1,0 +1,187 @@
+// orvel_simulateur: plays the odometer and the GPS receiver on the device
+// ends of two serial lines (pseudo-terminal pairs made by scripts/simulateur)
+// so that a road can be recorded at the desk. The odometer obeys Orvel's
+// commands and sends its count every 100 ms at the speed set from the
+// terminal; the receiver replays an NMEA log, or follows a road of a survey
+// year at the odometer's distance.
+//
+//   orvel_simulateur --odometre PATH --gps PATH [--journal LOG]
+//                    [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]
+//                    [--vitesse KMH]
+//
+// Keys: + faster, - slower (by 5 km/h), space stops, r reverses, q quits.
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "capture/u_simulateurs.h"
+#include "core/u_coord.h"
+#include "core/u_section.h"
+#include "platform/cp1252.h"
+
+namespace {
+
+int ouvre_ligne(const QString& chemin) {
+    const int fd = ::open(chemin.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+std::string lit_tout(int fd) {
+    std::string r;
+    char b[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, b, sizeof b);
+        if (n <= 0) break;
+        r.append(b, static_cast<size_t>(n));
+    }
+    return r;
+}
+
+void ecrit_tout(int fd, const std::string& s) {
+    size_t fait = 0;
+    for (int essais = 0; fait < s.size() && essais < 100; ++essais) {
+        const ssize_t n = ::write(fd, s.data() + fait, s.size() - fait);
+        if (n > 0)
+            fait += static_cast<size_t>(n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The sections of one road of a year's sections.dat, in file order.
+std::vector<Tsection> sections_de(const QString& dossier_annee, const QString& voie) {
+    std::vector<Tsection> r;
+    QFile f(dossier_annee + "/sections.dat");
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    const QByteArray tout = f.readAll();
+    const std::string v = cp1252::encode(voie.toUpper());
+    for (int i = 0; i + Tsection::kSize <= tout.size(); i += Tsection::kSize) {
+        const Tsection s = Tsection::decode(reinterpret_cast<const std::uint8_t*>(tout.constData()) + i);
+        if (s.voie.view() == v) r.push_back(s);
+    }
+    return r;
+}
+
+struct Clavier {
+    termios avant{};
+    bool actif = false;
+    Clavier() {
+        if (!::isatty(0) || ::tcgetattr(0, &avant) != 0) return;
+        termios t = avant;
+        t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        actif = ::tcsetattr(0, TCSANOW, &t) == 0;
+    }
+    ~Clavier() {
+        if (actif) ::tcsetattr(0, TCSANOW, &avant);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    auto option = [&](const QString& nom) -> QString {
+        const int i = a.indexOf(nom);
+        return i >= 0 && i + 1 < a.size() ? a[i + 1] : QString();
+    };
+    const QString chemin_odometre = option("--odometre"), chemin_gps = option("--gps");
+    if (chemin_odometre.isEmpty() && chemin_gps.isEmpty()) {
+        std::fprintf(stderr,
+                     "usage: orvel_simulateur --odometre PATH --gps PATH [--journal LOG]\n"
+                     "       [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]\n");
+        return 2;
+    }
+    const int fd_odometre = chemin_odometre.isEmpty() ? -1 : ouvre_ligne(chemin_odometre);
+    const int fd_gps = chemin_gps.isEmpty() ? -1 : ouvre_ligne(chemin_gps);
+    if ((!chemin_odometre.isEmpty() && fd_odometre < 0) || (!chemin_gps.isEmpty() && fd_gps < 0)) {
+        std::fprintf(stderr, "orvel_simulateur: cannot open the device lines\n");
+        return 1;
+    }
+
+    JournalNmea journal;
+    std::vector<Tsection> voie;
+    if (!option("--journal").isEmpty() && !journal.charge(option("--journal"))) {
+        std::fprintf(stderr, "orvel_simulateur: no NMEA sentence in %s\n", qPrintable(option("--journal")));
+        return 1;
+    }
+    if (!option("--voie").isEmpty()) {
+        voie = sections_de(option("--annee"), option("--voie"));
+        if (voie.empty()) {
+            std::fprintf(stderr, "orvel_simulateur: road %s not found in %s/sections.dat\n", qPrintable(option("--voie")),
+                         qPrintable(option("--annee")));
+            return 1;
+        }
+    }
+    const double depart = option("--depart").toDouble();
+    int fuseau = option("--fuseau").toInt();
+    if (fuseau == 0 && !voie.empty()) fuseau = voie.front().fuseau_utm;
+    if (fuseau <= 0) fuseau = 31;
+    const bool sud = a.contains("--sud");
+
+    SimulateurOdometre odometre;
+    // The starting speed; without a terminal (scripted runs) it is the only one.
+    double vitesse_kmh = std::max(0.0, option("--vitesse").toDouble());
+    int sens = 1;
+    Clavier clavier;
+    std::printf("Odomètre: %s  GPS: %s\n+ / - vitesse, espace arrêt, r marche arrière, q quitter\n",
+                qPrintable(chemin_odometre), qPrintable(chemin_gps));
+    auto suivant = std::chrono::steady_clock::now();
+    for (int tour = 0;; ++tour) {
+        char c = 0;
+        while (clavier.actif && ::read(0, &c, 1) == 1) {
+            if (c == '+') vitesse_kmh += 5;
+            if (c == '-') vitesse_kmh = std::max(0.0, vitesse_kmh - 5);
+            if (c == ' ') vitesse_kmh = 0;
+            if (c == 'r' || c == 'R') sens = -sens;
+            if (c == 'q' || c == 'Q') {
+                std::printf("\n");
+                return 0;
+            }
+        }
+        odometre.vitesse = sens * vitesse_kmh / 3.6;
+        if (fd_odometre >= 0) {
+            odometre.recoit(lit_tout(fd_odometre));
+            ecrit_tout(fd_odometre, odometre.avance(0.1));
+        }
+        if (fd_gps >= 0 && tour % 10 == 0) {
+            lit_tout(fd_gps); // the receiver takes no command
+            if (!journal.vide()) {
+                ecrit_tout(fd_gps, journal.seconde_suivante());
+            } else if (!voie.empty()) {
+                const auto p = position_sur_voie(voie, depart + odometre.metres);
+                if (p) {
+                    const TCoord_geo g = position_stockee_vers_latlon(p->x, p->y, fuseau, sud);
+                    ecrit_tout(fd_gps, phrase_gga(g.latitude, g.longitude, 1, 0.9, 10.0, tour / 10));
+                } else {
+                    ecrit_tout(fd_gps, phrase_gga(0, 0, 0, 0, 0, tour / 10));
+                }
+            }
+            std::printf("\r%s %5.0f km/h  compteur %6.0f m  %s   ", sens > 0 ? "avant  " : "arrière", vitesse_kmh,
+                        odometre.metres, odometre.compte ? "compte" : "arrêté");
+            std::fflush(stdout);
+        }
+        suivant += std::chrono::milliseconds(100);
+        std::this_thread::sleep_until(suivant);
+    }
+}
