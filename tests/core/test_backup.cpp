@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "core/aide_backup.h"
 #include "core/u_backup.h"
-#include "maps/u_demo.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -21,7 +21,7 @@ namespace {
 
 const QString kAnnee = QStringLiteral("2024");
 
-// The demo application in a scratch folder, a folder standing for the key,
+// A small application in a scratch folder, a folder standing for the key,
 // and a product INI file of its own.
 struct Banc {
     Scratch s;
@@ -29,10 +29,7 @@ struct Banc {
     QString cle = s.file("cle");
     QString ini = s.file("Orvel.ini");
     Banc() {
-        ParametresDemo p;
-        p.annee = 2024;
-        QString erreur;
-        EXPECT_TRUE(ecrit_application_demo(app, p, &erreur)) << erreur.toStdString();
+        EXPECT_TRUE(ecrit_application_test(app));
         QDir().mkpath(cle);
     }
     t_outil_backup outil() const {
@@ -168,7 +165,7 @@ TEST(Backup, RoundTripThroughTheKeyIntoAFreshFolder) {
     Scratch neuf;
     const QString dest = neuf.file("Gard restauré");
     const QString ini = neuf.file("Orvel.ini");
-    ASSERT_TRUE(ini::writeString(ini, "INITIALISATION", "1", kTitreDemo + "," + dest + "/"));
+    ASSERT_TRUE(ini::writeString(ini, "INITIALISATION", "1", kTitreTest + "," + dest + "/"));
     t_outil_backup o = b.outil();
     o.ini_produit = ini;
     const QStringList configurs = o.cherche_configur(b.cle);
@@ -177,12 +174,12 @@ TEST(Backup, RoundTripThroughTheKeyIntoAFreshFolder) {
     o.ligne_copie = [&](const QString& l) { lignes << l; };
     msg::Scripted m;
     ASSERT_TRUE(o.recupere(b.cle, configurs[0])) << m.texts().join(" | ").toStdString();
-    EXPECT_TRUE(m.saw(QStringLiteral("Récupération données: ") + kTitreDemo + " pour: 2024"));
+    EXPECT_TRUE(m.saw(QStringLiteral("Récupération données: ") + kTitreTest + " pour: 2024"));
     EXPECT_TRUE(m.saw(QStringLiteral("Récupération OK")));
     EXPECT_EQ(lignes.size(), 10);
     EXPECT_EQ(contenus(dest), avant);
     EXPECT_TRUE(fichiers_btx(dest).isEmpty());
-    EXPECT_EQ(ini::readString(ini, "INITIALISATION", "1", ""), kTitreDemo + "," + dest + "/"); // not registered twice
+    EXPECT_EQ(ini::readString(ini, "INITIALISATION", "1", ""), kTitreTest + "," + dest + "/"); // not registered twice
     EXPECT_EQ(ini::readString(ini, "INITIALISATION", "2", ""), "");
 }
 
@@ -193,7 +190,7 @@ TEST(Backup, EmptyFileStoredAsTheEmptyStreamAndRestoredEmpty) {
     EXPECT_EQ(readAll(b.stocke("2024/h_lieux.daz")), QByteArray::fromHex("78DA030000000001"));
     ASSERT_TRUE(writeAll(b.dans(b.app, "2024/h_lieux.dat"), "pas vide"));
     vieillit(b.dans(b.app, "2024/h_lieux.dat"), 3600);
-    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreDemo + "," + b.app + "/"));
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
     msg::Scripted m;
     t_outil_backup o = b.outil();
     ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini")));
@@ -220,7 +217,7 @@ TEST(Backup, DamagedCopyRefusesTheRestoreAndTouchesNothing) {
         ASSERT_TRUE(writeAll(daz, c.abime(readAll(daz))));
         for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) vieillit(b.dans(b.app, e.nom), 3600);
         const QMap<QString, QByteArray> avant = contenus(b.app);
-        ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreDemo + "," + b.app + "/"));
+        ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
         msg::Scripted m;
         t_outil_backup o = b.outil();
         EXPECT_FALSE(o.recupere(b.cle, b.stocke("configur.ini")));
@@ -239,7 +236,7 @@ TEST(Backup, FileTheKeyLacksStaysWhereItIs) {
     ASSERT_TRUE(QFile::remove(b.stocke("2024/sections.daz")));
     for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) vieillit(b.dans(b.app, e.nom), 3600);
     const QByteArray sections = readAll(b.dans(b.app, "2024/sections.dat"));
-    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreDemo + "," + b.app + "/"));
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
     msg::Scripted m;
     t_outil_backup o = b.outil();
     ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini")));
@@ -265,7 +262,7 @@ TEST(Backup, MissingSourceIsListedAndPassedOver) {
 TEST(Backup, OlderFileReplacedNewerOneAsked) {
     Banc b;
     ASSERT_TRUE(b.sauvegarde());
-    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreDemo + "," + b.app + "/"));
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
     const QMap<QString, QByteArray> origine = contenus(b.app);
     // Every hard-disk file changed since; sections.dat older than the copy.
     for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
@@ -315,7 +312,7 @@ TEST(Backup, UnregisteredTitleTakesFirstFreeKeyAndItsPath) {
     msg::Scripted m;
     t_outil_backup o = b.outil();
     ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
-    EXPECT_EQ(ini::readString(b.ini, "INITIALISATION", "3", ""), kTitreDemo + "," + b.app + "/");
+    EXPECT_EQ(ini::readString(b.ini, "INITIALISATION", "3", ""), kTitreTest + "," + b.app + "/");
     EXPECT_EQ(contenus(b.app), avant);
 }
 
@@ -335,7 +332,7 @@ TEST(Backup, RegistrationRefusedBeforeAnythingIsCopied) {
         {"comma in title",
          [](Banc& b) {
              QString t = QString::fromLatin1(readAll(b.stocke("configur.ini")));
-             writeAll(b.stocke("configur.ini"), t.replace("[" + kTitreDemo + "]", "[Routes, Gard]").toLatin1());
+             writeAll(b.stocke("configur.ini"), t.replace("[" + kTitreTest + "]", "[Routes, Gard]").toLatin1());
          },
          "Titre d'application incorrect"},
         {"value too long",

@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 #include "core/d_stockage_donnees.h"
+#include "core/aide_backup.h"
 #include "core/u_backup.h"
-#include "maps/u_demo.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
 #include "platform/volumes.h"
@@ -64,9 +64,7 @@ TEST(DialogueListingConfigur, OkOnlyOnceAnItemIsClicked) {
 TEST(DialogueStockageDonnees, BackupAndRestoreThroughTheDialogs) {
     Scratch s;
     const QString app = s.file("Gard");
-    ParametresDemo p;
-    p.annee = 2024;
-    ASSERT_TRUE(ecrit_application_demo(app, p));
+    ASSERT_TRUE(ecrit_application_test(app));
     QDir().mkpath(s.file("cle"));
     volumes::Fixe fixe({{s.file("cle"), "CLE", "/dev/sdb1", "vfat", true}});
     QWidget fenetre;
@@ -125,7 +123,7 @@ TEST(DialogueStockageDonnees, BackupAndRestoreThroughTheDialogs) {
     EXPECT_EQ(listes, QStringList{s.file("cle") + app + "/configur.ini"});
     EXPECT_TRUE(m.saw(QStringLiteral("Récupération OK"))) << m.texts().join(" | ").toStdString();
     EXPECT_EQ(readAll(app + "/2024/sections.dat"), sections);
-    EXPECT_EQ(ini::readString(s.file("Orvel.ini"), "INITIALISATION", "1", ""), kTitreDemo + "," + app + "/");
+    EXPECT_EQ(ini::readString(s.file("Orvel.ini"), "INITIALISATION", "1", ""), kTitreTest + "," + app + "/");
 }
 
 TEST(DialogueStockageDonnees, NoConfigurOnTheVolume) {
