@@ -20,6 +20,7 @@ void relie_amovible(TFenetre_Principale& f) {
         // the year go first, as the main window already shows.
         if (fichier_sections.isOpen()) fichier_sections.close();
         if (ApplicationOrvel* app = application_orvel()) emit app->annee_fermee();
+        f.ecrit_titre("Gestion Application: ");
         t_outil_backup outil;
         prepare_outil_backup(outil, &f, f.Panel_dos, f.Memo_fichiers);
         outil.recuperation();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 
 #include "app/demarrage.h"
 #include "core/d_stockage_donnees.h"
@@ -45,6 +46,7 @@ TEST(RelieAmovible, MenuEntriesOpenTheVolumeDialog) {
             EXPECT_EQ(titre, QString::fromUtf8(c.titre));
             EXPECT_EQ(volumes_listes, 1);
         }
+        EXPECT_EQ(fenetre_principale->Label_titre->text(), "Gestion Application: ");
         EXPECT_TRUE(m.shown.empty());
         fenetre_principale->MenuItem_Quitter->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
