@@ -1,4 +1,5 @@
 #include "app/demarrage.h"
+#include "app/relie_amovible.h"
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
@@ -53,6 +54,7 @@ void demarre_orvel() {
     relie_enregistrement();
     relie_carte_en_ligne(f);
     relie_ouverture(f);
+    relie_amovible(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImage>
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
@@ -414,6 +416,26 @@ bool ecrit_application_demo(const QString& dossier, const ParametresDemo& p, QSt
                     ecrit_fichier(paths::join(rep_annee, "fron_ign.kvt"), fron, erreur) &&
                     ecrit_fichier(paths::join(rep_annee, "cart_ign.kvt"), out.carte, erreur);
     if (!ok) return false;
+
+    // Places of interest, and the two small pictures of the application
+    // folder (the department's outline and the customer's logo).
+    QByteArray lieux;
+    ajoute_etiquette(lieux, {617000, 4861000}, 0, cp1252::encode(QString::fromUtf8("Pont du Gard")));
+    ajoute_etiquette(lieux, {622500, 4856000}, 30, cp1252::encode(QString::fromUtf8("Arènes")));
+    auto image_bmp = [](int l, int h, QRgb fond, QRgb trait) {
+        QImage im(l, h, QImage::Format_RGB32);
+        im.fill(fond);
+        for (int i = 0; i < std::min(l, h); ++i) im.setPixel(i, i, trait);
+        QByteArray b;
+        QBuffer tampon(&b);
+        tampon.open(QIODevice::WriteOnly);
+        im.save(&tampon, "BMP");
+        return b;
+    };
+    if (!ecrit_fichier(paths::join(rep_annee, "h_lieux.dat"), lieux, erreur) ||
+        !ecrit_fichier(paths::join(dossier, "departem.bmp"), image_bmp(40, 30, qRgb(255, 255, 255), qRgb(0, 0, 160)), erreur) ||
+        !ecrit_fichier(paths::join(dossier, "logo.bmp"), image_bmp(24, 16, qRgb(0, 90, 160), qRgb(255, 255, 255)), erreur))
+        return false;
     for (const auto& [nom, bytes] : out.traces)
         if (!ecrit_fichier(paths::join(rep_annee, "levesGPS", nom), bytes, erreur)) return false;
     return true;

@@ -1,0 +1,149 @@
+#include "core/d_stockage_donnees.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/u_backup.h"
+#include "platform/volumes.h"
+
+namespace {
+
+// The small disk glyphs of the list: a grey case, a connector for the key.
+QPixmap glyphe(bool amovible) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    g.setBrush(QColor(192, 192, 192));
+    if (amovible) {
+        g.drawRect(1, 5, 10, 7);
+        g.setBrush(QColor(0, 0, 160));
+        g.drawRect(11, 7, 3, 3);
+    } else {
+        g.drawRect(1, 4, 13, 8);
+        g.setBrush(QColor(0, 160, 0));
+        g.drawRect(11, 9, 1, 1);
+    }
+    return p;
+}
+
+} // namespace
+
+Tdialogue_stockage_donnees::Tdialogue_stockage_donnees(QWidget* parent) : QDialog(parent) {
+    setObjectName("dialogue_stockage_donnees");
+    image_disque_amovible = glyphe(true);
+    image_disque_fixe = glyphe(false);
+    auto* col = new QVBoxLayout(this);
+    auto* ligne = new QHBoxLayout;
+    ComboBox_drive = new QComboBox(this);
+    ComboBox_drive->setObjectName("ComboBox_drive");
+    ComboBox_drive->setMaxVisibleItems(25);
+    ComboBox_drive->setMinimumWidth(320);
+    BitBtn_cle_invisible = new QToolButton(this);
+    BitBtn_cle_invisible->setObjectName("BitBtn_cle_invisible");
+    BitBtn_cle_invisible->setText("?");
+    BitBtn_cle_invisible->setToolTip(QStringLiteral("Je ne vois pas ma clé"));
+    ligne->addWidget(ComboBox_drive, 1);
+    ligne->addWidget(BitBtn_cle_invisible);
+    col->addLayout(ligne);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    bouton_ok = new QPushButton("OK", this);
+    bouton_ok->setObjectName("bouton_ok");
+    bouton_ok->setEnabled(false);
+    bouton_ok->setDefault(true);
+    bouton_annuler = new QPushButton("Annuler", this);
+    bouton_annuler->setObjectName("bouton_annuler");
+    boutons->addWidget(bouton_ok);
+    boutons->addWidget(bouton_annuler);
+    col->addLayout(boutons);
+    connect(bouton_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bouton_annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn_cle_invisible, &QToolButton::clicked, this, &Tdialogue_stockage_donnees::BitBtn_cle_invisibleClick);
+}
+
+void Tdialogue_stockage_donnees::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!active_) {
+        active_ = true;
+        FormActivate();
+    }
+}
+
+void Tdialogue_stockage_donnees::remplit(bool tous) {
+    ComboBox_drive->clear();
+    bouton_ok->setEnabled(false);
+    for (const volumes::Volume& v : tous ? volumes::avec_fichiers() : volumes::amovibles())
+        ComboBox_drive->addItem(QIcon(image_disque_amovible), volumes::libelle(v), v.racine);
+    if (ComboBox_drive->count() > 0) {
+        ComboBox_drive->setCurrentIndex(0);
+        bouton_ok->setEnabled(true);
+    }
+}
+
+void Tdialogue_stockage_donnees::FormActivate() { remplit(false); }
+void Tdialogue_stockage_donnees::BitBtn_cle_invisibleClick() { remplit(true); }
+
+QString Tdialogue_stockage_donnees::volume_choisi() const {
+    return ComboBox_drive->currentIndex() < 0 ? QString() : ComboBox_drive->currentData().toString();
+}
+
+Tdialogue_listing_configur::Tdialogue_listing_configur(QWidget* parent) : QDialog(parent) {
+    setObjectName("dialogue_listing_configur");
+    setWindowTitle(QStringLiteral("Liste des applications sur disque amovible"));
+    auto* col = new QVBoxLayout(this);
+    ListBox_configur = new QListWidget(this);
+    ListBox_configur->setObjectName("ListBox_configur");
+    ListBox_configur->setMinimumSize(460, 200);
+    col->addWidget(ListBox_configur);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setEnabled(false);
+    CancelBtn = new QPushButton("Annuler", this);
+    CancelBtn->setObjectName("CancelBtn");
+    boutons->addWidget(OKBtn);
+    boutons->addWidget(CancelBtn);
+    col->addLayout(boutons);
+    connect(ListBox_configur, &QListWidget::itemClicked, this, &Tdialogue_listing_configur::ListBox_configurClick);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tdialogue_listing_configur::ListBox_configurClick() { OKBtn->setEnabled(ListBox_configur->currentItem() != nullptr); }
+
+QString Tdialogue_listing_configur::configur_choisi() const {
+    return ListBox_configur->currentItem() ? ListBox_configur->currentItem()->text() : QString();
+}
+
+void prepare_outil_backup(t_outil_backup& outil, QWidget* parent, QWidget* panneau, QPlainTextEdit* memo) {
+    outil.choisit_volume = [parent](const QString& titre) -> std::optional<QString> {
+        Tdialogue_stockage_donnees d(parent);
+        d.setWindowTitle(titre);
+        if (d.exec() != QDialog::Accepted || d.volume_choisi().isEmpty()) return std::nullopt;
+        return d.volume_choisi();
+    };
+    outil.choisit_configur = [parent](const QStringList& configurs) -> std::optional<QString> {
+        Tdialogue_listing_configur d(parent);
+        d.ListBox_configur->addItems(configurs);
+        if (d.exec() != QDialog::Accepted || d.configur_choisi().isEmpty()) return std::nullopt;
+        return d.configur_choisi();
+    };
+    outil.ligne_copie = [memo](const QString& l) {
+        if (!memo) return;
+        memo->appendPlainText(l);
+        memo->repaint();
+    };
+    outil.progression = [panneau, memo](bool visible) {
+        if (visible && memo) memo->clear();
+        if (panneau) panneau->setVisible(visible);
+    };
+}
