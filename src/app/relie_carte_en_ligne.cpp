@@ -1,5 +1,6 @@
 #include "app/relie_carte_en_ligne.h"
 
+#include <optional>
 #include <QApplication>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include "core/variables.h"
 #include "outputs/d_outils_google_earth.h"
 #include "outputs/u_expmif.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void exporte_mid_mif(TFenetre_Principale& f) {
     f.Memo_fichiers->clear();
     if (animation) animation->show();
     int curseur = 0;
-    bool curseur_pose = false;
+    std::optional<waitcursor::Scope> sablier;
     SuiviMidMif suivi;
     suivi.annonce = [&f](const QString& ligne) {
         f.Memo_fichiers->appendPlainText(ligne);
@@ -40,13 +42,11 @@ void exporte_mid_mif(TFenetre_Principale& f) {
     };
     suivi.pas = [&] {
         curseur = curseur_suivant(curseur);
-        if (curseur_pose) QApplication::changeOverrideCursor(forme_curseur(curseur));
-        else QApplication::setOverrideCursor(forme_curseur(curseur));
-        curseur_pose = true;
+        if (sablier) sablier->change(forme_curseur(curseur));
+        else sablier.emplace(forme_curseur(curseur));
     };
     suivi.fin = [&] {
-        if (curseur_pose) QApplication::restoreOverrideCursor();
-        curseur_pose = false;
+        sablier.reset();
         if (animation) animation->hide();
         f.Panel_dos->hide();
     };

@@ -1,5 +1,6 @@
 #include "outputs/d_outils_google_earth.h"
 
+#include <optional>
 #include <QApplication>
 #include <algorithm>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_legend.h"
+#include "platform/waitcursor.h"
 #include "platform/desktop.h"
 #include "platform/messages.h"
 
@@ -81,11 +83,11 @@ LegendePage Tdialogue_outils_GE::legende_courante() {
 }
 
 void Tdialogue_outils_GE::indice_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     const QString titre = fenetre_principale ? fenetre_principale->Label_titre->text() : QString();
     const auto r = page.genere(repertoire_depart, legende_courante(), lit_reglages_carte_en_ligne(chemin_ini_produit()),
                                titre);
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     // The images also go to the clipboard, the legend first, for pasting
     // into a report.
     if (QClipboard* presse_papiers = QGuiApplication::clipboard()) {

@@ -5,11 +5,17 @@
 
 namespace waitcursor {
 
-Scope::Scope() {
+Scope::Scope() : Scope(Qt::WaitCursor) {}
+
+Scope::Scope(Qt::CursorShape forme) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QGuiApplication::setOverrideCursor(QCursor(forme));
         active_ = true;
     }
+}
+
+void Scope::change(Qt::CursorShape forme) {
+    if (active_) QGuiApplication::changeOverrideCursor(QCursor(forme));
 }
 
 Scope::~Scope() {
