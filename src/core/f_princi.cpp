@@ -384,3 +384,5 @@ void TFenetre_Principale::closeEvent(QCloseEvent* e) {
     // Closing the main window ends the program, whatever else is open.
     if (qApp) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+QString TFenetre_Principale::titre() const { return Label_titre->text(); }

@@ -36,6 +36,8 @@ public:
     // The state line of an export under way, and its end.
     void montre_etat_export(const QString& texte);
     void cache_etat_export();
+    // The title strip's text (application and year).
+    QString titre() const;
     // Enables the entries whose action is wired, and only those.
     void actualise_entrees();
 

@@ -110,6 +110,12 @@ QString Tfenetre_legende::situation() const { return label_situation->text(); }
 
 QString Tfenetre_legende::voie() const { return Label_voie->text(); }
 
+QString Tfenetre_legende::totaux() const { return label_totaux->text(); }
+
+QFont Tfenetre_legende::police_lignes() const { return ListBox_legende->font(); }
+
+int Tfenetre_legende::largeur_lignes() const { return ListBox_legende->width(); }
+
 QStringList Tfenetre_legende::lignes() const {
     QStringList l;
     for (int i = 0; i < ListBox_legende->count(); ++i) l << ListBox_legende->item(i)->text();

@@ -29,6 +29,10 @@ public:
     QString situation() const;
     QStringList lignes() const;
     QString voie() const;
+    QString totaux() const;
+    // The list's font and width, for a picture of the legend drawn elsewhere.
+    QFont police_lignes() const;
+    int largeur_lignes() const;
 
     QLabel* label_situation = nullptr;
     QLabel* Label_annee = nullptr;

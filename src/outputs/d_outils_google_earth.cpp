@@ -71,20 +71,19 @@ void Tdialogue_outils_GE::FormCreate() {
 LegendePage Tdialogue_outils_GE::legende_courante() {
     LegendePage l;
     if (!fenetre_legende) return l;
-    l.police = fenetre_legende->ListBox_legende->font();
-    l.largeur_liste = fenetre_legende->ListBox_legende->width();
-    for (int i = 0; i < fenetre_legende->ListBox_legende->count(); ++i)
-        l.lignes << fenetre_legende->ListBox_legende->item(i)->text();
-    l.totaux = fenetre_legende->label_totaux->text();
+    l.police = fenetre_legende->police_lignes();
+    l.largeur_liste = fenetre_legende->largeur_lignes();
+    l.lignes = fenetre_legende->lignes();
+    l.totaux = fenetre_legende->totaux();
     l.titre = fenetre_legende->windowTitle();
-    l.situation = fenetre_legende->label_situation->text();
-    l.voie = fenetre_legende->Label_voie->text();
+    l.situation = fenetre_legende->situation();
+    l.voie = fenetre_legende->voie();
     return l;
 }
 
 void Tdialogue_outils_GE::indice_Click() {
     std::optional<waitcursor::Scope> sablier(std::in_place);
-    const QString titre = fenetre_principale ? fenetre_principale->Label_titre->text() : QString();
+    const QString titre = fenetre_principale ? fenetre_principale->titre() : QString();
     const auto r = page.genere(repertoire_depart, legende_courante(), lit_reglages_carte_en_ligne(chemin_ini_produit()),
                                titre);
     sablier.reset();
