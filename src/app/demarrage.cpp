@@ -1,5 +1,6 @@
 #include "app/demarrage.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_tablette.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -209,6 +210,7 @@ void demarre_orvel() {
     QObject::connect(fenetre_super_zoom, &QObject::destroyed, [] { fenetre_super_zoom = nullptr; });
     relie_actions(*fenetre_principale);
     relie_enregistrement();
+    relie_tablette(*fenetre_principale);
     // The sheet save writes the trace of a GPS capture from the GPS link's track.
     branche_traces_gps();
 

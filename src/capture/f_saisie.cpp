@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "capture/d_tablette.h"
 #include "capture/u_mode_saisie.h"
 #include "capture/variables.h"
 #include "core/f_feuill.h"
@@ -289,6 +290,7 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     FenetreDurable::hideEvent(e);
     if (e->spontaneous()) return; // minimised by the system, not closed
     ferme_ports();
+    libere_tablette();
     if (fenetre_super_zoom) fenetre_super_zoom->hide();
     if (feuille_chargee) purge_tampon();
     if (!mode_consultation) {
@@ -299,4 +301,21 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
         if (actions_saisie.montre_principale) actions_saisie.montre_principale();
     }
     mode_consultation = false;
+}
+
+void Tfenetre_saisie::montre_tablette() {
+    if (!dialogue_tablette) dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+    dialogue_tablette->show();
+    dialogue_tablette->raise();
+}
+
+void Tfenetre_saisie::libere_tablette() {
+    Tdialogue_tablette* t = dialogue_tablette;
+    if (!t) return;
+    // Nothing may reach the panel between its release and its deletion.
+    dialogue_tablette = nullptr;
+    t->Timer_pr->stop();
+    t->action_fermeture = 2;
+    t->close();
+    t->deleteLater();
 }

@@ -3,6 +3,7 @@
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
 #include <QImage>
+#include <QPoint>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,10 @@ public:
     // "&Caractéristiques terrain" of the main window: the window shown for
     // recording, in the manual mode, with the sheet order available.
     void ouvre_pour_saisie();
+    // The class-button panel created when missing and shown over the window.
+    void montre_tablette();
+    // The panel let go and freed (the window hides).
+    void libere_tablette();
     // Chooses the capture mode by the Tag of the menu item: 1 GPS and
     // odometer, 2 GPS only, 3 odometer only, 4 manual.
     void type_saisie_Click(int tag);
@@ -123,8 +128,10 @@ public:
     // The device objects of the capture mode, created and opened, or closed and freed.
     void ouvre_ports();
     void ferme_ports();
-    // The loaded sheet on the zoom map around the vehicle (not drawn yet).
-    void DESSINE_SECTION();
+    // The loaded sheet on the zoom map, the view kept around the vehicle
+    // (the section start outside the embedded modes); returns the pixel of
+    // the start of section_affichee.
+    QPoint DESSINE_SECTION();
     // The live diagram of section_affichee on Image_si.
     void dessine_schema_courant();
     // The vehicle's dots on the zoom map, or the map moved to follow it.

@@ -517,7 +517,10 @@ void Tenregistrement::lit_section() {
     }
     if (mode_manuel)
         vue_->affiche_pk(num::grouped(section_affichee.pk_debut, 3), num::grouped(section_affichee.pk_fin, 3));
-    if (vue_->panel_present() && (mode_consultation || mode_manuel)) vue_->applique_panel(section_affichee);
+    if (vue_->panel_present()) {
+        if (mode_consultation || mode_manuel) vue_->applique_panel(section_affichee);
+        vue_->affiche_largeur(section_affichee.largeur);
+    }
     vue_->dessine_schema_courant();
 }
 

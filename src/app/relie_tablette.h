@@ -1,0 +1,5 @@
+#pragma once
+// The class-button panel reached from the main window's menu and from the
+// sheet strip's panel buttons.
+class TFenetre_Principale;
+void relie_tablette(TFenetre_Principale& f);
