@@ -281,6 +281,10 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
         fenetre_feuille_->show();
     }
     Edit_ngps->setVisible(!mode_consultation);
+    for (QWidget* w : {static_cast<QWidget*>(Image_si), static_cast<QWidget*>(Edit_note),
+                       static_cast<QWidget*>(Edit_nsatellites)})
+        w->setVisible(!mode_consultation);
+    if (mode_consultation) DESSINE_SECTION();
     ouvre_ports();
     Timer_serie->start();
     dessine_schema_courant();
@@ -293,6 +297,8 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     libere_tablette();
     if (fenetre_super_zoom) fenetre_super_zoom->hide();
     if (feuille_chargee) purge_tampon();
+    // The consultation read the file the query map opened on its record.
+    if (mode_consultation && appel_par_carte < 2) fichier_sections.close();
     if (!mode_consultation) {
         // The strip's end rebuilds the road list, closes sections.dat and
         // reloads the maps.
@@ -318,4 +324,25 @@ void Tfenetre_saisie::libere_tablette() {
     t->action_fermeture = 2;
     t->close();
     t->deleteLater();
+}
+
+void Tfenetre_saisie::montre_consultation() {
+    if (fenetre_super_zoom) fenetre_super_zoom->hide();
+    for (QWidget* w : {static_cast<QWidget*>(bouton_coupe_section), static_cast<QWidget*>(bouton_feuilles),
+                       static_cast<QWidget*>(bouton_debute_enregistrement),
+                       static_cast<QWidget*>(bouton_fin_enregistrement)})
+        w->hide();
+    ComboBox_voies->setEnabled(true);
+    ComboBox_pr->setEnabled(true);
+    for (QToolButton* b : {bouton_precedent, bouton_suivant, bouton_quitter}) {
+        b->show();
+        b->setEnabled(true);
+    }
+    mode_consultation = true;
+    mode_gps_odometre = false;
+    mode_gps_seul = false;
+    mode_odometre_seul = false;
+    mode_manuel = false;
+    enregistrement.lit_premiere_section();
+    show();
 }

@@ -104,6 +104,9 @@ public:
     // "&Caractéristiques terrain" of the main window: the window shown for
     // recording, in the manual mode, with the sheet order available.
     void ouvre_pour_saisie();
+    // The window shown on the record the query map picked: arrows walk the
+    // sections file, nothing can be recorded.
+    void montre_consultation();
     // The class-button panel created when missing and shown over the window.
     void montre_tablette();
     // The panel let go and freed (the window hides).

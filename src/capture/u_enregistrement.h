@@ -113,7 +113,8 @@ public:
     void stocke_section();
     void lit_section();
     bool lit_premiere_section();
-    // Navigation arrows.
+    // Navigation arrows; in the consultation they walk the sections file,
+    // wrapping at both ends.
     void precedent();
     void suivant();
 
@@ -144,6 +145,7 @@ private:
     // Yes, and the save repeated while the store refuses it.
     bool sauve_avec_questions(bool rappel, const std::function<void()>& prepare);
     Tsection& R(int i);
+    void consultation_pas(bool arriere);
 
     VueSaisie vide_;
     VueSaisie* vue_;

@@ -254,6 +254,39 @@ TEST_F(Panneau, NoConfigurationShowsEveryRowAndQ7tpGivesRowFiveFourButtons) {
     EXPECT_EQ(p->L[5]->height(), 100);
 }
 
+TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileStaysAsItWas) {
+    std::vector<Tsection> f = feuille("A", "01", 0, 3);
+    f[2].set_code(3, '2');
+    f[2].largeur = 7.5;
+    const QByteArray avant = encode_sections(f);
+    chemin = annee(scratch, avant);
+    ASSERT_TRUE(ouvre_fichier_sections());
+    fichier_sections.seek(0);
+    fenetre = new Tfenetre_saisie;
+    fenetre->montre_tablette();
+    p = dialogue_tablette;
+    fenetre->montre_consultation();
+    EXPECT_TRUE(mode_consultation);
+    EXPECT_FALSE(fenetre->bouton_feuilles->isVisibleTo(fenetre));
+    EXPECT_TRUE(fenetre->bouton_precedent->isVisibleTo(fenetre));
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
+    fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 2.0f);
+    EXPECT_TRUE(b("l02c2")->isChecked());
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(x_gps, f[2].x_fin);
+    fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 1.0f);
+    EXPECT_FALSE(b("l02c2")->isChecked());
+    fenetre->bouton_suivantClick();
+    fenetre->bouton_suivantClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f); // from the last back to the first
+    fenetre->hide();
+    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_EQ(dialogue_tablette, nullptr);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
 TEST_F(Panneau, ThePanelRefusesToCloseUntilTheWindowLetsItGo) {
     ouvre();
     p->close();
