@@ -14,6 +14,7 @@
 
 #include "capture/variables.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_libelles.h"
 #include "core/variables.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -248,8 +249,14 @@ void Tdialogue_tablette::ligne_bouton_Click(QToolButton* b) {
 
 void Tdialogue_tablette::l04_Click(QToolButton* b) {
     regle_rangee(b);
+    const bool enfonce = b->isChecked();
+    const int rangee = b->property("rangee").toInt();
+    // In the embedded modes a point button is up again before the cuts
+    // read the buttons, or the section after the point would take it too.
+    if (caracteristiques_unitaires[static_cast<size_t>(rangee)] && (mode_gps_odometre || mode_gps_seul || mode_odometre_seul))
+        b->setChecked(false);
     bool relache = false;
-    regles_.ponctuel(code_index(b), niveau(b), b->isChecked(), relache);
+    regles_.ponctuel(code_index(b), niveau(b), enfonce, relache);
     // A point event does not stay pressed.
     if (relache) b->setChecked(false);
 }

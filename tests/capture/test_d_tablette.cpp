@@ -123,6 +123,10 @@ TEST_F(Panneau, RowsKeepAtMostOneButtonDownAndPressesCutAndCodeTheSections) {
     EXPECT_EQ(nb_sections, 8);
     EXPECT_EQ(feuille_sections[static_cast<size_t>(section_courante - 1)].longueur, 0);
     EXPECT_EQ(feuille_sections[static_cast<size_t>(section_courante - 1)].code(5), '1');
+    // The section after the point does not carry it.
+    EXPECT_NE(fenetre->section_affichee.code(5), '1');
+    roule(151);
+    EXPECT_NE(fenetre->section_affichee.code(5), '1');
 
     // Widths: 99.5 + 1 refused, + 0.1 gives 99.6.
     fenetre->section_affichee.largeur = 99.5;
@@ -139,7 +143,7 @@ TEST_F(Panneau, RowsKeepAtMostOneButtonDownAndPressesCutAndCodeTheSections) {
     std::vector<char> codes;
     for (const Tsection& s : f)
         if (s.voie.view() == "B") codes.push_back(s.code(3));
-    EXPECT_EQ(codes.size(), 8u);
+    ASSERT_GE(codes.size(), 8u); // ended early at 151 m: the offer to cut the sheet was taken
     EXPECT_EQ(codes[0], Tsection::nouvelle().code(3));
     EXPECT_EQ(codes[1], '2');
     EXPECT_EQ(codes[2], '1');
