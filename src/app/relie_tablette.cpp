@@ -10,6 +10,7 @@
 #include "core/f_princi.h"
 #include "core/variables.h"
 #include "maps/f_requet.h"
+#include "maps/u_carte_generale.h"
 #include "maps/f_super.h"
 #include "maps/variables.h"
 #include "outputs/d_outils_google_earth.h"
@@ -36,6 +37,7 @@ void relie_tablette(TFenetre_Principale& f) {
             fenetre_saisie->montre_consultation();
             if (dialogue_tablette) dialogue_tablette->raise();
         };
+    if (fenetre_saisie) fenetre_saisie->voies_consultation = [] { return remplit_listbox_voies(); };
     // The sheets dialog shows the chosen sheet's start on the moving map.
     actions_dialogue_feuilles.dessine_section = [](const Tsection&) {
         if (!fenetre_saisie) return;

@@ -20,6 +20,7 @@
 #include "capture/variables.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_fonpro.h"
 #include "core/variables.h"
 #include "maps/f_super.h"
 #include "maps/variables.h"
@@ -83,6 +84,7 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     ComboBox_voies->setMaxVisibleItems(25);
     ComboBox_voies->setMinimumContentsLength(10);
     ComboBox_voies->setEnabled(false);
+    connect(ComboBox_voies, &QComboBox::activated, this, [this] { ComboBox_voiesClick(); });
     lv->addWidget(ComboBox_voies);
     ComboBox_pr = new QComboBox(Panel1);
     ComboBox_pr->setMinimumContentsLength(4);
@@ -334,6 +336,7 @@ void Tfenetre_saisie::montre_consultation() {
         w->hide();
     ComboBox_voies->setEnabled(true);
     ComboBox_pr->setEnabled(true);
+    if (ComboBox_voies->count() == 0) ComboBox_voies->addItems(voies_consultation ? voies_consultation() : QStringList{});
     for (QToolButton* b : {bouton_precedent, bouton_suivant, bouton_quitter}) {
         b->show();
         b->setEnabled(true);
@@ -345,4 +348,27 @@ void Tfenetre_saisie::montre_consultation() {
     mode_manuel = false;
     enregistrement.lit_premiere_section();
     show();
+    // Over the query window the middle click left active.
+    raise();
+    activateWindow();
+    if (fenetre_super_zoom && fenetre_super_zoom->isVisible()) fenetre_super_zoom->raise();
+}
+
+void Tfenetre_saisie::ComboBox_voiesClick() {
+    if (!mode_consultation || !fichier_sections.isOpen() || ComboBox_voies->currentIndex() < 0) return;
+    const QString voie = ComboBox_voies->currentText();
+    t_fonctions_procedures local;
+    t_fonctions_procedures& f = fonctions_procedures ? *fonctions_procedures : local;
+    f.recherche_voie(voie);
+    // Back on the record found, which the reading takes next.
+    if (fichier_sections.position() > 0) fichier_sections.seek(fichier_sections.position() - 1);
+    const std::string v = cp1252::encode(voie);
+    ComboBox_pr->clear();
+    for (const auto& pr : liste_noeuds_pr)
+        if (pr.voie == v) ComboBox_pr->addItem(QString::number(pr.numero_pr));
+    enregistrement.lit_premiere_section();
+    x_gps = section_affichee.x_fin;
+    y_gps = section_affichee.y_fin;
+    altitude_gps = section_affichee.z_fin;
+    enregistrement.controle();
 }

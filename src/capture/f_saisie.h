@@ -98,6 +98,8 @@ public:
     std::int32_t y_section_pixel = 0;
     // Runs a dialog modally; tests answer it instead.
     std::function<int(QDialog&)> execute_dialogue;
+    // The year's roads, listed in the consultation's road box.
+    std::function<QStringList()> voies_consultation;
     // 1 when opened on a section picked on the query map, 0 from the main menu.
     std::uint8_t appel_par_carte = 0;
 
@@ -107,6 +109,8 @@ public:
     // The window shown on the record the query map picked: arrows walk the
     // sections file, nothing can be recorded.
     void montre_consultation();
+    // The road chosen in the consultation: its first record shown, its PRs listed.
+    void ComboBox_voiesClick();
     // The class-button panel created when missing and shown over the window.
     void montre_tablette();
     // The panel let go and freed (the window hides).

@@ -262,7 +262,8 @@ TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileS
     std::vector<Tsection> f = feuille("A", "01", 0, 3);
     f[2].set_code(3, '2');
     f[2].largeur = 7.5;
-    const QByteArray avant = encode_sections(f);
+    const std::vector<Tsection> b = feuille("B", "01", 5, 2);
+    const QByteArray avant = encode_sections(concat({f, b}));
     chemin = annee(scratch, avant);
     ASSERT_TRUE(ouvre_fichier_sections());
     fichier_sections.seek(0);
@@ -275,16 +276,28 @@ TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileS
     EXPECT_TRUE(fenetre->bouton_precedent->isVisibleTo(fenetre));
     EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
     fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 6.0f); // the last record of the file
+    fenetre->bouton_precedentClick();
+    fenetre->bouton_precedentClick();
     EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 2.0f);
-    EXPECT_TRUE(b("l02c2")->isChecked());
+    EXPECT_TRUE(this->b("l02c2")->isChecked());
     EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
     EXPECT_EQ(x_gps, f[2].x_fin);
     fenetre->bouton_precedentClick();
     EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 1.0f);
-    EXPECT_FALSE(b("l02c2")->isChecked());
-    fenetre->bouton_suivantClick();
-    fenetre->bouton_suivantClick();
+    EXPECT_FALSE(this->b("l02c2")->isChecked());
+    for (int i = 0; i < 4; ++i) fenetre->bouton_suivantClick();
     EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f); // from the last back to the first
+    // The road box: the first record of the chosen road.
+    fenetre->ComboBox_voies->addItems({"A", "B"});
+    fenetre->ComboBox_voies->setCurrentIndex(1);
+    fenetre->ComboBox_voiesClick();
+    EXPECT_EQ(fenetre->section_affichee.voie.view(), "B");
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 5.0f);
+    fenetre->ComboBox_voies->setCurrentIndex(0);
+    fenetre->ComboBox_voiesClick();
+    EXPECT_EQ(fenetre->section_affichee.voie.view(), "A");
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
     fenetre->hide();
     EXPECT_FALSE(fichier_sections.isOpen());
     EXPECT_EQ(dialogue_tablette, nullptr);
