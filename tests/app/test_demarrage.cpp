@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include "app/demarrage.h"
+#include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "core/f_feuill.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
@@ -110,6 +112,33 @@ TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
             for (int x = 0; x < im.width() && !varie; x += 7) varie = im.pixel(x, y) != im.pixel(0, 0);
         EXPECT_TRUE(varie);
         EXPECT_TRUE(m.shown.empty());
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+}
+
+TEST(Demarrage, CaracteristiquesTerrainMontreLaTabletteEtLaFenetreDeSaisieLaLibere) {
+    testsupport::Scratch dossier;
+    testsupport::CurrentFolder ici(dossier.path());
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        ASSERT_TRUE(fenetre_principale->actions.caracteristiques_terrain);
+        fenetre_principale->actions.caracteristiques_terrain();
+        EXPECT_TRUE(fenetre_saisie->isVisible());
+        ASSERT_NE(dialogue_tablette, nullptr);
+        EXPECT_TRUE(dialogue_tablette->isVisible());
+        // The strip's "-" stops at the panel's smallest width.
+        ASSERT_TRUE(actions_fenetre_feuille.zoom_tablette);
+        EXPECT_EQ(actions_fenetre_feuille.zoom_tablette(0.5), 288.0);
+        EXPECT_GT(actions_fenetre_feuille.zoom_tablette(10.0 / 9.0), 288.0);
+        fenetre_saisie->bouton_quitterClick();
+        EXPECT_EQ(dialogue_tablette, nullptr);
+        EXPECT_TRUE(fenetre_principale->isVisible());
         fenetre_principale->MenuItem_Quitter->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         arrete_orvel();
