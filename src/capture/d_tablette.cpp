@@ -110,7 +110,6 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
         auto* ligne = new QFrame(Panel_fenetre);
         ligne->setObjectName(QStringLiteral("L%1").arg(r.rangee));
         ligne->setFixedHeight(r.hauteur);
-        ligne->setMinimumWidth(290);
         fond(ligne, couleur(r.couleur));
         auto* nom = new QLabel(r.nom, ligne);
         nom->setWordWrap(true);

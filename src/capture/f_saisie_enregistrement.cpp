@@ -98,8 +98,8 @@ public:
     void dessine_section() override { f_.DESSINE_SECTION(); }
     void dessine_schema_courant() override { f_.dessine_schema_courant(); }
     void centre_carte() override {
-        if (fenetre_super_zoom && divide != 0)
-            fenetre_super_zoom->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
+        if (f_.zoom_ && divide != 0)
+            f_.zoom_->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
     }
     void boutons_enregistrement(bool en_cours) override {
         if (!en_cours) return; // the reset after the end puts everything back
@@ -272,8 +272,14 @@ void Tfenetre_saisie::Timer_serieTimer() {
 void Tfenetre_saisie::bouton_debute_enregistrementClick() { enregistrement.debute(); }
 void Tfenetre_saisie::bouton_coupe_sectionclick() { enregistrement.coupe(); }
 void Tfenetre_saisie::bouton_fin_enregistrementClick() { enregistrement.termine(true); }
-void Tfenetre_saisie::bouton_precedentClick() { enregistrement.precedent(); }
-void Tfenetre_saisie::bouton_suivantClick() { enregistrement.suivant(); }
+void Tfenetre_saisie::bouton_precedentClick() {
+    if (mode_consultation) return pas_consultation(&Tenregistrement::precedent);
+    enregistrement.precedent();
+}
+void Tfenetre_saisie::bouton_suivantClick() {
+    if (mode_consultation) return pas_consultation(&Tenregistrement::suivant);
+    enregistrement.suivant();
+}
 
 void Tfenetre_saisie::ouvre_ports() {
     if ((mode_gps_odometre || mode_odometre_seul) && !comm_dm5e) {
@@ -302,22 +308,25 @@ void Tfenetre_saisie::ferme_ports() {
 
 namespace {
 RepereZoom repere(const Tfenetre_super_zoom& z) {
+    const VueZoom& v = z.vue();
     RepereZoom r;
     r.limite_x = limite_x;
     r.limite_y = limite_y;
-    r.echelle = z.echelle;
-    r.decalage_x = z.decalage_x;
-    r.decalage_y = z.decalage_y;
-    r.largeur_image = z.largeur_image;
-    r.hauteur_image = z.hauteur_image;
+    r.echelle = v.echelle;
+    r.decalage_x = v.decalage_x;
+    r.decalage_y = v.decalage_y;
+    r.largeur_image = v.largeur_image;
+    r.hauteur_image = v.hauteur_image;
     return r;
 }
 } // namespace
 
 QPoint Tfenetre_saisie::DESSINE_SECTION() {
-    Tfenetre_super_zoom* z = fenetre_super_zoom;
+    Tfenetre_super_zoom* z = zoom_;
     if (!z || !z->Image_zoom) return {};
-    const std::int64_t position = fichier_sections.isOpen() ? fichier_sections.position() : 0;
+    const std::int64_t position =
+        mode_consultation && !fichier_sections.isOpen() ? position_consultation_
+                                                       : (fichier_sections.isOpen() ? fichier_sections.position() : 0);
     const PlanSection plan = plan_dessine_section(section_affichee, position, liste_noeuds_sections);
     if (!plan.dessine) return {};
     const QPoint vehicule = repere(*z).pixel(plan.x, plan.y);
@@ -357,11 +366,12 @@ void Tfenetre_saisie::dessine_schema_courant() {
 }
 
 void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32_t x, std::int32_t y) {
-    Tfenetre_super_zoom* z = fenetre_super_zoom;
+    Tfenetre_super_zoom* z = zoom_;
     if (!z || !z->Image_zoom) return;
-    auto px = [&](std::int32_t wx) { return (static_cast<double>(wx) - limite_x) * z->echelle + z->decalage_x; };
-    auto py = [&](std::int32_t wy) { return (static_cast<double>(limite_y) - wy) * z->echelle + z->decalage_y; };
-    switch (suivi_carte(px(x), py(y), z->largeur_image, z->hauteur_image)) {
+    const VueZoom& v = z->vue();
+    auto px = [&](std::int32_t wx) { return (static_cast<double>(wx) - limite_x) * v.echelle + v.decalage_x; };
+    auto py = [&](std::int32_t wy) { return (static_cast<double>(limite_y) - wy) * v.echelle + v.decalage_y; };
+    switch (suivi_carte(px(x), py(y), v.largeur_image, v.hauteur_image)) {
     case SuiviCarte::Blanc:
         z->Image_zoom->picture.fill(Qt::white);
         [[fallthrough]];
@@ -391,3 +401,5 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
     }
     }
 }
+
+void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) { zoom_ = zoom; }

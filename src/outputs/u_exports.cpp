@@ -42,16 +42,20 @@ ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::o
     // Binding first: only a variable still open from an earlier open is warned about.
     fichier_sections.assign(chemin_sections());
     verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
-    if (!fichier_sections.resetReadOnly(Tsection::kSize)) {
+    // The listing reads through a file of its own; the shared one belongs
+    // to the sheet tools.
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections());
+    if (!fichier.resetReadOnly(Tsection::kSize)) {
         // A year without its sections file lists like an empty one.
         EntreesListing vide;
         if (signale_vide) msg::warning("Repertoire vide");
         return complete_tableau(vide);
     }
-    EntreesListing e = entrees_courantes(fichier_sections, pr_positifs_sens_moins);
+    EntreesListing e = entrees_courantes(fichier, pr_positifs_sens_moins);
     e.classe_export = classe;
     ResultatListing r = complete_tableau(e);
-    fichier_sections.close();
+    fichier.close();
     if (r.repertoire_vide && signale_vide) msg::warning("Repertoire vide");
     return r;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include "app/demarrage.h"
+#include "app/relie.h"
 #include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
 #include "core/f_feuill.h"
@@ -102,7 +104,9 @@ TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
         demarre_orvel();
         msg::install(&m);
         fenetre_super_zoom->mode_zoom = 1;
-        ASSERT_EQ(ouvre_annee(dossier.file("demo"), kTitreDemo, "2024", 0), ResultatOuverture::Ouverte);
+        ouvre_annee_choisie(*fenetre_principale, dossier.file("demo"), kTitreDemo, "2024", 0);
+        ASSERT_EQ(annee_ouverte, "2024");
+        EXPECT_FALSE(fenetre_principale->bouton_requetes->isHidden());
         EXPECT_EQ(fenetre_requetes->image().size(), QSize(2 * demi_x, 2 * demi_y));
         EXPECT_EQ(fenetre_super_zoom->mode_zoom, -1);
         // Something was drawn: the image is not one flat colour.
@@ -127,15 +131,20 @@ TEST(Demarrage, CaracteristiquesTerrainMontreLaTabletteEtLaFenetreDeSaisieLaLibe
         msg::Scripted m;
         demarre_orvel();
         msg::install(&m);
-        ASSERT_TRUE(fenetre_principale->actions.caracteristiques_terrain);
-        fenetre_principale->actions.caracteristiques_terrain();
+        emit fenetre_principale->caracteristiques_terrain_demandees();
         EXPECT_TRUE(fenetre_saisie->isVisible());
         ASSERT_NE(dialogue_tablette, nullptr);
         EXPECT_TRUE(dialogue_tablette->isVisible());
-        // The strip's "-" stops at the panel's smallest width.
-        ASSERT_TRUE(actions_fenetre_feuille.zoom_tablette);
-        EXPECT_EQ(actions_fenetre_feuille.zoom_tablette(0.5), 288.0);
-        EXPECT_GT(actions_fenetre_feuille.zoom_tablette(10.0 / 9.0), 288.0);
+        // The strip's panel buttons: "+" scales it up, "-" stops at its smallest width.
+        Tfenetre_Feuille* bande = fenetre_saisie->fenetre_feuille();
+        ASSERT_NE(bande, nullptr);
+        EXPECT_TRUE(bande->bouton_zoom_plus->isEnabled());
+        EXPECT_TRUE(bande->bouton_config_saisie->isEnabled());
+        bande->bouton_zoom_plusClick();
+        EXPECT_GT(dialogue_tablette->width(), 288);
+        for (int i = 0; i < 10; ++i) bande->Bouton_zoom_moinsClick();
+        EXPECT_EQ(dialogue_tablette->width(), 288);
+        EXPECT_FALSE(bande->Bouton_zoom_moins->isEnabled());
         fenetre_saisie->bouton_quitterClick();
         EXPECT_EQ(dialogue_tablette, nullptr);
         EXPECT_TRUE(fenetre_principale->isVisible());

@@ -128,23 +128,24 @@ protected:
         limite_y = 4900000;
         divide = 10;
         z = new Tfenetre_super_zoom;
-        fenetre_super_zoom = z;
         fenetre = new Tfenetre_saisie;
+        fenetre->suit_zoom(z);
     }
     void TearDown() override {
         delete fenetre;
         etat_sortie = 2;
         delete z;
-        fenetre_super_zoom = nullptr;
         etat_sortie = 0;
         remet_saisie();
     }
-    void place(int decalage_x, int decalage_y) {
-        z->largeur_image = 400;
-        z->hauteur_image = 300;
-        z->echelle = 0.1;
-        z->decalage_x = decalage_x;
-        z->decalage_y = decalage_y;
+    // Scale 0.1 pixel per metre, the map's origin at the image's corner.
+    void place() {
+        z->regle_taille_image(400, 300);
+        z->regle_zoom(1.0);
+        z->selection_sections_visibles(200, 150);
+        ASSERT_DOUBLE_EQ(z->vue().echelle, 0.1);
+        ASSERT_EQ(z->vue().decalage_x, 0);
+        ASSERT_EQ(z->vue().decalage_y, 0);
         z->Image_zoom->picture = QImage(400, 300, QImage::Format_RGB32);
         z->Image_zoom->picture.fill(Qt::white);
     }
@@ -166,12 +167,12 @@ TEST_F(CarteSuivie, TheOpenedSheetIsDrawnGreenAndTheViewStaysWhileTheVehicleIsIn
     };
     for (const Cas c : {Cas{603600, false}, Cas{603800, true}}) { // 40 and 20 px from the right edge
         SCOPED_TRACE(c.x_vehicule);
-        place(0, 0);
+        place();
         x_gps = c.x_vehicule;
         y_gps = 4898500;
         const QImage& image = z->Image_zoom->picture;
         fenetre->DESSINE_SECTION();
-        const bool bouge = z->decalage_x != 0 || z->decalage_y != 0;
+        const bool bouge = z->vue().decalage_x != 0 || z->vue().decalage_y != 0;
         EXPECT_EQ(bouge, c.recentre) << fenetre->x_section_pixel;
         if (!c.recentre) {
             EXPECT_EQ(fenetre->x_section_pixel, (c.x_vehicule - 600000) / 10);
@@ -186,7 +187,7 @@ TEST_F(CarteSuivie, NothingIsDrawnWithoutAFix) {
     etat_feuille = "Ouvrir";
     charge_tampon({troncon(601000, 4898000, 602000, 4898000)});
     fenetre->section_affichee = feuille_sections[1];
-    place(0, 0);
+    place();
     x_gps = 0;
     y_gps = 0;
     fenetre->DESSINE_SECTION();

@@ -32,7 +32,6 @@ protected:
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_sauvegarde = {};
     }
     Scratch scratch;
     clk::Fake horloge;
@@ -46,9 +45,13 @@ TEST_F(Sauvegarde, StampsMergesKeepsTheBackupAndReopensTheFile) {
     OptionsSauvegarde o;
     o.capture_gps = true;
     o.fuseau = 31;
-    int recharges = 0;
-    actions_sauvegarde.recharge_cartes = [&] { ++recharges; };
+    struct Suivi : SuiviSauvegarde {
+        int recharges = 0;
+        void sauvegarde_terminee() override { ++recharges; }
+    } suivi;
+    o.suivi = &suivi;
     ASSERT_TRUE(SAUVEGARDE("Ouvrir", o));
+    const int recharges = suivi.recharges;
 
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:5", "D/01:2"}));
@@ -285,12 +288,20 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     piste[3] = {5, 6, 1.1f, '1', 6000};
     piste[4] = {7, 8, 1.2f, '1', 7012.5f};
     std::int32_t nb = 4;
-    actions_sauvegarde.ecrit_trace = [&](const Tsection& a, const Tsection& b, const QString& t) {
-        return complete_et_ecrit_trace(piste, nb, a, b, t);
-    };
-    QString reprise;
-    actions_sauvegarde.reprise_automatique = [&](const QString& nom) { reprise = nom; };
+    struct Piste : TracesDePoints<PointEssai>, SuiviSauvegarde {
+        std::vector<PointEssai>& piste;
+        std::int32_t& nb;
+        QString reprise;
+        Piste(std::vector<PointEssai>& p, std::int32_t& n) : piste(p), nb(n) {}
+        bool ecrit(const Tsection& a, const Tsection& b, const QString& t) override {
+            return complete_et_ecrit_trace(piste, nb, a, b, t);
+        }
+        void reprise_automatique(const QString& nom) override { reprise = nom; }
+    } traces(piste, nb);
+    const QString& reprise = traces.reprise;
     OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
     o.capture_gps = true;
     o.nb_points_gps = nb;
     ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
