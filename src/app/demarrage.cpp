@@ -20,9 +20,10 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/w_messages.h"
+#include "platform/waitcursor.h"
 
 void demarre_orvel() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitcursor::Scope sablier;
     repertoire_depart = paths::currentFolder();
     num::separators() = num::Separators{};
     QApplication::setApplicationName("Orvel");
@@ -53,7 +54,6 @@ void demarre_orvel() {
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();
-    QApplication::restoreOverrideCursor();
 }
 
 void arrete_orvel() {

@@ -9,6 +9,7 @@
 #include "maps/f_super.h"
 #include "outputs/d_listin.h"
 #include "outputs/d_outils_google_earth.h"
+#include "platform/waitcursor.h"
 
 void relie_requetes(TFenetre_Principale& f) {
     ApplicationOrvel* app = application_orvel();
@@ -22,14 +23,13 @@ void relie_requetes(TFenetre_Principale& f) {
     QObject::connect(app, &ApplicationOrvel::annee_ouverte, r, &Tfenetre_requetes::DESSIN_TOTAL_CARTE);
 
     QObject::connect(&f, &TFenetre_Principale::requetes_demandees, r, [r, &f] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitcursor::Scope sablier;
         r->ouvre_depuis_principale();
         if (fenetre_super_zoom) fenetre_super_zoom->sert_les_requetes();
         // The online-map tool window has no tools yet; an empty window
         // would only hide the query window's title.
         if (dialogue_outils_GE && !dialogue_outils_GE->children().isEmpty()) dialogue_outils_GE->show();
         f.hide();
-        QApplication::restoreOverrideCursor();
     });
     QObject::connect(&f, &TFenetre_Principale::menu_saisies_ouvert, r, &Tfenetre_requetes::desactive_outils);
     QObject::connect(r, &Tfenetre_requetes::listing_demande, r, [r] {

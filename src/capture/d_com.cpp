@@ -14,6 +14,7 @@
 #include "capture/u_com.h"
 #include "core/variables.h"
 #include "platform/messages.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ QComboBox* nouvelle_liste(QWidget* parent, const QStringList& items, int tag) {
     c->setProperty("Tag", tag);
     return c;
 }
-
-struct Curseur_attente {
-    Curseur_attente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Curseur_attente() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -139,7 +135,7 @@ void TDialogue_ports_serie::Combo_serie_Change(int tag) {
 }
 
 void TDialogue_ports_serie::TEST_COM(int tag) {
-    Curseur_attente attente;
+    waitcursor::Scope attente;
     const int base = tag == 2 ? 6 : 1;
     Tchoix_port c;
     c.port = liste(base)->currentIndex();
@@ -154,7 +150,7 @@ void TDialogue_ports_serie::TEST_COM(int tag) {
 void TDialogue_ports_serie::bouton_testsClick() {
     Tresultat_scan r;
     {
-        Curseur_attente attente;
+        waitcursor::Scope attente;
         Memo_config_possibles->clear();
         r = scanne_ports(ini_, pause_sondage, [this](const Tresultat_scan& etat) {
             Memo_config_possibles->setPlainText(etat.lignes.join('\n'));

@@ -1,5 +1,8 @@
 #include "capture/u_dm5e.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "capture/variables.h"
 #include "core/variables.h"
 #include "platform/clock.h"
@@ -58,18 +61,40 @@ std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const 
     const Treglages_port r = lit_reglages_port(iniFile, section, defauts);
     const QString nom = nom_peripherique_com(r.port);
     std::unique_ptr<serial::Port> port;
-    if (!nom.isEmpty()) port = serial::open(portnames::resolve(nom, iniFile));
+    serial::OpenError erreur;
+    QString chemin;
+    if (!nom.isEmpty()) {
+        chemin = portnames::resolve(nom, iniFile);
+        port = serial::open(chemin, &erreur);
+    } else {
+        erreur.text = QStringLiteral("numéro de port « %1 » invalide dans Orvel.ini").arg(r.port);
+    }
     if (!port) {
-        msg::show(msg::Icon::Warning, "ERREUR " + appareil + "Ouverture port");
+        msg::show(msg::Icon::Warning, message_ouverture_port(appareil, chemin, erreur));
         return nullptr;
     }
     // The reader takes 12 and 24 besides what the dialog writes; 192 is
     // reserved to the dialog's test.
     const int code = r.vitesse.toInt();
-    port->setLine(reglages_ligne(code == 192 ? 0 : code, r.parite, r.stop, r.data));
+    if (!port->setLine(reglages_ligne(code == 192 ? 0 : code, r.parite, r.stop, r.data))) {
+        serial::OpenError reglage;
+        reglage.text = QStringLiteral("le port refuse le réglage de la ligne (vitesse, parité, bits de stop, bits de données)");
+        msg::show(msg::Icon::Warning, message_ouverture_port(appareil, chemin, reglage));
+        return nullptr;
+    }
     port->purge();
     port->setDtr(true);
     return port;
+}
+
+QString message_ouverture_port(const QString& appareil, const QString& chemin, const serial::OpenError& erreur) {
+    QString t = "ERREUR " + appareil + "Ouverture port";
+    if (erreur.text.isEmpty()) return t;
+    t += "\n" + (chemin.isEmpty() ? QString() : chemin + " : ") + erreur.text;
+    if (erreur.code == EACCES || erreur.code == EPERM)
+        t += QStringLiteral("\nL'utilisateur doit faire partie du groupe dialout pour utiliser les ports série "
+                            "(sudo adduser $USER dialout, puis fermer et rouvrir la session).");
+    return t;
 }
 
 bool debut_feuille_metres(std::int64_t& metres) {
@@ -102,8 +127,14 @@ void Tcomm_dm5e::perte_liaison() {
     port_ouvert = false;
     vide_trame();
     longueur_trame = 0;
-    msg::show(msg::Icon::Warning, "ODOMETRE : liaison perdue, l'odomètre ne répond plus (câble débranché ?)");
+    signale("ODOMETRE : liaison perdue, l'odomètre ne répond plus (câble débranché ?)");
 }
+
+void Tcomm_dm5e::signale(const QString& defaut) {
+    if (defaut_.isEmpty()) defaut_ = defaut;
+}
+
+QString Tcomm_dm5e::defaut_a_signaler() { return std::exchange(defaut_, QString()); }
 
 void Tcomm_dm5e::prend_octet(char c) {
     if (c == 'A' || c == 'B' || c == 'C' || c == 'E' || longueur_trame == 6) {
@@ -155,7 +186,7 @@ void Tcomm_dm5e::ecrit(const char* commande, int longueur) {
         const serial::WriteResult r = port_->write(reinterpret_cast<const std::uint8_t*>(commande), longueur);
         if (r == serial::WriteResult::Full && !sortie_pleine_signalee_) {
             sortie_pleine_signalee_ = true;
-            msg::show(msg::Icon::Warning, "ODOMETRE : commande non envoyée, la file de sortie du port est pleine");
+            signale("ODOMETRE : commande non envoyée, la file de sortie du port est pleine");
         } else if (r == serial::WriteResult::Failed) {
             perte_liaison();
         }
@@ -167,6 +198,12 @@ void Tcomm_dm5e::ecrit(const char* commande, int longueur) {
 
 void Tcomm_dm5e::envoie_commande(const QString& preset, std::uint8_t mode) {
     if (!port_ouvert) return;
+    envoie_sequence(preset, mode);
+    const QString defaut = defaut_a_signaler();
+    if (!defaut.isEmpty()) msg::show(msg::Icon::Warning, defaut);
+}
+
+void Tcomm_dm5e::envoie_sequence(const QString& preset, std::uint8_t mode) {
     ecrit("VISUEA", 6);
     ecrit(mode == 2 ? "COMPTA" : "STOPEA", 6);
     ecrit("AVANTA", 6);

@@ -33,9 +33,13 @@ serial::LineSettings reglages_ligne(int code_vitesse, const QString& parite, con
 
 // Opens the port of a device by the rule above: resolves the COM name
 // through [PORTS] of iniFile, opens, sets the line, purges, raises DTR.
-// On failure shows "ERREUR " + appareil + "Ouverture port" and returns nullptr.
+// On failure (the port does not open, or refuses the line settings) shows
+// message_ouverture_port and returns nullptr.
 std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const QString& section,
                                                   const Treglages_port& defauts, const QString& appareil);
+// "ERREUR " + appareil + "Ouverture port", then the device and the reason in
+// French; a refused access also names the dialout group the user needs.
+QString message_ouverture_port(const QString& appareil, const QString& chemin, const serial::OpenError& erreur);
 
 // The start of the loaded sheet in metres, Round(pk_debut of section 1 x 1000);
 // false when no sheet is loaded.
@@ -55,10 +59,17 @@ public:
     void ouvre_port();
     // Same with the settings file given.
     void ouvre_port(const QString& iniFile);
-    // Reads every waiting byte and takes each complete distance frame.
+    // Reads every waiting byte and takes each complete distance frame. A
+    // device fault is recorded, never shown from here: the poll runs under the
+    // recording's timer, and a message box would run the timer's next ticks
+    // inside this one. Whoever polls tells it afterwards (defaut_a_signaler,
+    // or Tsondage_appareils which does both).
     virtual void lit();
+    // The fault recorded since the last call, in French; empty when none.
+    QString defaut_a_signaler();
     // Sends the command sequence of mode 1 (sheet chosen), 2 (start and
-    // after the save) or 3 (end); modes 1 and 2 end with the preset.
+    // after the save) or 3 (end); modes 1 and 2 end with the preset. A fault
+    // met on the way is told once the sequence is over.
     void envoie_commande(const QString& preset, std::uint8_t mode);
     void purge();
     void ferme_port();
@@ -73,6 +84,10 @@ private:
     void vide_trame();
     void prend_octet(char c);
 
+    void signale(const QString& defaut);
+    void envoie_sequence(const QString& preset, std::uint8_t mode);
+
     std::unique_ptr<serial::Port> port_;
     bool sortie_pleine_signalee_ = false;
+    QString defaut_;
 };

@@ -6,6 +6,7 @@
 
 #include "capture/u_dm5e.h"
 #include "capture/u_gps.h"
+#include "capture/u_sondage.h"
 #include "capture/variables.h"
 #include "core/u_coord.h"
 #include "core/u_fichier_sections.h"
@@ -82,8 +83,10 @@ void Tenregistrement::tick() {
     if (dans_tick_) return;
     Garde garde(dans_tick_);
     if (mode_embarque()) {
-        if ((mode_gps_odometre || mode_odometre_seul) && comm_dm5e) comm_dm5e->lit();
-        if ((mode_gps_odometre || mode_gps_seul) && comm_gps) comm_gps->lit();
+        // The polls record a device fault; it is told once both reads are over.
+        Tsondage_appareils((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr,
+                           (mode_gps_odometre || mode_gps_seul) ? comm_gps : nullptr)
+            .sonde();
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "capture/u_dm5e.h"
 #include "capture/variables.h"
@@ -25,6 +26,17 @@ Tpoint_gps Tpoint_gps::decode(const std::uint8_t* p) {
     t.qualite = static_cast<char>(p[12]);
     t.distance = binio::getF32(p + 13);
     return t;
+}
+
+int Tpoint_gps::refuse_nombres_invalides() {
+    constexpr double kLimite = 1e6;
+    int refuses = 0;
+    for (float* v : {&hdop, &distance})
+        if (!num::within(static_cast<double>(*v), kLimite)) {
+            *v = 0;
+            ++refuses;
+        }
+    return refuses;
 }
 
 void Tpoint_gps::encode(std::uint8_t* p) const {
@@ -50,10 +62,15 @@ LectureTrace lit_trace_gps(const QString& chemin, std::vector<Tpoint_gps>& point
     }
     points.reserve(static_cast<size_t>(a_lire));
     const auto* p = reinterpret_cast<const std::uint8_t*>(octets.constData());
-    for (qint64 i = 0; i < a_lire; ++i) points.push_back(Tpoint_gps::decode(p + i * Tpoint_gps::kSize));
+    bool refuses = false;
+    for (qint64 i = 0; i < a_lire; ++i) {
+        Tpoint_gps t = Tpoint_gps::decode(p + i * Tpoint_gps::kSize);
+        if (t.refuse_nombres_invalides() > 0) refuses = true;
+        points.push_back(t);
+    }
     if (entiers > a_lire) return LectureTrace::TropLongue;
     if (taille % Tpoint_gps::kSize != 0) return LectureTrace::Tronquee;
-    return LectureTrace::Ok;
+    return refuses ? LectureTrace::NombresRefuses : LectureTrace::Ok;
 }
 
 QString message_lecture_trace(LectureTrace r, const QString& chemin) {
@@ -65,6 +82,8 @@ QString message_lecture_trace(LectureTrace r, const QString& chemin) {
         return "Fichier de trace GPS incomplet, le dernier point est ignoré : " + chemin;
     case LectureTrace::TropLongue:
         return QStringLiteral("Fichier de trace GPS trop long, seuls les %1 premiers points sont lus : ").arg(kMaxPointsGps) + chemin;
+    case LectureTrace::NombresRefuses:
+        return "Fichier de trace GPS abîmé, des nombres invalides (non finis ou hors limites) sont lus comme 0 : " + chemin;
     }
     return {};
 }
@@ -127,8 +146,10 @@ void tcomm_gps::perte_liaison() {
     port_ouvert = false;
     vide_trame();
     longueur_trame = 0;
-    msg::show(msg::Icon::Warning, "GPS : liaison perdue, le récepteur ne répond plus (câble débranché ?)");
+    if (defaut_.isEmpty()) defaut_ = QStringLiteral("GPS : liaison perdue, le récepteur ne répond plus (câble débranché ?)");
 }
+
+QString tcomm_gps::defaut_a_signaler() { return std::exchange(defaut_, QString()); }
 
 void tcomm_gps::lit() {
     if (!port_ouvert || !port_) return;
@@ -176,6 +197,20 @@ namespace {
 
 bool nombre(const QString& s, double& v) { return num::parseDouble(s, v) && std::isfinite(v); }
 
+// A number of the sentence within [bas, haut]; line noise without a checksum
+// may carry "9E99" anywhere.
+bool nombre_entre(const QString& s, double bas, double haut, double& v) { return nombre(s, v) && v >= bas && v <= haut; }
+
+// A NMEA angle "dddmm.mmmm": whole degrees up to `degres`, minutes below 60.
+bool angle_nmea_valide(const QString& s, double degres, double& v) {
+    if (!nombre_entre(s, 0, degres * 100, v)) return false;
+    return std::fmod(v, 100.0) < 60.0;
+}
+
+// Bounds of the values taken from a GGA sentence.
+constexpr double kAltitudeMax = 100000;  // m, either side of the geoid
+constexpr double kHdopMax = 100000;
+
 double angle_nmea(double v) {
     const double q = v / 100.0;
     const double entier = std::trunc(q);
@@ -207,12 +242,12 @@ void tcomm_gps::traite_gga() {
     std::int64_t qv = 0;
     if (!q.isEmpty() && !num::parseInt(q, qv)) return;
     double hv = 0;
-    if (!h.isEmpty() && !nombre(h, hv)) return;
+    if (!h.isEmpty() && !nombre_entre(h, 0, kHdopMax, hv)) return;
     double av = 0;
-    if (!nombre(alt, av)) return;
+    if (!nombre_entre(alt, -kAltitudeMax, kAltitudeMax, av)) return;
     const bool fix = !q.isEmpty() && qv > 0;
     double latv = 0, lonv = 0;
-    if (fix && (!nombre(lat, latv) || !nombre(lon, lonv))) return;
+    if (fix && (!angle_nmea_valide(lat, 90, latv) || !angle_nmea_valide(lon, 180, lonv))) return;
 
     texte_latitude = lat;
     hemisphere_nord_sud = ns;
@@ -223,7 +258,7 @@ void tcomm_gps::traite_gga() {
     hdop = h;
     texte_altitude = alt;
     altitude = alt;
-    altitude_gps = static_cast<std::int32_t>(num::Round(av));
+    altitude_gps = num::Round32(av);
 
     if (!fix) return;
 
@@ -234,8 +269,8 @@ void tcomm_gps::traite_gga() {
     coord_geo.latitude = latitude;
     coord_geo.longitude = longitude;
     latlon_vers_utm(coord_geo, coord_utm);
-    x_gps = static_cast<std::int32_t>(num::Round(coord_utm.x));
-    y_gps = static_cast<std::int32_t>(num::Round(coord_utm.y));
+    x_gps = num::Round32(coord_utm.x);
+    y_gps = num::Round32(coord_utm.y);
     instant_fix = clk::seconds();
 
     if (mode_gps_seul && x_gps_precedent != 0 && y_gps_precedent != 0) {

@@ -21,6 +21,9 @@ struct Tpoint_gps {
     float distance = 0;        // m along the sheet, from the road's PK origin
 
     static Tpoint_gps decode(const std::uint8_t* p);
+    // A hdop or a distance that is not finite or lies past what a survey
+    // gives (1e6) comes from a damaged file: set to 0. Returns how many.
+    int refuse_nombres_invalides();
     void encode(std::uint8_t* p) const;
     std::array<std::uint8_t, kSize> bytes() const {
         std::array<std::uint8_t, kSize> b{};
@@ -33,7 +36,9 @@ struct Tpoint_gps {
 constexpr int kMaxPointsGps = 8000;
 
 // Trace files: a plain sequence of points, no header.
-enum class LectureTrace { Ok, Absente, Illisible, Tronquee, TropLongue };
+// NombresRefuses: the file reads whole, but numbers of some points were
+// refused (set to 0) by Tpoint_gps::refuse_nombres_invalides.
+enum class LectureTrace { Ok, Absente, Illisible, Tronquee, TropLongue, NombresRefuses };
 // Reads at most capacite points into points (which is cleared first). A file
 // longer than capacite gives its first capacite points and TropLongue; a
 // trailing piece shorter than a point gives the whole points and Tronquee.
@@ -58,8 +63,11 @@ public:
     // Opens the port with [GPS] of the program's Orvel.ini.
     void ouvre_port();
     void ouvre_port(const QString& iniFile);
-    // Reads every waiting byte and handles each complete GGA sentence.
+    // Reads every waiting byte and handles each complete GGA sentence. A
+    // device fault is recorded, never shown from here (see Tcomm_dm5e::lit).
     virtual void lit();
+    // The fault recorded since the last call, in French; empty when none.
+    QString defaut_a_signaler();
     void purge();
     void ferme_port();
 
@@ -98,4 +106,5 @@ private:
 
     std::unique_ptr<serial::Port> port_;
     bool trace_pleine_ = false;
+    QString defaut_;
 };

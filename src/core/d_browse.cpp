@@ -1,11 +1,13 @@
 #include "core/d_browse.h"
 
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -13,6 +15,51 @@
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include "platform/waitcursor.h"
+
+namespace {
+
+// While the search walks the tree it lets the event loop run, so that the
+// window repaints and the search can be cancelled. User input must not reach
+// anything else meanwhile (the tree, the list and the other buttons work on
+// what the search is filling): only what goes to the cancel button, and
+// Escape (which cancels too), gets through; both just raise the cancel flag.
+class FiltreSaisiePendantRecherche : public QObject {
+public:
+    explicit FiltreSaisiePendantRecherche(QWidget* annuler) : annuler_(annuler) { qApp->installEventFilter(this); }
+    ~FiltreSaisiePendantRecherche() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* cible, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return false;
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return cible != annuler_;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* annuler_;
+};
+
+} // namespace
 
 Tdialogue_browse::Tdialogue_browse(int type, QWidget* parent) : QDialog(parent), type_recherche(type) {
     // FormCreate
@@ -174,30 +221,41 @@ void Tdialogue_browse::BitBtn_rechercherClick() {
     BitBtn_rechercher->setEnabled(false);
     BitBtn_annuler_rechercher->setEnabled(true);
     Animate1->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
 
     const QString depart = Edit1->text();
     if (programme_ && !depart.isEmpty() && QFileInfo(depart).isDir()) {
         scruteur_->annule = 0;
         scruteur_->trouve = 0;
         scruteur_->sur_trouve = [this](const QString& dossier) { ouvre_dossier(dossier); };
+        FiltreSaisiePendantRecherche filtre(BitBtn_annuler_rechercher);
         scruteur_->pendant = [] { QApplication::processEvents(); };
+        recherche_en_cours_ = true;
         for (const QString& nom : programme_->executables) {
             scruteur_->nom_fichier = nom.left(24);
             QString trouve;
             recherche_fichier(*scruteur_, depart, trouve);
             if (scruteur_->trouve || scruteur_->annule) break;
         }
+        recherche_en_cours_ = false;
         scruteur_->pendant = nullptr;
+        // A cancel during the search only raised the flag (which a find raises
+        // too, to end the walk): its clearing is done now.
+        if (scruteur_->annule && !scruteur_->trouve) {
+            ShellListView1->clear();
+            chemin_trouve.clear();
+        }
     }
 
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     BitBtn_enregistrer->setEnabled(ShellListView1->count() == 1);
     BitBtn_annuler_rechercher->setEnabled(false);
     Animate1->hide();
 }
 
 void Tdialogue_browse::BitBtn_annuler_rechercherClick() {
+    scruteur_->annule = 1;
+    if (recherche_en_cours_) return;
     ShellListView1->clear();
     chemin_trouve.clear();
     BitBtn_enregistrer->setEnabled(false);

@@ -63,6 +63,7 @@ private:
     QFileSystemModel* modele_ = nullptr;
     tscruteur_executable* scruteur_ = nullptr;
     bool deja_montre_ = false;
+    bool recherche_en_cours_ = false;
 };
 
 // The locator of lance_programme that shows this dialog.

@@ -20,11 +20,6 @@
 
 namespace {
 QString metres6(double km) { return QString::number(num::Round(km * 1000.0)).rightJustified(6, ' '); }
-std::int64_t entier(const QString& t) {
-    std::int64_t v = 0;
-    num::parseInt(t.trimmed(), v);
-    return v;
-}
 } // namespace
 
 Tdialogue_feuilles::Tdialogue_feuilles(QWidget* parent) : QDialog(parent) {
@@ -233,8 +228,15 @@ void Tdialogue_feuilles::ajoute_voie_saisie() {
 }
 
 bool Tdialogue_feuilles::fiction_feuille(int mode) {
-    Edit_pr_debut->setText(QString::number(std::max<std::int64_t>(0, entier(Edit_pr_debut->text()))));
-    Edit_inter_pr_debut->setText(QString::number(entier(Edit_inter_pr_debut->text())));
+    QString refus;
+    const auto pr = entier_saisi(Edit_pr_debut->text(), kEntierSaisiPrMin, kEntierSaisiPrMax, &refus);
+    const auto inter = pr ? entier_saisi(Edit_inter_pr_debut->text(), kEntierSaisiPrMin, kEntierSaisiPrMax, &refus) : std::nullopt;
+    if (!inter) {
+        msg::error(refus);
+        return false;
+    }
+    Edit_pr_debut->setText(QString::number(std::max<std::int64_t>(0, *pr)));
+    Edit_inter_pr_debut->setText(QString::number(*inter));
     nb_enregistrements_voie = 0;
     enreg_section.voie.assign(" ");
     if (mode != 2 && fichier().isOpen() && fichier().size() > 0) {
@@ -276,7 +278,13 @@ void Tdialogue_feuilles::Bouton_simulation_creationClick() {
     bouton_ok->setEnabled(false);
     ajoute_voie_saisie();
     if (!fiction_feuille(0)) return;
-    const double debut = std::max(0.0, static_cast<double>(entier(Edit_pk_debut->text())) / 1000.0);
+    QString refus;
+    const auto pk = entier_saisi(Edit_pk_debut->text(), kEntierSaisiPkMin, kEntierSaisiPkMax, &refus);
+    if (!pk) {
+        msg::error(refus);
+        return;
+    }
+    const double debut = std::max(0.0, static_cast<double>(*pk) / 1000.0);
     donnees_feuilles.section_debut.pk_debut = static_cast<float>(debut);
     Edit_pk_debut->setText(metres6(debut));
     const double fin = etat_feuille == QStringLiteral("Renommer") ? debut + donnees_feuilles.longueur_feuille : debut + 30.0;
@@ -290,7 +298,7 @@ void Tdialogue_feuilles::Bouton_simulation_creationClick() {
     }
     QSignalBlocker b(Liste_feuilles);
     Liste_feuilles->addItem(ligne_projet(donnees_feuilles.numero_feuille.view(), debut, fin, Edit_pr_debut->text(),
-                                         entier(Edit_inter_pr_debut->text())));
+                                         entier_saisi(Edit_inter_pr_debut->text(), kEntierSaisiPrMin, kEntierSaisiPrMax).value_or(0)));
     Liste_feuilles->setCurrentRow(Liste_feuilles->count() - 1);
     bouton_ok->setEnabled(VERIFIE_PK());
     Liste_feuilles->setEnabled(true);
@@ -306,7 +314,13 @@ bool Tdialogue_feuilles::VERIFIE_PK() {
 void Tdialogue_feuilles::Bouton_simulation_coupureClick() {
     bouton_ok->setEnabled(false);
     if (nb_sections < 1) return;
-    const double coupure = static_cast<double>(entier(Edit_pk_coupure->text())) / 1000.0;
+    QString refus;
+    const auto pk = entier_saisi(Edit_pk_coupure->text(), kEntierSaisiPkMin, kEntierSaisiPkMax, &refus);
+    if (!pk) {
+        msg::error(refus);
+        return;
+    }
+    const double coupure = static_cast<double>(*pk) / 1000.0;
     if (coupure_dans_feuille(coupure, feuille_sections[1], feuille_sections[static_cast<size_t>(nb_sections)]))
         bouton_ok->setEnabled(true);
     else

@@ -1,5 +1,6 @@
 #include "core/d_liste_applications.h"
 
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "core/u_scruteur.h"
 #include "core/variables.h"
 #include "platform/messages.h"
+#include "platform/waitcursor.h"
 
 Tdialogue_liste_applications::Tdialogue_liste_applications(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Rechercher des applications Orvel"));
@@ -76,7 +78,7 @@ void Tdialogue_liste_applications::BitBtn_rechercherClick() {
         msg::error(QStringLiteral("Dossier interdit !!!\n\nFIn de recheche"));
         return;
     }
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     tscruteur_fichier scruteur("configur.ini");
     // The walk runs to its end; the folder being searched shows in the dialog.
     scruteur.progression = [this](const QString& d) {
@@ -86,7 +88,7 @@ void Tdialogue_liste_applications::BitBtn_rechercherClick() {
     QStringList trouves;
     scruteur.scrute_dossier(dossier, &trouves);
     Label_progression->clear();
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     ListBox_configur_ini->addItems(trouves);
     if (trouves.isEmpty()) msg::information(QStringLiteral("Pas d'applications trouvées"));
 }

@@ -25,11 +25,6 @@
 #include "platform/waitcursor.h"
 
 namespace {
-std::int64_t entier(const QString& t) {
-    std::int64_t v = 0;
-    num::parseInt(t.trimmed(), v);
-    return v;
-}
 } // namespace
 
 Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent, TracesFeuille* traces)
@@ -181,10 +176,17 @@ bool Tfenetre_Feuille::NOUVELLE() {
     };
     if (execute(*dialogue_feuilles) != QDialog::Accepted) return annule();
     auto* d = dialogue_feuilles;
+    QString refus_entier;
+    const auto pr = entier_saisi(d->Edit_pr_debut->text(), kEntierSaisiPrMin, kEntierSaisiPrMax, &refus_entier);
+    const auto inter = pr ? entier_saisi(d->Edit_inter_pr_debut->text(), kEntierSaisiPrMin, kEntierSaisiPrMax, &refus_entier)
+                          : std::nullopt;
+    if (!inter) {
+        msg::error(refus_entier);
+        return annule();
+    }
     const auto f = construit_nouvelle_feuille(cp1252::encode(d->voie()), std::string(donnees_feuilles.numero_feuille.view()),
                                               d->LISTE_SITUATIONS->currentIndex(), static_cast<std::uint8_t>(d->liste_sens->currentIndex()),
-                                              static_cast<std::int16_t>(entier(d->Edit_pr_debut->text())),
-                                              static_cast<std::int16_t>(entier(d->Edit_inter_pr_debut->text())),
+                                              static_cast<std::int16_t>(*pr), static_cast<std::int16_t>(*inter),
                                               static_cast<double>(donnees_feuilles.section_debut.pk_debut));
     const QString refus = refus_nouvelle_feuille(f[0].sens, f[0].pr);
     if (!refus.isEmpty()) {
@@ -238,7 +240,14 @@ bool Tfenetre_Feuille::RENOMMER() {
         d->Edit_pk_fin->setText(fin);
         return false;
     }
-    const double debut = static_cast<double>(entier(d->Edit_pk_debut->text())) / 1000.0;
+    QString refus;
+    const auto pk = entier_saisi(d->Edit_pk_debut->text(), kEntierSaisiPkMin, kEntierSaisiPkMax, &refus);
+    if (!pk) {
+        msg::error(refus);
+        etat_feuille.clear();
+        return false;
+    }
+    const double debut = static_cast<double>(*pk) / 1000.0;
     const bool fait = renomme_feuille(d->voie(), std::string(donnees_feuilles.numero_feuille.view()), d->LISTE_SITUATIONS->currentIndex(),
                                       debut, fichier_sections.path(), false, options());
     if (fait) ::purge_tampon();
@@ -268,7 +277,14 @@ bool Tfenetre_Feuille::COUPER_EN_DEUX() {
         etat_feuille.clear();
         return false;
     }
-    const double coupure = static_cast<double>(entier(dialogue_feuilles->Edit_pk_coupure->text())) / 1000.0;
+    QString refus;
+    const auto pk = entier_saisi(dialogue_feuilles->Edit_pk_coupure->text(), kEntierSaisiPkMin, kEntierSaisiPkMax, &refus);
+    if (!pk) {
+        msg::error(refus);
+        etat_feuille.clear();
+        return false;
+    }
+    const double coupure = static_cast<double>(*pk) / 1000.0;
     if (!dialogue_feuilles->fiction_feuille(2)) return false;
     const bool fait = coupe_feuille_en_deux(coupure, std::string(donnees_feuilles.numero_feuille.view()),
                                             fichier_sections.path(), options());

@@ -120,13 +120,27 @@ bool VERIFIE_PK(const QStringList& lignes, int ligne_projet_index, float p1, flo
     return resultat;
 }
 
+std::optional<std::int64_t> entier_saisi(const QString& texte, std::int64_t min, std::int64_t max, QString* refus) {
+    std::int64_t v = 0;
+    if (num::parseInt(texte.trimmed(), v) && v >= min && v <= max) return v;
+    if (refus) *refus = QStringLiteral("'") + texte + QStringLiteral("' n'est pas un nombre entier");
+    return std::nullopt;
+}
+
 QString refus_nom_voie(const QString& nom) {
-    if (nom.isEmpty()) return QStringLiteral("Nom de voie vide interdit");
-    for (const QChar c : nom) {
-        if (c < QChar(' ') || c == '/' || c == '\\' || !cp1252::canEncode(QString(c)))
-            return QStringLiteral("Nom de voie: le caractère '") + c + QStringLiteral("' est interdit");
+    const paths::NameCheck n = paths::checkName(nom);
+    switch (n.fault) {
+    case paths::NameFault::None: break;
+    case paths::NameFault::Empty: return QStringLiteral("Nom de voie vide interdit");
+    case paths::NameFault::Character:
+        return QStringLiteral("Nom de voie: le caractère '") + n.character + QStringLiteral("' est interdit");
+    case paths::NameFault::DotDot: return QStringLiteral("Nom de voie: la suite '..' est interdite");
+    case paths::NameFault::Dot: return QStringLiteral("Nom de voie: le nom '.' est interdit");
     }
-    if (nom.contains(QStringLiteral(".."))) return QStringLiteral("Nom de voie: la suite '..' est interdite");
+    // The name is stored in the code page of the data files.
+    for (const QChar c : nom)
+        if (!cp1252::canEncode(QString(c)))
+            return QStringLiteral("Nom de voie: le caractère '") + c + QStringLiteral("' est interdit");
     return {};
 }
 
@@ -148,14 +162,16 @@ bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view
     std::uint8_t tampon[Tsection::kSize];
     std::vector<Tsection> lus;
     bool trouvee = false;
+    std::int64_t refuses = 0;
     while (fichier.read(tampon, 1) == 1) {
-        const Tsection s = Tsection::decode(tampon);
+        Tsection s = Tsection::decode(tampon);
         const bool de_la_feuille = s.voie.view() == voie && s.numero_feuille.view() == numero;
         if (!de_la_feuille) {
             if (trouvee) break;
             continue;
         }
         trouvee = true;
+        if (s.refuse_nombres_invalides() > 0) ++refuses;
         if (lus.size() == static_cast<size_t>(kCapaciteFeuille)) {
             msg::error(QStringLiteral("Feuille de plus de %1 sections : chargement refusé").arg(kCapaciteFeuille));
             return false;
@@ -164,6 +180,7 @@ bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view
     }
     if (lus.empty()) return false;
     if (!alloue_feuille_sections(static_cast<std::int32_t>(lus.size()))) return false;
+    if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
     donnees_feuilles.longueur_feuille = 0;
     for (size_t i = 0; i < lus.size(); ++i) {
         feuille_sections[i + 1] = lus[i];
@@ -197,16 +214,21 @@ namespace {
 // `vers` has none). The new trace is written whole before the old is removed.
 bool ajoute_trace(const QString& de, const QString& vers) {
     if (!QFileInfo::exists(de)) return true;
-    QFile source(de);
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    QByteArray ajout = source.readAll();
-    source.close();
+    // Both traces are read whole and checked before anything is written or
+    // removed: a failed read must never cost the source trace.
+    auto lit_tout = [](const QString& chemin, QByteArray& octets) {
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const qint64 taille = f.size();
+        octets = f.readAll();
+        return f.error() == QFileDevice::NoError && octets.size() == taille;
+    };
+    QByteArray ajout;
+    if (!lit_tout(de, ajout)) return false;
     ajout.truncate(ajout.size() - ajout.size() % kTaillePointTrace);
     QByteArray debut;
     if (QFileInfo::exists(vers)) {
-        QFile existante(vers);
-        if (!existante.open(QIODevice::ReadOnly)) return false;
-        debut = existante.readAll();
+        if (!lit_tout(vers, debut)) return false;
         debut.truncate(debut.size() - debut.size() % kTaillePointTrace);
     }
     wholefile::Writer sortie(vers);

@@ -63,6 +63,19 @@ ListeVoie lit_le_fichier(RecordFile& fichier, std::string_view voie, std::int64_
 // `ligne_projet_index`; each overlap shows its warning. True when none.
 bool VERIFIE_PK(const QStringList& lignes, int ligne_projet_index, float p1, float p2, const QString& voie);
 
+// The one reader of whole numbers typed in a field (sheet dialog, PR grid):
+// blanks around, an optional sign and digits, within [min, max]. Anything
+// else ("12a", "", "1.5") is refused: nullopt, and *refus (when given) gets
+// the French text "'12a' n'est pas un nombre entier".
+std::optional<std::int64_t> entier_saisi(const QString& texte, std::int64_t min, std::int64_t max,
+                                         QString* refus = nullptr);
+// Bounds of the typed fields: PR numbers and abscissas are 16-bit fields of
+// the record, PKs are typed in metres on six characters.
+constexpr std::int64_t kEntierSaisiPrMin = -32768;
+constexpr std::int64_t kEntierSaisiPrMax = 32767;
+constexpr std::int64_t kEntierSaisiPkMin = -99999;
+constexpr std::int64_t kEntierSaisiPkMax = 999999;
+
 // Refusal message of a road name, or empty when the name may be used: it
 // becomes part of trace file names, so separators, "..", control characters
 // and characters outside the code page are refused.

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 
+#include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_nom_voie.h"
 #include "core/u_sauvegarde.h"
@@ -269,11 +271,6 @@ namespace {
 std::int64_t fin_abscisse(std::int64_t debut, std::int64_t longueur, std::uint8_t sens) {
     return sens == 1 ? debut - longueur : debut + longueur;
 }
-std::int64_t entier(const QString& t) {
-    std::int64_t v = 0;
-    num::parseInt(t.trimmed(), v);
-    return v;
-}
 } // namespace
 
 GrillePR remplit_grille_pr() {
@@ -297,9 +294,14 @@ void propage_abscisse(GrillePR& g, int ligne, std::uint8_t sens) {
     if (ligne < 1 || ligne >= static_cast<int>(g.size()) || g[static_cast<size_t>(ligne)][1].isEmpty()) return;
     for (size_t r = static_cast<size_t>(ligne) + 1; r < g.size(); ++r) {
         if (g[r][0] != g[r - 1][0]) continue;
-        const std::int64_t debut = fin_abscisse(entier(g[r - 1][1]), entier(g[r - 1][3]), sens);
+        // A cell that is not a whole number stops the propagation; the save refuses it.
+        const auto abscisse = entier_saisi(g[r - 1][1], kEntierSaisiPrMin, kEntierSaisiPrMax);
+        const auto longueur_prec = entier_saisi(g[r - 1][3], INT32_MIN, INT32_MAX);
+        const auto longueur = entier_saisi(g[r][3], INT32_MIN, INT32_MAX);
+        if (!abscisse || !longueur_prec || !longueur) return;
+        const std::int64_t debut = fin_abscisse(*abscisse, *longueur_prec, sens);
         g[r][1] = QString::number(debut);
-        g[r][2] = QString::number(fin_abscisse(debut, entier(g[r][3]), sens));
+        g[r][2] = QString::number(fin_abscisse(debut, *longueur, sens));
         g[r - 1][2] = g[r][1];
     }
 }
@@ -308,7 +310,10 @@ void propage_pr(GrillePR& g, int ligne) {
     if (ligne < 1 || ligne >= static_cast<int>(g.size()) || g[static_cast<size_t>(ligne)][0].isEmpty()) return;
     for (size_t r = static_cast<size_t>(ligne) + 1; r < g.size() && static_cast<int>(r) <= nb_sections; ++r) {
         if (R(static_cast<int>(r)).abscisse_pr == 0) break;
-        if (R(static_cast<int>(r)).pr == R(static_cast<int>(r) - 1).pr) g[r][0] = QString::number(entier(g[r - 1][0]));
+        if (R(static_cast<int>(r)).pr != R(static_cast<int>(r) - 1).pr) continue;
+        const auto pr = entier_saisi(g[r - 1][0], kEntierSaisiPrMin, kEntierSaisiPrMax);
+        if (!pr) return; // the save refuses it
+        g[r][0] = QString::number(*pr);
     }
 }
 
@@ -318,11 +323,13 @@ bool ecrit_grille_pr(const GrillePR& g) {
         std::int64_t pr = 0, abs = 0;
         for (int c = 0; c < 2; ++c) {
             std::int64_t& v = c == 0 ? pr : abs;
-            if (!num::parseInt(g[r][static_cast<size_t>(c)].trimmed(), v) || v < -32768 || v > 32767) {
-                msg::error(QStringLiteral("'") + g[r][static_cast<size_t>(c)] +
-                           QStringLiteral("' n'est pas un nombre entier (ligne %1) : rien n'est enregistré").arg(r));
+            QString refus;
+            const auto lu = entier_saisi(g[r][static_cast<size_t>(c)], kEntierSaisiPrMin, kEntierSaisiPrMax, &refus);
+            if (!lu) {
+                msg::error(refus + QStringLiteral(" (ligne %1) : rien n'est enregistré").arg(r));
                 return false;
             }
+            v = *lu;
         }
         valeurs.emplace_back(static_cast<std::int16_t>(pr), static_cast<std::int16_t>(abs));
     }

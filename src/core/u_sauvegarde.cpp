@@ -251,8 +251,10 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
                                                                  : chemin_sections();
     // Asked before any file is touched: a refusal leaves every file as it was.
     if (!accepte_fin_partielle(chemin)) return false;
-    const Tsection& premier = feuille_sections[1];
-    const Tsection& dernier = feuille_sections[static_cast<size_t>(nb_sections)];
+    // Copies: the trace writer and the rework below may show windows and
+    // boxes, and whatever runs meanwhile may reload or free the buffer.
+    const Tsection premier = feuille_sections[1];
+    const Tsection dernier = feuille_sections[static_cast<size_t>(nb_sections)];
     const QString voie = cp1252::decode(premier.voie.view());
     const QString numero = cp1252::decode(premier.numero_feuille.view());
 
@@ -270,6 +272,10 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
         if (o.suivi) o.suivi->reprise_automatique(QFileInfo(trace).fileName());
     }
 
+    if (!feuille_chargee || nb_sections < 1 || static_cast<size_t>(nb_sections) >= feuille_sections.size()) {
+        msg::error(QStringLiteral("La feuille a été déchargée pendant la reprise de la trace\rFeuille non enregistrée"));
+        return false;
+    }
     std::optional<waitcursor::Scope> sablier(std::in_place);
     donnees_feuilles.numero_feuille = premier.numero_feuille;
     // The rework may have re-laid the sheet: take the buffer as it is now.
@@ -334,6 +340,8 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
 }
 
 QString chemin_trace(const QString& chemin_sections, const QString& voie, const QString& numero, const QString& extension) {
+    // Names read from a damaged file must not lead outside the traces folder.
+    if (!paths::isSafeName(voie) || !paths::isSafeName(numero)) return {};
     const QString dossier = paths::findNoCase(QFileInfo(chemin_sections).absolutePath(), QStringLiteral("levesGPS"));
     return paths::findNoCase(dossier, voie + "_" + numero + "." + extension);
 }

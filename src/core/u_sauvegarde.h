@@ -135,7 +135,8 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& options = {})
 bool reecrit_sections(const QString& chemin_sections, const std::function<bool(Tsection&)>& change,
                       FichiersSauvegarde* fichiers = nullptr);
 
-// A sheet's trace file in the levesGPS folder beside the sections file.
+// A sheet's trace file in the levesGPS folder beside the sections file;
+// empty when the road or sheet name could lead outside it (paths::isSafeName).
 QString chemin_trace(const QString& chemin_sections, const QString& voie, const QString& numero,
                      const QString& extension = QStringLiteral("gps"));
 

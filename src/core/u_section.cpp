@@ -71,3 +71,29 @@ Tsection Tsection::copie_champs() const {
     s.codes.raw[0] = static_cast<std::uint8_t>(codes.length());
     return s;
 }
+
+bool Tsection::nombres_valides() const {
+    return nombre_valide(pk_debut) && nombre_valide(pk_fin) && nombre_valide(longueur) && nombre_valide(largeur);
+}
+
+int Tsection::refuse_nombres_invalides() {
+    int refuses = 0;
+    auto refuse = [&refuses](auto& v) {
+        if (!nombre_valide(static_cast<double>(v))) {
+            v = 0;
+            ++refuses;
+        }
+    };
+    refuse(pk_debut);
+    refuse(pk_fin);
+    refuse(longueur);
+    refuse(largeur);
+    return refuses;
+}
+
+QString message_nombres_refuses(std::int64_t enregistrements, const QString& fichier) {
+    return QStringLiteral("%1 enregistrement(s) du fichier %2 portent des nombres invalides (non finis ou hors "
+                          "limites) : ces valeurs sont lues comme 0.")
+        .arg(enregistrements)
+        .arg(fichier);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The section record of sections.dat and of the sheet buffer: 131 bytes,
 // packed, little-endian, encoded and decoded field by field.
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,16 @@ struct Tsection {
     char code(int k) const { return static_cast<char>(codes.raw[k]); }
     void set_code(int k, char c) { codes.raw[k] = static_cast<std::uint8_t>(c); }
 
+    // Bound of the number fields (kilometres and metres): a value past it, or
+    // not finite, comes from a damaged file and is refused, since a
+    // thousandfold of it must still hold in 32 bits.
+    static constexpr double kLimiteNombres = 1e6;
+    static bool nombre_valide(double v) { return v >= -kLimiteNombres && v <= kLimiteNombres; }
+    // The record's kilometre and width fields pass nombre_valide.
+    bool nombres_valides() const;
+    // Sets every refused number field to 0; returns how many there were.
+    int refuse_nombres_invalides();
+
     // A record made from scratch: every byte zero, then the filler fields
     // set as a new record carries them ('0' bytes, length bytes 0x30).
     static Tsection nouvelle();
@@ -50,6 +61,10 @@ struct Tsection {
     // filler and codes length bytes become 15 and 30.
     Tsection copie_champs() const;
 };
+
+// What a reader tells the user after refusing the numbers of `enregistrements`
+// records of `fichier`.
+QString message_nombres_refuses(std::int64_t enregistrements, const QString& fichier);
 
 // Byte-wise (ordinal) comparison of road names, the order of sections.dat.
 inline int compare_voies(const Tsection& a, const Tsection& b) { return compare_bytes(a.voie.view(), b.voie.view()); }

@@ -6,6 +6,8 @@ QString dossier_annee() { return paths::withSeparator(repertoire_application + a
 QString chemin_sections() { return paths::findNoCase(dossier_annee(), "sections.dat"); }
 QString chemin_fichvoie() { return paths::findNoCase(dossier_annee(), "fichvoie.dat"); }
 QString chemin_trace_gps(const QString& voie, const QString& numero_feuille, const QString& extension) {
+    // Names read from a damaged file must not lead outside the traces folder.
+    if (!paths::isSafeName(voie) || !paths::isSafeName(numero_feuille)) return {};
     const QString dossier = paths::findNoCase(dossier_annee(), "levesGPS");
     return paths::findNoCase(dossier, voie + "_" + numero_feuille + "." + extension);
 }

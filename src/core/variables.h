@@ -62,6 +62,7 @@ inline std::int32_t section_courante = 1;
 QString dossier_annee();                 // repertoire_application + annee_ouverte + '/'
 QString chemin_sections();               // .../sections.dat
 QString chemin_fichvoie();               // .../fichvoie.dat
+// Empty when a name could lead outside the traces folder (paths::isSafeName).
 QString chemin_trace_gps(const QString& voie, const QString& numero_feuille, const QString& extension = "gps");
 QString chemin_sauvegarde_sections(char slot); // temposec.ba<slot>
 QString chemin_ini_produit();            // repertoire_programme + Orvel.ini

@@ -8,6 +8,7 @@
 
 #include "maps/f_super.h"
 #include "maps/variables.h"
+#include "platform/waitcursor.h"
 
 Tdialogue_controle_couches::Tdialogue_controle_couches(QWidget* parent) : QDialog(parent) {
     setObjectName("dialogue_controle_couches");
@@ -72,7 +73,7 @@ void Tdialogue_controle_couches::FormShow() {
 }
 
 void Tdialogue_controle_couches::bouton_okClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     if (const auto c = cible(type_plan)) {
         *c->routes_ign = CheckBox_routes_ign->isChecked() ? 1 : 0;
         *c->texte_voie = CheckBox_texte_voie->isChecked() ? 1 : 0;
@@ -85,6 +86,6 @@ void Tdialogue_controle_couches::bouton_okClick() {
             emit carte_generale_changee();
         }
     }
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     accept();
 }

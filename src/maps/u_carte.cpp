@@ -1,5 +1,6 @@
 #include "maps/u_carte.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 
 using namespace binio;
 
@@ -40,19 +42,6 @@ void Tsegment_ign::encode(std::uint8_t* p) const {
 }
 
 namespace {
-
-// Hourglass for the loads that run long on big years; nothing without a GUI.
-class Sablier {
-public:
-    Sablier() : actif_(qGuiApp != nullptr) {
-        if (actif_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~Sablier() {
-        if (actif_) QGuiApplication::restoreOverrideCursor();
-    }
-private:
-    bool actif_;
-};
 
 // Opens a data file of the year for reading. A file that does not exist is
 // created empty, so the year keeps a complete set of files; a file that
@@ -99,7 +88,7 @@ std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
 } // namespace
 
 void MEMORISE_DESSIN_IGN() {
-    Sablier sablier;
+    waitcursor::Scope sablier; // the load runs long on big years
     static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
     for (int couche = 1; couche <= 2; ++couche) {
         auto& liste = liste_noeuds_segments[couche];
@@ -113,10 +102,10 @@ void MEMORISE_DESSIN_IGN() {
             for (std::int64_t i = 0; i < n; ++i, p += Tsegment_ign::kSize) {
                 const Tsegment_ign s = Tsegment_ign::decode(p);
                 Tnoeud_segment& nd = liste.emplace_back();
-                nd.x1 = s.x1 - lx;
-                nd.y1 = ly - s.y1;
-                nd.x2 = s.x2 - lx;
-                nd.y2 = ly - s.y2;
+                nd.x1 = num::Offset32(s.x1, lx);
+                nd.y1 = num::Offset32(ly, s.y1);
+                nd.x2 = num::Offset32(s.x2, lx);
+                nd.y2 = num::Offset32(ly, s.y2);
                 nd.attribut = s.attribut;
             }
         });
@@ -141,10 +130,10 @@ public:
         const bool autre_feuille = premier || autre_voie || r.numero_feuille != precedent_->numero_feuille;
 
         Tnoeud_section nd;
-        nd.x1 = r.x_debut - limite_x;
-        nd.y1 = limite_y - r.y_debut;
-        nd.x2 = r.x_fin - limite_x;
-        nd.y2 = limite_y - r.y_fin;
+        nd.x1 = num::Offset32(r.x_debut, limite_x);
+        nd.y1 = num::Offset32(limite_y, r.y_debut);
+        nd.x2 = num::Offset32(r.x_fin, limite_x);
+        nd.y2 = num::Offset32(limite_y, r.y_fin);
         nd.numero_enregistrement = compteur_;
         nd.numero_section = compteur_;
         nd.z1 = r.z_debut;
@@ -324,11 +313,17 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
     liste_noeuds_sections.reserve(static_cast<size_t>(nb));
 
     ConstructeurGps c;
+    std::int64_t refuses = 0;
     lit_par_blocs(f, Tsection::kSize, kBlocSections, [&](const std::uint8_t* p, std::int64_t n) {
-        for (std::int64_t i = 0; i < n; ++i, p += Tsection::kSize) c.ajoute(Tsection::decode(p));
+        for (std::int64_t i = 0; i < n; ++i, p += Tsection::kSize) {
+            Tsection s = Tsection::decode(p);
+            if (s.refuse_nombres_invalides() > 0) ++refuses;
+            c.ajoute(s);
+        }
         if (jauge) jauge(c.compteur() + 1, nb);
     });
     c.termine();
+    if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(f.fileName())));
 }
 
 void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {

@@ -174,7 +174,7 @@ void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
                 angle = t.angle;
                 premier = false;
             }
-            c.text_out(pixel_carte(t.x - limite_x), pixel_carte(limite_y - t.y), cp1252::decode(t.texte));
+            c.text_out(pixel_carte(num::Offset32(t.x, limite_x)), pixel_carte(num::Offset32(limite_y, t.y)), cp1252::decode(t.texte));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "maps/u_requete.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/variables.h"
 #include "maps/u_couleurs.h"
 #include "platform/binio.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/waitcursor.h"
 
@@ -56,6 +58,8 @@ struct Evaluation {
     int nb_selection = 0;
     std::string nom; // reused buffer for the road name
 
+    static double valide(double v) { return Tsection::nombre_valide(v) ? v : 0.0; }
+
     void section(const std::uint8_t* p, Tnoeud_section& nd) {
         nd.couleur = kCouleurNonRequetee;
         nd.epaisseur = 2;
@@ -68,7 +72,8 @@ struct Evaluation {
         const std::string situation(1, static_cast<char>(p[kOffCodes + 1]));
         if (!(sit_bas < situation && situation < sit_haut)) return;
 
-        const double longueur = binio::getF64(p + kOffLongueur);
+        // A number the loader refused (and told about) counts as 0 here too.
+        const double longueur = valide(binio::getF64(p + kOffLongueur));
         totaux_classes[kTotalFiltre] += longueur;
         nd.couleur = kCouleurSansClasse;
         nd.classe = 20;
@@ -87,7 +92,7 @@ struct Evaluation {
             nd.epaisseur = table_couleurs_classes.epaisseur[c][k - 1];
             totaux_classes[k - 1] += unite_requete == 1 ? longueur : unite_requete == 2 ? nd.surface : unite_requete == 3 ? 1.0 : 0.0;
         } else if (c == kCaracteristiqueLargeur) {
-            const long double w = binio::getF64(p + kOffLargeur);
+            const long double w = valide(binio::getF64(p + kOffLargeur));
             const long double b = largeur_base;
             int classe;
             if (w >= b + 2) classe = 0;
@@ -175,7 +180,12 @@ bool lit_fichier(const Jauge& jauge) {
             ev.section(bloc.data() + j * Tsection::kSize, liste_noeuds_sections[static_cast<size_t>(i + j)]);
         i += entiers;
         if (jauge && i > 0) jauge(liste_noeuds_sections[static_cast<size_t>(i - 1)].numero_enregistrement, nb);
-        if (entiers < n) break;
+        // A read that stops short (the file failed or shrank under us) leaves
+        // the totals incomplete: the query has failed.
+        if (entiers < n) {
+            msg::error(QStringLiteral("Erreur de lecture du fichier ") + QDir::toNativeSeparators(f.fileName()));
+            return false;
+        }
     }
     f.close();
 

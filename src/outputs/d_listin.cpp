@@ -22,6 +22,7 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 
 Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QDir::toNativeSeparators(chemin) + " . Ouvrir avec ?");
@@ -38,7 +39,7 @@ Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget*
 
 Tdialogue_listing::Tdialogue_listing(QWidget* parent, const EnteteListing& entete) : QDialog(parent) {
     // FormCreate
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitcursor::Scope sablier;
     setWindowTitle(QString::fromUtf8("Listing requête "));
     resize(680, 560);
 
@@ -102,7 +103,6 @@ Tdialogue_listing::Tdialogue_listing(QWidget* parent, const EnteteListing& entet
     };
 
     complete_tableau();
-    QApplication::restoreOverrideCursor();
 }
 
 void Tdialogue_listing::complete_tableau() {

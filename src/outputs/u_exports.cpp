@@ -2,6 +2,7 @@
 
 #include "platform/whole_file.h"
 
+#include <QDir>
 #include <array>
 
 #include "core/u_fonpro.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moins) {
+EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moins, std::int64_t& refuses) {
     EntreesListing e;
     e.noeuds.reserve(liste_noeuds_sections.size());
     for (const auto& n : liste_noeuds_sections) e.noeuds.push_back({n.numero_enregistrement, n.couleur, n.surface});
@@ -25,10 +26,11 @@ EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moin
     for (const auto& p : liste_noeuds_pr)
         e.postes.push_back({p.numero_pr, p.sens, p.voie, p.numero_enregistrement, p.metres_cumules});
     e.nb_enregistrements = fichier.size();
-    e.lit_enregistrement = [&fichier](std::int32_t i, Tsection& s) {
+    e.lit_enregistrement = [&fichier, &refuses](std::int32_t i, Tsection& s) {
         Tsection::Bytes b{};
         if (!fichier.seek(i) || fichier.read(b.data(), 1) != 1) return false;
         s = Tsection::decode(b.data());
+        if (s.refuse_nombres_invalides() > 0) ++refuses;
         return true;
     };
     e.pr_positifs_sens_moins = pr_positifs_sens_moins;
@@ -52,11 +54,14 @@ ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::o
         if (signale_vide) msg::warning("Repertoire vide");
         return complete_tableau(vide);
     }
-    EntreesListing e = entrees_courantes(fichier, pr_positifs_sens_moins);
+    std::int64_t refuses = 0;
+    EntreesListing e = entrees_courantes(fichier, pr_positifs_sens_moins, refuses);
     e.classe_export = classe;
     ResultatListing r = complete_tableau(e);
     fichier.close();
     if (r.repertoire_vide && signale_vide) msg::warning("Repertoire vide");
+    if (refuses > 0 && signale_vide)
+        msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
     return r;
 }
 
@@ -88,7 +93,10 @@ bool exporte_fichier_par_classe(const QString& chemin, const Progression& progre
         // counted in units: there is nothing to list for it.
         if (lignes[r].isEmpty()) continue;
         selection_multiple[0] = r;
-        if (!lit_fichier()) break;
+        if (!lit_fichier()) {
+            ok = false;
+            break;
+        }
         ClasseExport classe;
         classe.code_caracteristique = r / 4 + 1;
         classe.code_classe = r % 4 + 1;

@@ -1,5 +1,6 @@
 #include "outputs/w_exports.h"
 
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include "outputs/u_exports.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -49,10 +51,10 @@ void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
         f.cache_etat_export();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     f.montre_etat_export(QString());
     const bool ok = exporte_fichier_sectionne(chemin, [&f](const QString& t) { f.montre_etat_export(t); });
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     f.cache_etat_export();
     if (!ok) signale_echec(chemin);
 }
@@ -66,9 +68,9 @@ void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
     f.montre_etat_export(QString());
     // The export lists every class with positive abscissas in the minus direction.
     pr_positifs_sens_moins = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<waitcursor::Scope> sablier(std::in_place);
     const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { f.montre_etat_export(t); });
-    QApplication::restoreOverrideCursor();
+    sablier.reset();
     f.cache_etat_export();
     if (!ok) signale_echec(chemin);
 }

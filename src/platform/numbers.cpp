@@ -1,6 +1,8 @@
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +12,31 @@
 
 namespace num {
 
-std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
-std::int64_t Trunc(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
+namespace {
+
+// Converts a whole-valued double; 2^63 is the first value past the range.
+std::int64_t saturate(double w) {
+    if (std::isnan(w)) return 0;
+    constexpr double kLimit = 9223372036854775808.0; // 2^63, exact in a double
+    if (w >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (w < -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(w);
+}
+
+} // namespace
+
+std::int64_t Round(double v) { return saturate(std::nearbyint(v)); }
+std::int64_t Trunc(double v) { return saturate(std::trunc(v)); }
+
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t Offset32(std::int32_t a, std::int32_t b) {
+    constexpr std::int64_t kBound = (std::int64_t{1} << 30) - 1;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} - b, -kBound, kBound));
+}
 
 Separators& separators() {
     static Separators s;

@@ -8,8 +8,20 @@
 
 namespace num {
 
+// Both saturate, since a value read from a file or a device may be anything:
+// NaN gives 0, +inf and values past the 64-bit range give INT64_MAX, -inf and
+// values below it INT64_MIN.
 std::int64_t Round(double v);        // half to even
 std::int64_t Trunc(double v);        // toward zero
+// A 64-bit whole number brought into the 32-bit range (limits when outside).
+std::int32_t Clamp32(std::int64_t v);
+// Round then Clamp32: a pixel, a metre count or a coordinate held in 32 bits.
+inline std::int32_t Round32(double v) { return Clamp32(Round(v)); }
+// a - b for coordinates held in 32 bits: computed in 64 bits and kept within
+// +-(2^30 - 1), so that the difference of two such results still fits in 32 bits.
+std::int32_t Offset32(std::int32_t a, std::int32_t b);
+// True for a finite value within [-limit, limit].
+inline bool within(double v, double limit) { return v >= -limit && v <= limit; }
 inline std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; } // toward zero, as C++
 inline std::int64_t Mod(std::int64_t a, std::int64_t b) { return a % b; }
 

@@ -34,14 +34,13 @@ QString findNoCase(const QString& folder, const QString& name) {
     return exact;
 }
 
-bool isSafeName(const QString& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
-    if (name.contains("..")) return false;
-    for (QChar c : name) {
-        if (c == '/' || c == '\\' || c == ':') return false;
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-    }
-    return true;
+NameCheck checkName(const QString& name) {
+    if (name.isEmpty()) return {NameFault::Empty, {}};
+    for (QChar c : name)
+        if (c == '/' || c == '\\' || c == ':' || c.category() == QChar::Other_Control) return {NameFault::Character, c};
+    if (name.contains("..")) return {NameFault::DotDot, {}};
+    if (name == ".") return {NameFault::Dot, {}};
+    return {};
 }
 
 QString currentFolder() { return QDir::currentPath(); }

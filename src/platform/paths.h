@@ -15,9 +15,17 @@ QString withSeparator(const QString& folder);
 // The entry of folder whose name equals name without regard to case; the
 // exact name is preferred. When there is none, folder joined with name.
 QString findNoCase(const QString& folder, const QString& name);
-// True for a name a user may give to something that becomes part of a path:
-// not empty, no path separator, not "." or "..", no control character.
-bool isSafeName(const QString& name);
+// The one rule for a name that becomes part of a path (typed by a user or
+// read from a data file): not empty, not ".", no path separator ("/", "\\",
+// ":"), no "..", no control character. checkName tells the first fault
+// found, characters first, for the caller's message.
+enum class NameFault { None, Empty, Dot, Character, DotDot };
+struct NameCheck {
+    NameFault fault = NameFault::None;
+    QChar character; // the refused character (NameFault::Character)
+};
+NameCheck checkName(const QString& name);
+inline bool isSafeName(const QString& name) { return checkName(name).fault == NameFault::None; }
 // The current folder of the process.
 QString currentFolder();
 

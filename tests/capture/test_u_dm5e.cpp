@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <chrono>
@@ -36,6 +37,41 @@ void chargeFeuille(bool chargee, float pk_debut = 0) {
 
 struct SheetReset {
     ~SheetReset() { chargeFeuille(false); }
+};
+
+// A line error cannot be made on a pseudo-terminal: a fake port reports it.
+class FakePort : public serial::Port {
+public:
+    struct State {
+        std::string input;
+        bool error = false;
+        int purges = 0;
+    };
+    explicit FakePort(State& s, bool takesLine = true) : s_(s), takesLine_(takesLine) {}
+    bool setLine(const serial::LineSettings&) override { return takesLine_; }
+    serial::LineStatus status() override {
+        serial::LineStatus st;
+        st.lineError = s_.error;
+        s_.error = false;
+        st.waiting = static_cast<int>(s_.input.size());
+        return st;
+    }
+    int read(std::uint8_t* b, int max) override {
+        const int n = std::min<int>(max, static_cast<int>(s_.input.size()));
+        std::memcpy(b, s_.input.data(), static_cast<size_t>(n));
+        s_.input.erase(0, static_cast<size_t>(n));
+        return n;
+    }
+    serial::WriteResult write(const std::uint8_t*, int) override { return serial::WriteResult::Done; }
+    void purge() override {
+        ++s_.purges;
+        s_.input.clear();
+    }
+    void setDtr(bool) override {}
+
+private:
+    State& s_;
+    bool takesLine_;
 };
 
 // ---- Frames ----
@@ -191,7 +227,10 @@ TEST(OdometerOpening, PortThatCannotOpenIsReportedAndEveryCallDoesNothing) {
         odo.ouvre_port(ini);
         EXPECT_FALSE(odo.port_ouvert);
         ASSERT_EQ(messages.shown.size(), 1u) << keys;
-        EXPECT_EQ(messages.shown[0].text, "ERREUR ODOMETRE : Ouverture port");
+        EXPECT_TRUE(messages.shown[0].text.startsWith("ERREUR ODOMETRE : Ouverture port\n")) << keys;
+        EXPECT_TRUE(messages.shown[0].text.contains(QString(keys) == "port=2\r\n" ? "/nonexistent/ttyUSB0 : port inexistant"
+                                                                               : "numéro de port « deux » invalide"))
+            << messages.shown[0].text.toStdString();
         EXPECT_EQ(distance_courante, "00000");
         odo.lit();
         odo.envoie_commande("0", 1);
@@ -199,6 +238,40 @@ TEST(OdometerOpening, PortThatCannotOpenIsReportedAndEveryCallDoesNothing) {
         EXPECT_TRUE(clock.pauses.empty());
         EXPECT_EQ(messages.shown.size(), 1u);
         odo.ferme_port();
+    }
+}
+
+// Why a port did not open reaches the user in French; a refused access names
+// the group that gives it.
+TEST(OdometerOpening, TheReasonOfAFailedOpenIsShown) {
+    struct Cas { const char* nom; int code; const char* raison; bool reglage; bool groupe; };
+    const Cas cas[] = {
+        {"refused", EACCES, "accès refusé", false, true},
+        {"not_permitted", EPERM, "accès refusé", false, true},
+        {"busy", EBUSY, "port déjà utilisé", false, false},
+        {"absent", ENOENT, "port inexistant", false, false},
+        {"line_refused", 0, "refuse le réglage de la ligne", true, false},
+    };
+    for (const Cas& c : cas) {
+        FakePort::State state;
+        auto previous = serial::installOpener(
+            [&](const QString&, serial::OpenError* e) -> std::unique_ptr<serial::Port> {
+                if (c.reglage) return std::make_unique<FakePort>(state, false);
+                e->code = c.code;
+                e->text = QString::fromUtf8(c.raison);
+                return nullptr;
+            });
+        testsupport::Scratch dir;
+        msg::Scripted messages;
+        Tcomm_dm5e odo;
+        odo.ouvre_port(iniFor(dir, "/dev/ttyUSB0", ""));
+        serial::installOpener(previous);
+        EXPECT_FALSE(odo.port_ouvert) << c.nom;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.nom;
+        const QString t = messages.shown[0].text;
+        EXPECT_TRUE(t.startsWith("ERREUR ODOMETRE : Ouverture port\n/dev/ttyUSB0 : ")) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromUtf8(c.raison))) << t.toStdString();
+        EXPECT_EQ(t.contains("groupe dialout"), c.groupe) << t.toStdString();
     }
 }
 
@@ -302,10 +375,13 @@ TEST(OdometerFailures, UnpluggedDeviceReportedOnce) {
     EXPECT_EQ(distance_courante, "000100");
     pty.unplug();
     odo.lit();
+    // Recorded by the poll, told by whoever polls, after it.
+    EXPECT_TRUE(messages.shown.empty());
     odo.lit();
     EXPECT_FALSE(odo.port_ouvert);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.saw("liaison perdue"));
+    EXPECT_TRUE(odo.defaut_a_signaler().contains("ODOMETRE : liaison perdue"));
+    EXPECT_TRUE(odo.defaut_a_signaler().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(distance_courante, "000100");
 }
 
@@ -338,39 +414,6 @@ TEST(OdometerFailures, FullOutputQueueReportedOnceAndPausesKept) {
     EXPECT_TRUE(odo.port_ouvert);
 }
 
-// A line error cannot be made on a pseudo-terminal: a fake port reports it.
-class FakePort : public serial::Port {
-public:
-    struct State {
-        std::string input;
-        bool error = false;
-        int purges = 0;
-    };
-    explicit FakePort(State& s) : s_(s) {}
-    bool setLine(const serial::LineSettings&) override { return true; }
-    serial::LineStatus status() override {
-        serial::LineStatus st;
-        st.lineError = s_.error;
-        s_.error = false;
-        st.waiting = static_cast<int>(s_.input.size());
-        return st;
-    }
-    int read(std::uint8_t* b, int max) override {
-        const int n = std::min<int>(max, static_cast<int>(s_.input.size()));
-        std::memcpy(b, s_.input.data(), static_cast<size_t>(n));
-        s_.input.erase(0, static_cast<size_t>(n));
-        return n;
-    }
-    serial::WriteResult write(const std::uint8_t*, int) override { return serial::WriteResult::Done; }
-    void purge() override {
-        ++s_.purges;
-        s_.input.clear();
-    }
-    void setDtr(bool) override {}
-
-private:
-    State& s_;
-};
 
 TEST(OdometerFailures, LineErrorDropsFrameAndWaitingBytes) {
     FakePort::State state;

@@ -2,6 +2,8 @@
 // the 17-byte point and the trace files, and recorded logs of real
 // receivers replayed at arbitrary byte boundaries.
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -144,6 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"bad_hdop_drops", {"$GPGGA,1,5322.6802,N,00630.3372,W,1,8,1.0.3,40.0\r\n"}, false, "1", "61.7"},
         SentenceCase{"bad_altitude_drops", {"$GPGGA,1,5322.6802,N,00630.3372,W,1,8,1.0,4:0\r\n"}, false, "1", "61.7"},
         SentenceCase{"empty_latitude_with_fix_drops", {"$GPGGA,1,,N,00630.3372,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        // Lines without "*" pass the checksum rule: their numbers must be plausible.
+        SentenceCase{"huge_latitude_drops", {"$GPGGA,1,9E99,N,00630.3372,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"latitude_past_pole_drops", {"$GPGGA,1,9100.0000,N,00630.3372,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"minutes_past_60_drops", {"$GPGGA,1,5361.0000,N,00630.3372,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"negative_latitude_drops", {"$GPGGA,1,-5321.6802,N,00630.3372,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"huge_longitude_drops", {"$GPGGA,1,5322.6802,N,1E300,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"longitude_past_180_drops", {"$GPGGA,1,5322.6802,N,18100.0000,W,1,8,1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"huge_altitude_drops", {"$GPGGA,1,5322.6802,N,00630.3372,W,1,8,1.0,9E99\r\n"}, false, "1", "61.7"},
+        SentenceCase{"huge_hdop_drops", {"$GPGGA,1,5322.6802,N,00630.3372,W,1,8,1E40,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"negative_hdop_drops", {"$GPGGA,1,5322.6802,N,00630.3372,W,1,8,-1.0,40.0\r\n"}, false, "1", "61.7"},
+        SentenceCase{"pole_and_antimeridian_read", {"$GPGGA,1,8959.9999,N,17959.9999,W,1,8,1.0,40.0\r\n"}, true, "1", "40.0"},
         SentenceCase{"noise_byte_inside_drops", {std::string("$GPGGA,1,5322.6802,N,0063\x01" "0.3372,W,1,8,1.0,40.0\r\n")}, false, "1", "61.7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -272,8 +285,10 @@ TEST_F(GpsOnPty, UnpluggedReceiverReportedOnce) {
     gps.lit();
     gps.lit();
     EXPECT_FALSE(gps.port_ouvert);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.saw("GPS : liaison perdue"));
+    // Recorded by the poll, told by whoever polls, after it.
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(gps.defaut_a_signaler().contains("GPS : liaison perdue"));
+    EXPECT_TRUE(gps.defaut_a_signaler().isEmpty());
 }
 
 TEST(GpsOpening, PortThatCannotOpen) {
@@ -284,7 +299,8 @@ TEST(GpsOpening, PortThatCannotOpen) {
     tcomm_gps gps;
     gps.ouvre_port(ini);
     EXPECT_FALSE(gps.port_ouvert);
-    EXPECT_EQ(messages.texts(), QStringList{"ERREUR GPS : Ouverture port"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "ERREUR GPS : Ouverture port\n/nonexistent/ttyACM3 : port inexistant");
     gps.lit();
     EXPECT_EQ(gps.points.size(), static_cast<size_t>(kMaxPointsGps) + 1);
 }
@@ -326,6 +342,34 @@ TEST(TraceFile, WrittenThenReadBack) {
     EXPECT_EQ(lit_trace_gps(path, back), LectureTrace::Ok);
     ASSERT_EQ(back.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(back[i].bytes(), pts[i].bytes());
+}
+
+// A damaged trace file may hold any bytes in its float fields: they are
+// refused (read as 0) and the reader says so.
+TEST(TraceFile, NumbersNoSurveyGivesAreRefused) {
+    testsupport::Scratch dir;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; float hdop, distance; float hdopRead, distanceRead; };
+    const Case cases[] = {{"nan_hdop", nan, 12.5f, 0, 12.5f},
+                          {"inf_distance", 1.5f, inf, 1.5f, 0},
+                          {"huge_distance", 1.5f, -3e20f, 1.5f, 0},
+                          {"both", -inf, nan, 0, 0}};
+    for (const Case& c : cases) {
+        std::vector<Tpoint_gps> pts = somePoints(3);
+        pts[1].hdop = c.hdop;
+        pts[1].distance = c.distance;
+        const QString path = dir.file(QString(c.name) + ".gps");
+        ASSERT_TRUE(ecrit_trace_gps(path, pts.data(), 3));
+        std::vector<Tpoint_gps> back;
+        EXPECT_EQ(lit_trace_gps(path, back), LectureTrace::NombresRefuses) << c.name;
+        ASSERT_EQ(back.size(), 3u) << c.name;
+        EXPECT_EQ(back[1].hdop, c.hdopRead) << c.name;
+        EXPECT_EQ(back[1].distance, c.distanceRead) << c.name;
+        EXPECT_EQ(back[1].x, pts[1].x) << c.name;
+        EXPECT_EQ(back[2].bytes(), pts[2].bytes()) << c.name;
+    }
+    EXPECT_TRUE(message_lecture_trace(LectureTrace::NombresRefuses, "x.gps").contains("nombres invalides"));
 }
 
 TEST(TraceFile, ReadingIsBounded) {

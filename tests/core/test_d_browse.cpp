@@ -2,8 +2,11 @@
 // "Annuler recherche", driven through its handlers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +99,47 @@ TEST(DialogueBrowse, SearchFindsTheProgramBelowTheFolderAndCancelClears) {
     EXPECT_TRUE(d.chemin_trouve.isEmpty());
     EXPECT_FALSE(d.BitBtn_enregistrer->isEnabled());
     EXPECT_EQ(d.scruteur().annule, 1);
+}
+
+void clicPoste(QWidget* w) {
+    const QPointF p(w->width() / 2.0, w->height() / 2.0);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+// The search lets the event loop run while it walks the tree: what the user
+// types or clicks meanwhile reaches nothing but the cancel button.
+TEST(DialogueBrowse, DuringTheSearchOnlyTheCancelButtonTakesUserInput) {
+    Scratch s;
+    executable(s, "arbre/a/b/localc");
+    Tdialogue_browse d(1);
+    d.show();
+    d.ouvre_dossier(s.file("arbre"));
+    QLineEdit ailleurs; // another window of the program
+    ailleurs.show();
+    QCoreApplication::postEvent(&ailleurs, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    int clics_chance = 0;
+    QObject::connect(d.Button_chance, &QPushButton::clicked, [&] { ++clics_chance; });
+    d.Button_chance->setEnabled(true);
+    clicPoste(d.Button_chance);
+    d.BitBtn_rechercherClick();
+    EXPECT_EQ(ailleurs.text(), "");
+    EXPECT_EQ(clics_chance, 0);
+    EXPECT_EQ(d.chemin_trouve, s.file("arbre/a/b/localc"));
+
+    // A click on the cancel button stops the search through its flag.
+    Tdialogue_browse e(1);
+    e.show();
+    e.ouvre_dossier(s.file("arbre"));
+    clicPoste(e.BitBtn_annuler_rechercher);
+    e.BitBtn_rechercherClick();
+    EXPECT_EQ(e.scruteur().annule, 1);
+    EXPECT_EQ(e.scruteur().trouve, 0);
+    EXPECT_TRUE(e.chemin_trouve.isEmpty());
+    EXPECT_EQ(e.ShellListView1->count(), 0);
+    EXPECT_FALSE(e.BitBtn_enregistrer->isEnabled());
 }
 
 TEST(DialogueBrowse, AGisProgramIsPickedInTheList) {

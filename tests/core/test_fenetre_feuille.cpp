@@ -156,6 +156,41 @@ TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
     EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
 }
 
+// The sheet dialog's typed numbers go through the one reader: a text that is
+// not a whole number is refused with a message, never read as 0.
+TEST_F(FenetreFeuille, TypedNumbersThatAreNotWholeAreRefused) {
+    charge_tampon(feuille("R", "02", 2, 3));
+    using Champ = QLineEdit* Tdialogue_feuilles::*;
+    struct Cas { const char* nom; Champ champ; const char* texte; bool coupure; bool refuse; };
+    const Cas cas[] = {
+        {"pk_ok", &Tdialogue_feuilles::Edit_pk_debut, "40000", false, false},
+        {"pk_letters", &Tdialogue_feuilles::Edit_pk_debut, "12a", false, true},
+        {"pk_empty", &Tdialogue_feuilles::Edit_pk_debut, "", false, true},
+        {"pr_letters", &Tdialogue_feuilles::Edit_pr_debut, "3b", false, true},
+        {"inter_pr_decimal", &Tdialogue_feuilles::Edit_inter_pr_debut, "1.5", false, true},
+        {"cut_ok", &Tdialogue_feuilles::Edit_pk_coupure, "3500", true, false},
+        {"cut_letters", &Tdialogue_feuilles::Edit_pk_coupure, "3x", true, true},
+    };
+    for (const Cas& c : cas) {
+        msg::Scripted m;
+        Tdialogue_feuilles d;
+        etat_feuille = c.coupure ? "Couper en deux" : "Nouvelle";
+        d.list_voies->setEditText("Z");
+        d.Edit_pk_debut->setText("40000");
+        (d.*c.champ)->setText(c.texte);
+        if (c.coupure) d.Bouton_simulation_coupureClick();
+        else d.Bouton_simulation_creationClick();
+        EXPECT_EQ(d.bouton_ok->isEnabled(), !c.refuse) << c.nom << " " << m.texts().join("|").toStdString();
+        if (c.refuse) {
+            ASSERT_EQ(m.shown.size(), 1u) << c.nom;
+            EXPECT_EQ(m.shown[0].text, QString("'") + c.texte + "' n'est pas un nombre entier") << c.nom;
+        } else {
+            EXPECT_TRUE(m.shown.empty()) << c.nom << " " << m.texts().join("|").toStdString();
+        }
+    }
+    etat_feuille.clear();
+}
+
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
     int fins = 0;
     QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });

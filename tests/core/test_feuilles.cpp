@@ -3,6 +3,8 @@
 // record, loading a sheet, and the join to the previous sheet.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QFileInfo>
 
 #include "aide_feuilles.h"
@@ -10,6 +12,8 @@
 #include "core/u_fonpro.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "core/u_sauvegarde.h"
+#include "platform/paths.h"
 
 using namespace aide;
 using testsupport::Scratch;
@@ -72,6 +76,24 @@ TEST(VerifiePk, OverlapsOfTheProject) {
     EXPECT_FALSE(VERIFIE_PK(l, 1, 4, 34, "R"));
 }
 
+// Every typed whole number goes through one reader: "12a" used to become 0 km.
+TEST(EntierSaisi, AcceptsSignedDigitsWithinBoundsAndRefusesTheRest) {
+    struct Cas { QString texte; std::optional<std::int64_t> valeur; };
+    const std::vector<Cas> cas = {
+        {"12", 12}, {" 12 ", 12}, {"+7", 7}, {"-250", -250}, {"000", 0}, {"32767", 32767}, {"-32768", -32768},
+        {"12a", std::nullopt}, {"a12", std::nullopt}, {"", std::nullopt}, {"   ", std::nullopt},
+        {"1.5", std::nullopt}, {"1,5", std::nullopt}, {"1 000", std::nullopt}, {"--1", std::nullopt},
+        {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"32768", std::nullopt}, {"-32769", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        QString refus;
+        EXPECT_EQ(entier_saisi(c.texte, -32768, 32767, &refus), c.valeur) << c.texte.toStdString();
+        EXPECT_EQ(refus, c.valeur ? QString() : "'" + c.texte + "' n'est pas un nombre entier") << c.texte.toStdString();
+    }
+    EXPECT_EQ(entier_saisi("123456", kEntierSaisiPkMin, kEntierSaisiPkMax), 123456);
+}
+
 TEST(NomVoie, RefusedNames) {
     struct Cas { QString nom; QString refus; };
     const std::vector<Cas> cas = {
@@ -83,8 +105,30 @@ TEST(NomVoie, RefusedNames) {
         {"A\\B", "Nom de voie: le caractère '\\' est interdit"},
         {"..", "Nom de voie: la suite '..' est interdite"},
         {QString("A") + QChar(0x4E2D), QString("Nom de voie: le caractère '") + QChar(0x4E2D) + "' est interdit"},
+        // The rule of every name that becomes part of a path.
+        {"D:12", "Nom de voie: le caractère ':' est interdit"},
+        {QString("A") + QChar(0x7F), QString("Nom de voie: le caractère '") + QChar(0x7F) + "' est interdit"},
+        {".", "Nom de voie: le nom '.' est interdit"},
+        {"A..B", "Nom de voie: la suite '..' est interdite"},
+        {"A.B", ""},
     };
-    for (const auto& c : cas) EXPECT_EQ(refus_nom_voie(c.nom), c.refus) << c.nom.toStdString();
+    for (const auto& c : cas) {
+        EXPECT_EQ(refus_nom_voie(c.nom), c.refus) << c.nom.toStdString();
+        // A name the sheets accept is one the paths accept.
+        if (c.refus.isEmpty()) {
+            EXPECT_TRUE(paths::isSafeName(c.nom)) << c.nom.toStdString();
+        }
+    }
+}
+
+// Trace paths are built from names read from sections.dat, which a damaged or
+// foreign file may fill with anything.
+TEST(CheminTrace, NamesThatWouldLeaveTheTracesFolderGiveNoPath) {
+    const QString sections = "/donnees/2024/sections.dat";
+    EXPECT_EQ(chemin_trace(sections, "RD12", "01"), "/donnees/2024/levesGPS/RD12_01.gps");
+    for (const auto& [voie, numero] : std::vector<std::pair<QString, QString>>{
+             {"../../etc/x", "01"}, {"..", "01"}, {"R", "/a"}, {"", "01"}, {"R\\x", "01"}, {"R", QString(QChar(10))}})
+        EXPECT_EQ(chemin_trace(sections, voie, numero), QString()) << voie.toStdString() << "_" << numero.toStdString();
 }
 
 TEST(PropositionAutomatique, ContinuesTheRoadsLastRecord) {
@@ -191,6 +235,28 @@ INSTANTIATE_TEST_SUITE_P(Cas, Collage,
                          ::testing::Values(CasCollage{"a100m", 100, false, true}, CasCollage{"a101m", 101, false, false},
                                            CasCollage{"pkDifferent", 0, true, false}),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// The sheet's trace is appended to the previous sheet's, then removed: a
+// trace that cannot be read is left where it is and the user is told.
+TEST_F(FichierFeuilles, JoinKeepsATraceThatCannotBeRead) {
+    auto f1 = feuille("R", "01", 0, 2);
+    auto f2 = feuille("R", "02", 2, 2);
+    f1[1].y_fin = 0;
+    f2[0].x_debut = f1[1].x_fin;
+    f2[0].y_debut = 0;
+    f2[0].abscisse_pr = 1000;
+    ouvre(concat({f1, f2}));
+    scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 10));
+    // A file whose every read fails with an I/O error.
+    const QString source = scratch.file("2024/levesGPS/R_02.gps");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", source));
+
+    EXPECT_TRUE(colle_feuille_precedente(chemin, "R", "02"));
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:4"}));
+    EXPECT_TRUE(QFileInfo(source).isSymLink());
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")), octets_point(1, 1, 1, '1', 10));
+    EXPECT_TRUE(messages.saw("non reportée sur la feuille 01")) << messages.texts().join("|").toStdString();
+}
 
 // 100.1 m lies between two whole-metre positions: the check is on the
 // distance itself.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <csignal>
 #include <sys/resource.h>
 
 #include "aide_feuilles.h"
+#include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
@@ -315,6 +317,51 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     EXPECT_EQ(messages.shown[0].text, "ERREUR différence entre fin feuille et fin enregistrement GPS-12.5 m");
     EXPECT_EQ(reprise, "B_03.gps");
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)).back(), "D/01:2");
+}
+
+// A GPS save whose trace is written as is and whose rework runs `reprise`.
+struct ReprisePendantSauvegarde : TracesDePoints<PointEssai>, SuiviSauvegarde {
+    std::function<void()> reprise;
+    explicit ReprisePendantSauvegarde(std::function<void()> r) : reprise(std::move(r)) {}
+    bool capture_gps() const override { return true; }
+    void reprise_automatique(const QString&) override { reprise(); }
+};
+
+// The rework of the trace runs modally between the stamps and the merge;
+// whatever it does to the sheet buffer, the save works from its own copy of
+// the sheet's ends and never from references into the old buffer.
+TEST_F(Sauvegarde, TheReworkMayReplaceTheBufferUnderTheSave) {
+    charge_tampon(feuille("B", "03", 5, 2));
+    std::vector<Tsection> ancien; // kept alive so that a stale reference reads it, not freed memory
+    ReprisePendantSauvegarde traces([&] {
+        // The buffer moves to new storage; the old one is scribbled over.
+        ancien.swap(feuille_sections);
+        feuille_sections = ancien;
+        for (Tsection& t : ancien) t.numero_feuille.assign("99");
+    });
+    OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
+    o.capture_gps = true;
+    o.nb_points_gps = 2;
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(donnees_feuilles.numero_feuille.str(), "03");
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)),
+              (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:3", "B/03:2", "D/01:2"}));
+}
+
+TEST_F(Sauvegarde, ASheetUnloadedDuringTheReworkIsNotSaved) {
+    charge_tampon(feuille("B", "03", 5, 2));
+    const QByteArray avant = testsupport::readAll(chemin);
+    ReprisePendantSauvegarde traces([] { purge_tampon(); });
+    OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
+    o.capture_gps = true;
+    o.nb_points_gps = 2;
+    EXPECT_FALSE(SAUVEGARDE("Nouvelle", o));
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(messages.saw("Feuille non enregistrée"));
 }
 
 } // namespace

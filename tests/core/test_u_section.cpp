@@ -1,6 +1,8 @@
 // The 131-byte section record, checked against bytes laid out by hand.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QByteArray>
 #include <string>
 #include <vector>
@@ -130,3 +132,34 @@ TEST(Tsection, RoadNamesSortAsByteStrings) {
 }
 
 } // namespace
+
+// Float fields of a damaged sections.dat may hold NaN, infinities or huge
+// values: a reader refuses them (0) before any maths.
+TEST(Tsection, NumbersNoSurveyGivesAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Cas { const char* nom; float pk_debut, pk_fin; double longueur, largeur; int refuses; };
+    const Cas cas[] = {
+        {"ordinary", 1.5f, 1.6f, 0.1, 6.5, 0},
+        {"bounds_kept", -1e6f, 1e6f, 1e6, -1e6, 0},
+        {"nan_length", 1.5f, 1.6f, nan, 6.5, 1},
+        {"inf_start", static_cast<float>(inf), 1.6f, 0.1, 6.5, 1},
+        {"huge_end_and_width", 1.5f, 3e38f, 0.1, 1e300, 2},
+        {"all", static_cast<float>(-inf), static_cast<float>(nan), -inf, nan, 4},
+    };
+    for (const Cas& c : cas) {
+        Tsection s = Tsection::nouvelle();
+        s.pk_debut = c.pk_debut;
+        s.pk_fin = c.pk_fin;
+        s.longueur = c.longueur;
+        s.largeur = c.largeur;
+        s.pr = 7;
+        EXPECT_EQ(Tsection::decode(s.bytes().data()).nombres_valides(), c.refuses == 0) << c.nom;
+        Tsection lu = Tsection::decode(s.bytes().data());
+        EXPECT_EQ(lu.refuse_nombres_invalides(), c.refuses) << c.nom;
+        EXPECT_TRUE(lu.nombres_valides()) << c.nom;
+        EXPECT_EQ(lu.pk_debut, Tsection::nombre_valide(c.pk_debut) ? c.pk_debut : 0.0f) << c.nom;
+        EXPECT_EQ(lu.longueur, Tsection::nombre_valide(c.longueur) ? c.longueur : 0.0) << c.nom;
+        EXPECT_EQ(lu.pr, 7) << c.nom;
+    }
+}

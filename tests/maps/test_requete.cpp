@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "core/u_libelles.h"
 #include "core/u_section.h"
@@ -10,6 +11,7 @@
 #include "maps/u_couleurs.h"
 #include "maps/u_requete.h"
 #include "maps/variables.h"
+#include "platform/messages.h"
 #include "support/test_support.h"
 
 using testsupport::Scratch;
@@ -264,6 +266,21 @@ TEST(LitFichier, EmptyOrMissingFile) {
     EXPECT_EQ(totaux_classes[3], 0.0);
     QFile::remove(a.dir.file("2024/sections.dat"));
     EXPECT_FALSE(lit_fichier());
+}
+
+// A read that stops short is a failure, never a query over part of the file.
+TEST(LitFichier, FileShrinkingDuringTheReadFails) {
+    Annee a({{}, {}, {}});
+    msg::Scripted m;
+    const QString chemin = a.dir.file("2024/sections.dat");
+    bool coupe = false;
+    EXPECT_FALSE(lit_fichier([&](std::int64_t, std::int64_t) {
+        // Another program cuts the file once the read has begun.
+        if (!coupe) coupe = QFile::resize(chemin, Tsection::kSize);
+    }));
+    EXPECT_TRUE(coupe);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_TRUE(m.shown[0].text.startsWith("Erreur de lecture du fichier ")) << m.shown[0].text.toStdString();
 }
 
 TEST(LitFichier, GaugeGoesToTheLastRecord) {

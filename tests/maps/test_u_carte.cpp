@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
+#include <limits>
 
 #include "core/u_section.h"
 #include "core/variables.h"
@@ -127,6 +129,47 @@ TEST(MemoriseIgn, FichiersAbsentsCreesVidesEtIncompletIgnore) {
     EXPECT_TRUE(liste_noeuds_segments[1].empty());
     EXPECT_EQ(liste_noeuds_segments[2].size(), 1u);
     EXPECT_EQ(QFileInfo(a.chemin("cart_ign.kvt")).size(), 23);
+}
+
+// Coordinates of a damaged file may lie anywhere in 32 bits: the offsets from
+// the map's origin are taken in 64 bits and kept where a later difference of
+// two still fits.
+TEST(MemoriseIgn, CoordonneesExtremesSansDebordement) {
+    Annee a;
+    Tsegment_ign s;
+    s.x1 = std::numeric_limits<std::int32_t>::min();
+    s.y1 = std::numeric_limits<std::int32_t>::min();
+    s.x2 = std::numeric_limits<std::int32_t>::max();
+    s.y2 = std::numeric_limits<std::int32_t>::max();
+    std::uint8_t b[Tsegment_ign::kSize];
+    s.encode(b);
+    a.ecrit("fron_ign.kvt", QByteArray(reinterpret_cast<const char*>(b), sizeof b));
+    MEMORISE_DESSIN_IGN();
+    ASSERT_EQ(liste_noeuds_segments[1].size(), 1u);
+    const auto& n = liste_noeuds_segments[1][0];
+    constexpr std::int32_t borne = (1 << 30) - 1;
+    EXPECT_EQ((std::array{n.x1, n.y1, n.x2, n.y2}), (std::array{-borne, borne, borne, -borne}));
+}
+
+TEST(MemoriseGps, NombresInvalidesRefusesEtSignales) {
+    Annee a;
+    msg::Scripted m;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Rec> recs = {est("D1", 0, 100, 1, 0), est("D1", 100, 100, 1, 100), est("D1", 200, 100, 1, 200)};
+    recs[0].longueur = nan;
+    recs[1].pk1 = std::numeric_limits<float>::infinity();
+    recs[1].largeur = -1e300;
+    a.ecrit("sections.dat", sections(recs));
+    MEMORISE_DESSIN_GPS();
+    ASSERT_EQ(liste_noeuds_sections.size(), 3u);
+    EXPECT_EQ(liste_noeuds_sections[0].surface, 0.0);   // length refused
+    EXPECT_EQ(liste_noeuds_sections[1].pk_debut, 0.0f); // PK refused
+    EXPECT_DOUBLE_EQ(liste_noeuds_sections[1].surface, 0.3); // width refused: (0 + 6) / 2 x 0.1
+    EXPECT_FLOAT_EQ(liste_noeuds_sections[2].pk_debut, 0.2f);
+    EXPECT_DOUBLE_EQ(liste_noeuds_sections[2].surface, 0.6);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_TRUE(m.shown[0].text.startsWith("2 enregistrement(s) du fichier")) << m.shown[0].text.toStdString();
+    EXPECT_TRUE(m.shown[0].text.contains("nombres invalides"));
 }
 
 TEST(MemoriseGps, NoeudsDeSection) {

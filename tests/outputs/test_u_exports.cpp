@@ -3,6 +3,8 @@
 // engine, read back with a strict TAB splitter.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QDir>
 #include <QtEndian>
 #include <cstring>
@@ -242,6 +244,18 @@ TEST(ExportParClasse, OneTabLinePerStretchOfEachClassInListOrder) {
     EXPECT_EQ(progression.front(), "0 %");
     EXPECT_EQ(progression.back(), "100 %");
     EXPECT_TRUE(m.shown.empty()) << m.texts().join("|").toStdString();
+}
+
+// The query under every class reads sections.dat; when it cannot, the export
+// has failed: nothing is committed and an older export stays whole.
+TEST(ExportParClasse, AFailedQueryCommitsNothing) {
+    AnneeClasses a;
+    msg::Scripted m;
+    const QString cible = a.dir.write("classes.txt", "ancien\r\n");
+    ASSERT_TRUE(QFile::remove(a.dir.file("2024/sections.dat")));
+    EXPECT_FALSE(exporte_fichier_par_classe(cible));
+    EXPECT_EQ(testsupport::readAll(cible), QByteArray("ancien\r\n"));
+    EXPECT_EQ(QDir(a.dir.path()).entryList({"classes.txt*"}, QDir::Files | QDir::Hidden), QStringList{"classes.txt"});
 }
 
 TEST(ExportParClasse, AnUnwritableFileIsReported) {

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "platform/numbers.h"
 
@@ -14,6 +15,48 @@ TEST(Numbers, RoundIsHalfToEvenAndTruncCutsTowardZero) {
         EXPECT_EQ(num::Trunc(c.v), c.trunc) << c.v;
     }
     EXPECT_EQ(num::Div(-7, 2), -3);
+}
+
+// Values read from a damaged file or a noisy line reach Round and Trunc: they
+// saturate instead of being undefined.
+TEST(Numbers, RoundAndTruncSaturateOnValuesNoIntegerHolds) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double v; std::int64_t round, trunc; };
+    const Case cases[] = {{nan, 0, 0},
+                          {-nan, 0, 0},
+                          {inf, max, max},
+                          {-inf, min, min},
+                          {9e99, max, max},
+                          {-9e99, min, min},
+                          {9223372036854775808.0, max, max},      // 2^63: first value past the range
+                          {-9223372036854775808.0, min, min},     // -2^63 is in range
+                          {9223372036854774784.0, 9223372036854774784, 9223372036854774784}, // largest double below 2^63
+                          {-1e300, min, min}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(num::Round(c.v), c.round) << c.v;
+        EXPECT_EQ(num::Trunc(c.v), c.trunc) << c.v;
+    }
+    struct Case32 { double v; std::int32_t r; };
+    const Case32 cases32[] = {{nan, 0}, {inf, 2147483647}, {-inf, -2147483647 - 1}, {3e9, 2147483647},
+                              {-3e9, -2147483647 - 1}, {2147483646.6, 2147483647}, {-12.5, -12}};
+    for (const Case32& c : cases32) EXPECT_EQ(num::Round32(c.v), c.r) << c.v;
+}
+
+TEST(Numbers, CoordinateOffsetsStayWithinThirtyTwoBits) {
+    constexpr std::int32_t big = 2147483647, small = -2147483647 - 1, bound = (1 << 30) - 1;
+    struct Case { std::int32_t a, b, d; };
+    const Case cases[] = {{700000, 6000000, -5300000}, {5, -5, 10}, {big, small, bound},
+                          {small, big, -bound}, {big, 0, bound}, {bound, 0, bound}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(num::Offset32(c.a, c.b), c.d) << c.a << " - " << c.b;
+        // The difference of two offsets never leaves 32 bits.
+        const std::int64_t twice = std::int64_t{num::Offset32(c.a, c.b)} - num::Offset32(c.b, c.a);
+        EXPECT_LE(twice, big);
+        EXPECT_GE(twice, small);
+    }
 }
 
 TEST(Numbers, FixedRoundsHalvesAwayFromZeroOnTheDecimalValue) {

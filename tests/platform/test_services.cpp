@@ -76,6 +76,20 @@ TEST(Paths, RefusesNamesThatWouldLeaveTheirFolder) {
         EXPECT_FALSE(paths::isSafeName(bad)) << bad;
     for (const char* good : {"RD 12", "N7", "Départ"})
         EXPECT_TRUE(paths::isSafeName(QString::fromUtf8(good))) << good;
+    // Every control character, whatever its block; the first fault is told.
+    struct Cas { QString nom; paths::NameFault faute; QChar c; };
+    const Cas cas[] = {{QString("a") + QChar(0x7F), paths::NameFault::Character, QChar(0x7F)},
+                       {QString("a") + QChar(0x85), paths::NameFault::Character, QChar(0x85)},
+                       {"a/..", paths::NameFault::Character, '/'},
+                       {"a..", paths::NameFault::DotDot, {}},
+                       {".", paths::NameFault::Dot, {}},
+                       {"", paths::NameFault::Empty, {}},
+                       {"a.b", paths::NameFault::None, {}}};
+    for (const Cas& c : cas) {
+        const paths::NameCheck n = paths::checkName(c.nom);
+        EXPECT_EQ(n.fault, c.faute) << c.nom.toStdString();
+        EXPECT_EQ(n.character, c.c) << c.nom.toStdString();
+    }
 }
 
 TEST(RecordFile, StatesAndWholeRecords) {
