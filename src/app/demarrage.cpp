@@ -3,6 +3,7 @@
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_tablette.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -53,6 +54,7 @@ void demarre_orvel() {
     relie_graphique(f);
     relie_enregistrement();
     relie_carte_en_ligne(f);
+    relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
 

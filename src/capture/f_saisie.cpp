@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "capture/d_tablette.h"
 #include "capture/u_dm5e.h"
 #include "capture/u_mode_saisie.h"
 #include "capture/variables.h"
@@ -24,6 +25,7 @@
 #include "core/d_feuill.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_fonpro.h"
 #include "core/variables.h"
 #include "maps/u_carte_generale.h"
 #include "maps/variables.h"
@@ -87,6 +89,7 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     ComboBox_voies->setMaxVisibleItems(25);
     ComboBox_voies->setMinimumContentsLength(10);
     ComboBox_voies->setEnabled(false);
+    connect(ComboBox_voies, &QComboBox::activated, this, [this] { ComboBox_voiesClick(); });
     lv->addWidget(ComboBox_voies);
     ComboBox_pr = new QComboBox(Panel1);
     ComboBox_pr->setMinimumContentsLength(4);
@@ -281,6 +284,10 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
     feuille_chargee = false;
     if (!mode_consultation && !fenetre_feuille_) cree_bande_feuilles();
     Edit_ngps->setVisible(!mode_consultation);
+    for (QWidget* w : {static_cast<QWidget*>(Image_si), static_cast<QWidget*>(Edit_note),
+                       static_cast<QWidget*>(Edit_nsatellites)})
+        w->setVisible(!mode_consultation);
+    if (mode_consultation) DESSINE_SECTION();
     ouvre_ports();
     Timer_serie->start();
     dessine_schema_courant();
@@ -334,12 +341,89 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     FenetreDurable::hideEvent(e);
     if (e->spontaneous()) return; // minimised by the system, not closed
     ferme_ports();
+    libere_tablette();
     emit zoom_a_cacher();
     if (feuille_chargee) purge_tampon();
+    // The consultation read the file the query map opened on its record.
+    if (mode_consultation && appel_par_carte < 2) fichier_sections.close();
     if (!mode_consultation) {
         // The strip's end rebuilds the road list and closes sections.dat.
         termine_bande_feuilles();
         emit cachee();
     }
     mode_consultation = false;
+}
+
+void Tfenetre_saisie::montre_tablette() {
+    if (!dialogue_tablette) dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+    dialogue_tablette->show();
+    dialogue_tablette->raise();
+}
+
+void Tfenetre_saisie::libere_tablette() {
+    Tdialogue_tablette* t = dialogue_tablette;
+    if (!t) return;
+    // Nothing may reach the panel between its release and its deletion.
+    dialogue_tablette = nullptr;
+    t->Timer_pr->stop();
+    t->action_fermeture = 2;
+    t->close();
+    t->deleteLater();
+}
+
+void Tfenetre_saisie::montre_consultation() {
+    emit zoom_a_cacher();
+    for (QWidget* w : {static_cast<QWidget*>(bouton_coupe_section), static_cast<QWidget*>(bouton_feuilles),
+                       static_cast<QWidget*>(bouton_debute_enregistrement),
+                       static_cast<QWidget*>(bouton_fin_enregistrement)})
+        w->hide();
+    ComboBox_voies->setEnabled(true);
+    ComboBox_pr->setEnabled(true);
+    if (ComboBox_voies->count() == 0) ComboBox_voies->addItems(voies_consultation ? voies_consultation() : QStringList{});
+    for (QToolButton* b : {bouton_precedent, bouton_suivant, bouton_quitter}) {
+        b->show();
+        b->setEnabled(true);
+    }
+    mode_consultation = true;
+    mode_gps_odometre = false;
+    mode_gps_seul = false;
+    mode_odometre_seul = false;
+    mode_manuel = false;
+    enregistrement.lit_premiere_section();
+    position_consultation_ = fichier_sections.isOpen() ? fichier_sections.position() : 0;
+    fichier_sections.close();
+    show();
+    // Over the query window the middle click left active.
+    raise();
+    activateWindow();
+}
+
+void Tfenetre_saisie::pas_consultation(void (Tenregistrement::*pas)()) {
+    if (!ouvre_fichier_sections()) return;
+    fichier_sections.seek(position_consultation_);
+    (enregistrement.*pas)();
+    position_consultation_ = fichier_sections.position();
+    fichier_sections.close();
+}
+
+void Tfenetre_saisie::ComboBox_voiesClick() {
+    if (!mode_consultation || ComboBox_voies->currentIndex() < 0) return;
+    if (!ouvre_fichier_sections()) return;
+    const QString voie = ComboBox_voies->currentText();
+    t_fonctions_procedures local;
+    t_fonctions_procedures& f = fonctions_procedures ? *fonctions_procedures : local;
+    f.recherche_voie(fichier_sections, voie);
+    // Back on the record found, which the reading takes next.
+    if (fichier_sections.position() > 0) fichier_sections.seek(fichier_sections.position() - 1);
+    const std::string v = cp1252::encode(voie);
+    ComboBox_pr->clear();
+    for (const auto& pr : liste_noeuds_pr)
+        if (pr.voie == v) ComboBox_pr->addItem(QString::number(pr.numero_pr));
+    enregistrement.lit_premiere_section();
+    position_consultation_ = fichier_sections.position();
+    fichier_sections.close();
+    x_gps = section_affichee.x_fin;
+    y_gps = section_affichee.y_fin;
+    altitude_gps = section_affichee.z_fin;
+    enregistrement.controle();
 }

@@ -3,6 +3,7 @@
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
 #include <QImage>
+#include <QPoint>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QRect>
@@ -96,12 +97,23 @@ public:
     std::int32_t y_section_pixel = 0;
     // Runs a dialog modally; tests answer it instead.
     std::function<int(QDialog&)> execute_dialogue;
+    // The year's roads, listed in the consultation's road box.
+    std::function<QStringList()> voies_consultation;
     // 1 when opened on a section picked on the query map, 0 from the main menu.
     std::uint8_t appel_par_carte = 0;
 
     // "&Caractéristiques terrain" of the main window: the window shown for
     // recording, in the manual mode, with the sheet order available.
     void ouvre_pour_saisie();
+    // The window shown on the record the query map picked: arrows walk the
+    // sections file, nothing can be recorded.
+    void montre_consultation();
+    // The road chosen in the consultation: its first record shown, its PRs listed.
+    void ComboBox_voiesClick();
+    // The class-button panel created when missing and shown over the window.
+    void montre_tablette();
+    // The panel let go and freed (the window hides).
+    void libere_tablette();
     // Chooses the capture mode by the Tag of the menu item: 1 GPS and
     // odometer, 2 GPS only, 3 odometer only, 4 manual.
     void type_saisie_Click(int tag);
@@ -128,8 +140,10 @@ public:
     // The device objects of the capture mode, created and opened, or closed and freed.
     void ouvre_ports();
     void ferme_ports();
-    // The loaded sheet on the zoom map around the vehicle (not drawn yet).
-    void DESSINE_SECTION();
+    // The loaded sheet on the zoom map, the view kept around the vehicle
+    // (the section start outside the embedded modes); returns the pixel of
+    // the start of section_affichee.
+    QPoint DESSINE_SECTION();
     // The live diagram of section_affichee on Image_si.
     void dessine_schema_courant();
     // The vehicle's dots on the zoom map, or the map moved to follow it.
@@ -175,6 +189,11 @@ private:
 
     QPointer<Tfenetre_Feuille> fenetre_feuille_; // the strip may also go by its own close at the quit
     QPointer<Tfenetre_super_zoom> zoom_;
+    // The consultation reads sections.dat one step at a time and leaves it
+    // closed between steps, for the query map and the listing; the record
+    // it reads next.
+    std::int64_t position_consultation_ = 0;
+    void pas_consultation(void (Tenregistrement::*pas)());
     bool dans_timer_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;

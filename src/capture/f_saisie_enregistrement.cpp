@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "capture/d_coupe_section.h"
+#include "capture/d_tablette.h"
+#include "capture/u_dessine_section.h"
 #include "capture/f_saisie.h"
 #include "capture/u_dm5e.h"
 #include "capture/u_gps.h"
@@ -19,6 +21,7 @@
 #include "core/d_feuill.h"
 #include "core/f_feuill.h"
 #include "core/u_feuilles.h"
+#include "core/u_fichier_sections.h"
 #include "core/variables.h"
 #include "maps/f_super.h"
 #include "maps/u_dessin.h"
@@ -110,6 +113,24 @@ public:
             f_.Edit_pkf->show();
         }
         if (f_.fenetre_feuille()) f_.fenetre_feuille()->hide();
+    }
+    bool panel_present() override { return dialogue_tablette != nullptr; }
+    std::vector<BoutonPanel> boutons_panel() override {
+        return dialogue_tablette ? dialogue_tablette->boutons_panel() : std::vector<BoutonPanel>{};
+    }
+    bool rangee_visible(int r) override { return !dialogue_tablette || dialogue_tablette->rangee_visible(r); }
+    void applique_panel(const Tsection& s) override {
+        if (!dialogue_tablette) return;
+        for (int r = 1; r <= 9; ++r) dialogue_tablette->enfonce_releve(r + 1, r, s);
+    }
+    void affiche_largeur(double l) override {
+        if (dialogue_tablette) dialogue_tablette->affiche_largeur(l);
+    }
+    void relache_boutons_panel() override {
+        if (dialogue_tablette) dialogue_tablette->relache_tout();
+    }
+    void panel_enregistrement(bool en_cours, bool nouvelle, int pr_futur) override {
+        if (dialogue_tablette) dialogue_tablette->enregistrement_change(en_cours, nouvelle, pr_futur);
     }
     void fleches(bool precedent, bool suivant) override {
         f_.bouton_precedent->show();
@@ -251,8 +272,14 @@ void Tfenetre_saisie::Timer_serieTimer() {
 void Tfenetre_saisie::bouton_debute_enregistrementClick() { enregistrement.debute(); }
 void Tfenetre_saisie::bouton_coupe_sectionclick() { enregistrement.coupe(); }
 void Tfenetre_saisie::bouton_fin_enregistrementClick() { enregistrement.termine(true); }
-void Tfenetre_saisie::bouton_precedentClick() { enregistrement.precedent(); }
-void Tfenetre_saisie::bouton_suivantClick() { enregistrement.suivant(); }
+void Tfenetre_saisie::bouton_precedentClick() {
+    if (mode_consultation) return pas_consultation(&Tenregistrement::precedent);
+    enregistrement.precedent();
+}
+void Tfenetre_saisie::bouton_suivantClick() {
+    if (mode_consultation) return pas_consultation(&Tenregistrement::suivant);
+    enregistrement.suivant();
+}
 
 void Tfenetre_saisie::ouvre_ports() {
     if ((mode_gps_odometre || mode_odometre_seul) && !comm_dm5e) {
@@ -279,8 +306,49 @@ void Tfenetre_saisie::ferme_ports() {
     }
 }
 
-void Tfenetre_saisie::DESSINE_SECTION() {
-    // The drawing of the sheet on the moving map comes with the map follow.
+namespace {
+RepereZoom repere(const Tfenetre_super_zoom& z) {
+    const VueZoom& v = z.vue();
+    RepereZoom r;
+    r.limite_x = limite_x;
+    r.limite_y = limite_y;
+    r.echelle = v.echelle;
+    r.decalage_x = v.decalage_x;
+    r.decalage_y = v.decalage_y;
+    r.largeur_image = v.largeur_image;
+    r.hauteur_image = v.hauteur_image;
+    return r;
+}
+} // namespace
+
+QPoint Tfenetre_saisie::DESSINE_SECTION() {
+    Tfenetre_super_zoom* z = zoom_;
+    if (!z || !z->Image_zoom) return {};
+    const std::int64_t position =
+        mode_consultation && !fichier_sections.isOpen() ? position_consultation_
+                                                       : (fichier_sections.isOpen() ? fichier_sections.position() : 0);
+    const PlanSection plan = plan_dessine_section(section_affichee, position, liste_noeuds_sections);
+    if (!plan.dessine) return {};
+    const QPoint vehicule = repere(*z).pixel(plan.x, plan.y);
+    x_section_pixel = vehicule.x();
+    y_section_pixel = vehicule.y();
+    // The vehicle near the edge: the view recentred on it.
+    if (!repere(*z).interieur(vehicule) && divide != 0)
+        z->selection_sections_visibles((plan.x - limite_x) / divide, (limite_y - plan.y) / divide);
+    const RepereZoom r = repere(*z);
+    QImage& image = z->Image_zoom->picture;
+    if (!image.isNull()) {
+        Canevas c(image);
+        for (const TraitCarte& t : plan.traits) {
+            c.pen_couleur = t.couleur;
+            c.pen_epaisseur = t.epaisseur;
+            const QPoint a = r.pixel(t.x1, t.y1), b = r.pixel(t.x2, t.y2);
+            c.move_to(a.x(), a.y());
+            c.line_to(b.x(), b.y());
+        }
+    }
+    z->Image_zoom->update();
+    return r.pixel(section_affichee.x_debut, section_affichee.y_debut);
 }
 
 void Tfenetre_saisie::dessine_schema_courant() {

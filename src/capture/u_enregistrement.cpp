@@ -520,7 +520,10 @@ void Tenregistrement::lit_section() {
     }
     if (mode_manuel)
         vue_->affiche_pk(num::grouped(section_affichee.pk_debut, 3), num::grouped(section_affichee.pk_fin, 3));
-    if (vue_->panel_present() && (mode_consultation || mode_manuel)) vue_->applique_panel(section_affichee);
+    if (vue_->panel_present()) {
+        if (mode_consultation || mode_manuel) vue_->applique_panel(section_affichee);
+        vue_->affiche_largeur(section_affichee.largeur);
+    }
     vue_->dessine_schema_courant();
 }
 
@@ -560,7 +563,24 @@ bool Tenregistrement::lit_premiere_section() {
     return true;
 }
 
+void Tenregistrement::consultation_pas(bool arriere) {
+    if (!fichier_sections.isOpen() || fichier_sections.size() < 1) return;
+    if (arriere) {
+        // The record shown is the one before the position; the one before
+        // it, or the last of the file from the first.
+        const std::int64_t montre = fichier_sections.position() - 1;
+        fichier_sections.seek(montre <= 0 ? fichier_sections.size() - 1 : montre - 1);
+    }
+    lit_premiere_section();
+    x_gps = section_affichee.x_fin;
+    y_gps = section_affichee.y_fin;
+    altitude_gps = section_affichee.z_fin;
+    vue_->affiche_position(x_gps, y_gps, altitude_gps);
+    controle();
+}
+
 void Tenregistrement::precedent() {
+    if (mode_consultation) return consultation_pas(true);
     if (!feuille_chargee || section_courante <= 1) return;
     enregistre_table(4);
     --section_courante;
@@ -574,6 +594,7 @@ void Tenregistrement::precedent() {
 }
 
 void Tenregistrement::suivant() {
+    if (mode_consultation) return consultation_pas(false);
     if (!feuille_chargee || section_courante >= nb_sections) return;
     enregistre_table(4);
     ++section_courante;

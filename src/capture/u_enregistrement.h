@@ -59,6 +59,8 @@ public:
     // Buttons and width box set from a section (manual and consultation modes).
     virtual void applique_panel(const Tsection&) {}
     virtual void relache_boutons_panel() {}
+    // The panel's width box shows a width.
+    virtual void affiche_largeur(double) {}
     // Start and end of a recording on the panel (cursor, PR button, rows).
     virtual void panel_enregistrement(bool /*en_cours*/, bool /*nouvelle*/, int /*pr_futur*/) {}
 
@@ -85,6 +87,7 @@ class Tenregistrement {
 public:
     explicit Tenregistrement(VueSaisie* vue = nullptr);
     void vue(VueSaisie* v) { vue_ = v ? v : &vide_; }
+    VueSaisie& vue_courante() { return *vue_; }
 
     // ---- the tick and the distance follow ----
     // One tick of the 200 ms timer (the window lets pending events through
@@ -110,7 +113,8 @@ public:
     void stocke_section();
     void lit_section();
     bool lit_premiere_section();
-    // Navigation arrows.
+    // Navigation arrows; in the consultation they walk the sections file,
+    // wrapping at both ends.
     void precedent();
     void suivant();
 
@@ -141,6 +145,7 @@ private:
     // Yes, and the save repeated while the store refuses it.
     bool sauve_avec_questions(bool rappel, const std::function<void()>& prepare);
     Tsection& R(int i);
+    void consultation_pas(bool arriere);
 
     VueSaisie vide_;
     VueSaisie* vue_;

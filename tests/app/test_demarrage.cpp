@@ -10,7 +10,9 @@
 
 #include "app/demarrage.h"
 #include "app/relie.h"
+#include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "core/f_feuill.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
@@ -114,6 +116,38 @@ TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
             for (int x = 0; x < im.width() && !varie; x += 7) varie = im.pixel(x, y) != im.pixel(0, 0);
         EXPECT_TRUE(varie);
         EXPECT_TRUE(m.shown.empty());
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+}
+
+TEST(Demarrage, CaracteristiquesTerrainMontreLaTabletteEtLaFenetreDeSaisieLaLibere) {
+    testsupport::Scratch dossier;
+    testsupport::CurrentFolder ici(dossier.path());
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        emit fenetre_principale->caracteristiques_terrain_demandees();
+        EXPECT_TRUE(fenetre_saisie->isVisible());
+        ASSERT_NE(dialogue_tablette, nullptr);
+        EXPECT_TRUE(dialogue_tablette->isVisible());
+        // The strip's panel buttons: "+" scales it up, "-" stops at its smallest width.
+        Tfenetre_Feuille* bande = fenetre_saisie->fenetre_feuille();
+        ASSERT_NE(bande, nullptr);
+        EXPECT_TRUE(bande->bouton_zoom_plus->isEnabled());
+        EXPECT_TRUE(bande->bouton_config_saisie->isEnabled());
+        bande->bouton_zoom_plusClick();
+        EXPECT_GT(dialogue_tablette->width(), 288);
+        for (int i = 0; i < 10; ++i) bande->Bouton_zoom_moinsClick();
+        EXPECT_EQ(dialogue_tablette->width(), 288);
+        EXPECT_FALSE(bande->Bouton_zoom_moins->isEnabled());
+        fenetre_saisie->bouton_quitterClick();
+        EXPECT_EQ(dialogue_tablette, nullptr);
+        EXPECT_TRUE(fenetre_principale->isVisible());
         fenetre_principale->MenuItem_Quitter->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         arrete_orvel();

@@ -13,6 +13,7 @@
 #include "app/demarrage.h"
 #include "app/relie.h"
 #include "capture/f_saisie.h"
+#include "capture/variables.h"
 #include "core/d_feuill.h"
 #include "core/f_feuill.h"
 #include "core/f_princi.h"
@@ -74,8 +75,8 @@ protected:
 };
 
 // Middle clicks on the query map read the section under the mouse and leave
-// the shared sections file closed: the listing and the sheet strip then
-// open it without an "erreur N" box.
+// the shared sections file closed, also while the consultation they open runs:
+// the listing and the sheet strip then open it without an "erreur N" box.
 TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     fenetre_principale->bouton_requetes->click();
     ASSERT_TRUE(fenetre_requetes->isVisible());
@@ -91,7 +92,12 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
     EXPECT_EQ(consultations, 2);
     EXPECT_FALSE(lue.voie.view().empty()) << "the record under the mouse was read";
+    // The consultation shows the record and leaves the file closed.
+    EXPECT_TRUE(fenetre_saisie->isVisible());
+    EXPECT_TRUE(mode_consultation);
+    EXPECT_EQ(fenetre_saisie->section_affichee.voie.view(), lue.voie.view());
     EXPECT_FALSE(fichier_sections.isOpen());
+    fenetre_saisie->bouton_quitter->click();
     {
         Tdialogue_listing listing(fenetre_requetes); // fills its table from sections.dat
     }
@@ -153,18 +159,25 @@ TEST_F(ProgrammeDemo, SheetZoomGoesThroughTheZoomView) {
 
 namespace {
 
-// The section consultation is not built: a middle click on a section leaves
-// the query, the legend and the shared file as they were.
-TEST_F(ProgrammeDemo, MiddleClickWithoutConsultationChangesNothing) {
+// A middle click on a section opens it in the recording window: the query
+// colouring and the legend go, no box shows, and the shared file is left
+// closed between the consultation's steps.
+TEST_F(ProgrammeDemo, MiddleClickOpensTheConsultation) {
     fenetre_principale->bouton_requetes->click();
     const QPoint p = point_sur_section();
     ASSERT_GE(p.x(), 0);
     caracteristique_requete = 3;
     fenetre_requetes->bouton_legende->setChecked(true);
     fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
-    EXPECT_EQ(caracteristique_requete, 3);
-    EXPECT_TRUE(fenetre_requetes->bouton_legende->isChecked());
+    EXPECT_EQ(caracteristique_requete, 0);
+    EXPECT_FALSE(fenetre_requetes->bouton_legende->isChecked());
+    EXPECT_TRUE(fenetre_saisie->isVisible());
+    EXPECT_TRUE(mode_consultation);
+    EXPECT_FALSE(fichier_sections.isOpen());
+    fenetre_saisie->bouton_suivantClick();
+    EXPECT_FALSE(fichier_sections.isOpen());
     EXPECT_TRUE(messages_.shown.empty());
+    fenetre_saisie->bouton_quitter->click();
     caracteristique_requete = 0;
 }
 

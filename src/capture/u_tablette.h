@@ -1,0 +1,83 @@
+#pragma once
+// The rules of the class-button panel without its widgets: what a press of
+// a class button, of a point-event button, of the PR button and of the
+// width buttons does to the recording; which rows configur.ini shows; and
+// the layout of the rows by the application's regional preset.
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "core/u_libelles.h"
+
+class Tenregistrement;
+
+// Highest "Futur PR" number of the panel's list (items "0" .. "600").
+constexpr int kPrFuturMaxi = 600;
+// Seconds after a PR press before the PR button comes back (5e-5 day).
+constexpr double kDelaiBoutonPr = 5e-5 * 86400.0;
+
+// Shown rows of the panel: [0] the width row, [1..9] the class rows.
+using RangeesVisibles = std::array<bool, 10>;
+// [CONFIG_SAISIE] of the given configur.ini: keys "1".."9" for the rows,
+// "10" for the width row; only the value "0" hides, a missing key shows.
+RangeesVisibles lit_config_saisie(const QString& fichier);
+// Writes the ten keys, "1" for a shown row and "0" for a hidden one; false when the file cannot be written.
+bool ecrit_config_saisie(const QString& fichier, const RangeesVisibles& visibles);
+
+// "Futur PR" after a PR press: one down when the sheet runs in direction 1,
+// one up otherwise, kept within 0..600.
+int pr_futur_suivant(int pr, int sens);
+// The list index a start of recording proposes, kept within 0..600.
+int pr_futur_borne(int pr);
+// True when the PR button may come back, heure_pr and maintenant in seconds of the platform clock.
+bool bouton_pr_revient(double heure_pr, double maintenant);
+
+// Layout of one speed button and of one row of the panel, in pixels of the row.
+struct BoutonDisposition {
+    QString nom;     // "l01c1" ..
+    QString texte;
+    int niveau = 1;  // its Tag
+    int gauche = 0, haut = 0, largeur = 85, hauteur = 50;
+    bool visible = true;
+    bool ponctuel = false; // handled as a point event when its row is counted in units
+};
+struct RangeeDisposition {
+    int rangee = 1;          // 1..9
+    QString nom;             // caption, the characteristic's name
+    unsigned couleur = 0;    // $BBGGRR
+    int hauteur = 50;
+    bool visible = true;     // false when the preset gives the row no name
+    std::vector<BoutonDisposition> boutons;
+};
+struct DispositionTablette {
+    std::vector<RangeeDisposition> rangees; // rows 1..9 in order
+    bool largeur_visible = true;
+    QString nom_largeur;
+};
+// The rows built from the class tables for the preset ("Q7", "Q7TP", other).
+DispositionTablette disposition_tablette(const QString& preset);
+
+// The presses, worked on the recording; `code_index` is 2..10 (row + 1).
+class ReglesTablette {
+public:
+    explicit ReglesTablette(Tenregistrement& e) : e_(e) {}
+
+    // A class button pressed; `enfonce` is its state after the press.
+    // False when refused (beep or message, nothing changed).
+    bool classe(int code_index, int niveau, bool enfonce);
+    // A point-event button; in the embedded modes it springs back up
+    // (`relache` set). Rows not counted in units behave as classe().
+    bool ponctuel(int code_index, int niveau, bool enfonce, bool& relache);
+    // The PR button with the number shown by "Futur PR" (negative: none).
+    // True when the PR was entered; `heure_pr` then holds the press time.
+    bool pr(int numero, double& heure_pr);
+    // A width button, Tag 1..4; true when the width changed.
+    bool largeur(int tag);
+
+private:
+    bool odometre_egare();
+    bool hors_enregistrement();
+    // Room in the sheet for two more records; else a beep and a message.
+    bool place_pour_deux();
+    Tenregistrement& e_;
+};

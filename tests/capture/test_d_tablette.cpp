@@ -1,0 +1,315 @@
+// The class-button panel over the real recording window: its rows, the
+// presses that cut and code sections while the odometer runs on a
+// pseudo-terminal, the PR button and its timer on the fake clock, the
+// width row, the rows configur.ini hides and the capture configuration.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "aide_saisie.h"
+#include "capture/d_config_saisie.h"
+#include "capture/d_tablette.h"
+#include "capture/f_saisie.h"
+#include "core/u_fichier_sections.h"
+#include "platform/messages.h"
+#include "platform/son.h"
+#include "platform/ini.h"
+#include "support/pty.h"
+
+using namespace aide;
+
+namespace {
+
+class Panneau : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remet_saisie();
+        horloge.setDate(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        messages.setFallback(msg::Answer::Yes);
+        repertoire_programme = scratch.path() + "/";
+        scratch.write("Orvel.ini", QStringLiteral("[ODOMETRE]\r\nport=1\r\nvitesse=96\r\n[PORTS]\r\nCOM1=%1\r\n")
+                                       .arg(odometre.name())
+                                       .toLatin1());
+        chemin = annee(scratch, encode_sections(feuille("A", "01", 0, 2)));
+        scratch.write("2024/fichvoie.dat", "A\r\nB\r\n");
+        choisit_jeu_libelles(QString());
+    }
+    void TearDown() override {
+        if (fenetre) {
+            fenetre->ferme_ports();
+            fenetre->libere_tablette();
+            delete fenetre;
+        }
+        fichier_sections.close();
+        repertoire_programme.clear();
+        titre_application.clear();
+        remet_saisie();
+        choisit_jeu_libelles(QString());
+    }
+    void ouvre() {
+        fenetre = new Tfenetre_saisie;
+        fenetre->ouvre_pour_saisie();
+        fenetre->montre_tablette();
+        ASSERT_TRUE(dialogue_tablette);
+        p = dialogue_tablette;
+    }
+    // Odometer only on a loaded buffer, recording started.
+    void enregistre(const std::vector<Tsection>& tampon, const QString& etat) {
+        fenetre->type_saisie_Click(kTagOdometreSeul);
+        odometre.receive(50);
+        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
+        charge_tampon(tampon);
+        etat_feuille = etat;
+        fenetre->bouton_debute_enregistrementClick();
+        ASSERT_TRUE(fenetre->enregistrement.en_cours());
+    }
+    void roule(int metres) {
+        odometre.deliver(QStringLiteral("A%1").arg(metres, 5, 10, QLatin1Char('0')).toStdString());
+        horloge.advance(0.2);
+        fenetre->Timer_serieTimer();
+    }
+    QToolButton* b(const char* nom) { return p->bouton(QString::fromLatin1(nom)); }
+
+    testsupport::Scratch scratch;
+    testsupport::Pty odometre;
+    clk::Fake horloge;
+    msg::Scripted messages;
+    son::Compteur sons;
+    Tfenetre_saisie* fenetre = nullptr;
+    Tdialogue_tablette* p = nullptr;
+    QString chemin;
+};
+
+std::vector<Tsection> ouverte() { return {rec("B", "01", 0, 0.4), rec("B", "01", 0.4, 0.8), rec("B", "01", 0.8, 1.2)}; }
+
+TEST_F(Panneau, RowsKeepAtMostOneButtonDownAndPressesCutAndCodeTheSections) {
+    ouvre();
+    // Outside a recording the rows are off.
+    EXPECT_FALSE(p->L[2]->isEnabled());
+    enregistre(ouverte(), QStringLiteral("Ouvrir"));
+    EXPECT_TRUE(p->L[2]->isEnabled());
+    EXPECT_FALSE(p->bouton_pr->isVisibleTo(p)); // an opened sheet takes no PR
+    roule(30);
+    b("l02c2")->click();
+    EXPECT_EQ(nb_sections, 4);
+    EXPECT_FLOAT_EQ(feuille_sections[1].pk_fin, 0.03f);
+    roule(31);
+    EXPECT_EQ(fenetre->section_affichee.code(3), '2');
+
+    roule(60);
+    b("l02c1")->click();
+    EXPECT_TRUE(b("l02c1")->isChecked());
+    EXPECT_FALSE(b("l02c2")->isChecked());
+    EXPECT_EQ(nb_sections, 5);
+    roule(61);
+    EXPECT_EQ(fenetre->section_affichee.code(3), '1');
+    roule(90);
+    b("l02c1")->click(); // the button down released: every button of the row up
+    EXPECT_FALSE(b("l02c1")->isChecked());
+    EXPECT_FALSE(b("l02c2")->isChecked());
+    EXPECT_EQ(nb_sections, 6);
+    EXPECT_EQ(fenetre->section_affichee.code(3), '0');
+
+    // A point event springs back up and leaves a zero-length record.
+    caracteristiques_unitaires[4] = 1;
+    roule(150);
+    b("l04c1")->click();
+    EXPECT_FALSE(b("l04c1")->isChecked());
+    EXPECT_EQ(nb_sections, 8);
+    EXPECT_EQ(feuille_sections[static_cast<size_t>(section_courante - 1)].longueur, 0);
+    EXPECT_EQ(feuille_sections[static_cast<size_t>(section_courante - 1)].code(5), '1');
+    // The section after the point does not carry it.
+    EXPECT_NE(fenetre->section_affichee.code(5), '1');
+    roule(151);
+    EXPECT_NE(fenetre->section_affichee.code(5), '1');
+
+    // Widths: 99.5 + 1 refused, + 0.1 gives 99.6.
+    fenetre->section_affichee.largeur = 99.5;
+    p->SB_largeur_plus->click();
+    EXPECT_EQ(sons.simples, 1);
+    EXPECT_DOUBLE_EQ(fenetre->section_affichee.largeur, 99.5);
+    p->SB_largeur_plus_dec->click();
+    EXPECT_NEAR(fenetre->section_affichee.largeur, 99.6, 1e-6);
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("99.6"));
+
+    fenetre->bouton_fin_enregistrementClick();
+    EXPECT_FALSE(p->L[2]->isEnabled());
+    const std::vector<Tsection> f = decode_sections(testsupport::readAll(chemin));
+    std::vector<char> codes;
+    for (const Tsection& s : f)
+        if (s.voie.view() == "B") codes.push_back(s.code(3));
+    ASSERT_GE(codes.size(), 8u); // ended early at 151 m: the offer to cut the sheet was taken
+    EXPECT_EQ(codes[0], Tsection::nouvelle().code(3));
+    EXPECT_EQ(codes[1], '2');
+    EXPECT_EQ(codes[2], '1');
+    EXPECT_EQ(codes[3], '0');
+}
+
+TEST_F(Panneau, ThePrButtonEntersThePrAndComesBackAboutFiveSecondsLater) {
+    ouvre();
+    std::vector<Tsection> f = feuille("B", "02", 0, 10, 0.1);
+    for (Tsection& s : f) s.pr = 11;
+    enregistre(f, QStringLiteral("Nouvelle"));
+    ASSERT_TRUE(p->bouton_pr->isVisibleTo(p));
+    EXPECT_EQ(p->ComboBox_futur_pr->currentText(), "12");
+    roule(10);
+    p->bouton_pr->click();
+    const int k = section_courante - 1;
+    EXPECT_EQ(feuille_sections[static_cast<size_t>(k)].pr, 12);
+    EXPECT_EQ(feuille_sections[static_cast<size_t>(k)].point_pr, 1);
+    EXPECT_EQ(p->ComboBox_futur_pr->currentText(), "13");
+    EXPECT_EQ(fenetre->Edit_pr_deb->text(), " 12");
+    EXPECT_FALSE(p->bouton_pr->isVisibleTo(p));
+    EXPECT_TRUE(p->Timer_pr->isActive());
+    horloge.advance(4);
+    p->Timer_prTimer();
+    EXPECT_FALSE(p->bouton_pr->isVisibleTo(p));
+    horloge.advance(1);
+    p->Timer_prTimer();
+    EXPECT_TRUE(p->bouton_pr->isVisibleTo(p));
+    EXPECT_FALSE(p->Timer_pr->isActive());
+}
+
+TEST_F(Panneau, APrPressedJustBeforeTheEndDoesNotBringTheButtonBack) {
+    ouvre();
+    enregistre(feuille("B", "02", 0, 10, 0.1), QStringLiteral("Nouvelle"));
+    roule(10);
+    p->bouton_pr->click();
+    fenetre->bouton_fin_enregistrementClick();
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_FALSE(p->Timer_pr->isActive());
+    horloge.advance(6);
+    p->Timer_prTimer();
+    EXPECT_FALSE(p->bouton_pr->isVisibleTo(p));
+    // The next recording, of an opened sheet, shows no PR button either.
+    enregistre(ouverte(), QStringLiteral("Ouvrir"));
+    EXPECT_FALSE(p->bouton_pr->isVisibleTo(p));
+    EXPECT_FALSE(p->Timer_pr->isActive());
+}
+
+TEST_F(Panneau, FuturPrStopsAtItsEnds) {
+    struct Cas {
+        int pr;
+        std::uint8_t sens;
+        const char* avant;
+        const char* apres;
+    };
+    for (const Cas c : {Cas{599, 0, "600", "600"}, Cas{1, 1, "0", "0"}}) {
+        SCOPED_TRACE(c.pr);
+        ouvre();
+        std::vector<Tsection> f = feuille("B", "02", 0, 10, 0.1);
+        for (Tsection& s : f) {
+            s.pr = static_cast<std::int16_t>(c.pr);
+            s.sens = c.sens;
+        }
+        enregistre(f, QStringLiteral("Nouvelle"));
+        EXPECT_EQ(p->ComboBox_futur_pr->currentText(), c.avant);
+        roule(10);
+        p->bouton_pr->click();
+        EXPECT_EQ(p->ComboBox_futur_pr->currentText(), c.apres);
+        fenetre->ferme_ports();
+        fenetre->libere_tablette();
+        delete fenetre;
+        fenetre = nullptr;
+        remet_saisie();
+    }
+}
+
+TEST_F(Panneau, TheConfigurationHidesRowsAndSaveWritesTheTenKeys) {
+    scratch.write("configur.ini", "[CONFIG_SAISIE]\r\n3=0\r\n10=0\r\n");
+    ouvre();
+    EXPECT_FALSE(p->rangee_visible(3));
+    EXPECT_FALSE(p->rangee_visible(0));
+    for (int r : {1, 2, 4, 5, 6, 7, 8}) EXPECT_TRUE(p->rangee_visible(r)) << r;
+
+    Tdialogue_config_saisie d(p);
+    EXPECT_EQ(d.windowTitle(), "Configuration de la saisie");
+    EXPECT_FALSE(d.cases[3]->isChecked());
+    EXPECT_FALSE(d.cases[0]->isChecked());
+    EXPECT_TRUE(d.cases[1]->isChecked());
+    d.cases[3]->setChecked(true);
+    EXPECT_TRUE(p->rangee_visible(3));
+    d.cases[6]->setChecked(false);
+    EXPECT_FALSE(p->rangee_visible(6));
+    d.bouton_sauve->click();
+    const RangeesVisibles v = lit_config_saisie(scratch.file("configur.ini"));
+    EXPECT_EQ(v, (RangeesVisibles{false, true, true, true, true, true, false, true, true, true}));
+    EXPECT_EQ(ini::keys(scratch.file("configur.ini"), "CONFIG_SAISIE").size(), 10);
+}
+
+TEST_F(Panneau, NoConfigurationShowsEveryRowAndQ7tpGivesRowFiveFourButtons) {
+    ouvre();
+    for (int r = 0; r <= 8; ++r) EXPECT_TRUE(p->rangee_visible(r)) << r;
+    EXPECT_FALSE(b("l05c3")->isVisibleTo(p));
+    fenetre->libere_tablette();
+
+    titre_application = QStringLiteral("Essai");
+    scratch.write("configur.ini", "[Essai]\r\nD\xe9partement=Q7TP\r\n"); // Windows-1252
+    choisit_jeu_libelles(kDepartementQ7TP);
+    fenetre->montre_tablette();
+    p = dialogue_tablette;
+    for (const char* n : {"l05c1", "l05c2", "l05c3", "l05c4"}) EXPECT_TRUE(b(n)->isVisibleTo(p)) << n;
+    EXPECT_EQ(b("l05c3")->y(), 50);
+    EXPECT_EQ(p->L[5]->height(), 100);
+}
+
+TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileStaysAsItWas) {
+    std::vector<Tsection> f = feuille("A", "01", 0, 3);
+    f[2].set_code(3, '2');
+    f[2].largeur = 7.5;
+    const std::vector<Tsection> b = feuille("B", "01", 5, 2);
+    const QByteArray avant = encode_sections(concat({f, b}));
+    chemin = annee(scratch, avant);
+    ASSERT_TRUE(ouvre_fichier_sections());
+    fichier_sections.seek(0);
+    fenetre = new Tfenetre_saisie;
+    fenetre->montre_tablette();
+    p = dialogue_tablette;
+    fenetre->montre_consultation();
+    EXPECT_TRUE(mode_consultation);
+    EXPECT_FALSE(fenetre->bouton_feuilles->isVisibleTo(fenetre));
+    EXPECT_TRUE(fenetre->bouton_precedent->isVisibleTo(fenetre));
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
+    fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 6.0f); // the last record of the file
+    fenetre->bouton_precedentClick();
+    fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 2.0f);
+    EXPECT_TRUE(this->b("l02c2")->isChecked());
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(x_gps, f[2].x_fin);
+    fenetre->bouton_precedentClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 1.0f);
+    EXPECT_FALSE(this->b("l02c2")->isChecked());
+    for (int i = 0; i < 4; ++i) fenetre->bouton_suivantClick();
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f); // from the last back to the first
+    // The road box: the first record of the chosen road.
+    fenetre->ComboBox_voies->addItems({"A", "B"});
+    fenetre->ComboBox_voies->setCurrentIndex(1);
+    fenetre->ComboBox_voiesClick();
+    EXPECT_EQ(fenetre->section_affichee.voie.view(), "B");
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 5.0f);
+    fenetre->ComboBox_voies->setCurrentIndex(0);
+    fenetre->ComboBox_voiesClick();
+    EXPECT_EQ(fenetre->section_affichee.voie.view(), "A");
+    EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
+    fenetre->hide();
+    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_EQ(dialogue_tablette, nullptr);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+TEST_F(Panneau, ThePanelRefusesToCloseUntilTheWindowLetsItGo) {
+    ouvre();
+    p->close();
+    EXPECT_TRUE(p->isVisible());
+    fenetre->hide();
+    EXPECT_EQ(dialogue_tablette, nullptr);
+}
+
+} // namespace
