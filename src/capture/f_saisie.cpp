@@ -14,13 +14,18 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
+#include "capture/u_dm5e.h"
 #include "capture/u_mode_saisie.h"
 #include "capture/variables.h"
+#include "capture/u_traces_gps.h"
+#include "core/d_feuill.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "core/variables.h"
-#include "maps/f_super.h"
+#include "maps/u_carte_generale.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
@@ -103,9 +108,18 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     connect(bouton_quitter, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_quitterClick);
 }
 
-Tfenetre_saisie::~Tfenetre_saisie() {
-    delete fenetre_feuille_;
-    fenetre_feuille_ = nullptr;
+// The strip, a child, goes with the window; its end step ran when the window hid.
+Tfenetre_saisie::~Tfenetre_saisie() = default;
+
+void Tfenetre_saisie::copie_voies(const QStringList& voies, int choisie) {
+    ComboBox_voies->clear();
+    ComboBox_voies->addItems(voies);
+    ComboBox_voies->setCurrentIndex(choisie);
+}
+
+void Tfenetre_saisie::montre_progression(std::int64_t position, std::int64_t total) {
+    ma_gauge->setMaximum(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
+    ma_gauge->setValue(static_cast<int>(std::min<std::int64_t>(position, INT_MAX)));
 }
 
 void Tfenetre_saisie::construit_menu() {
@@ -136,9 +150,14 @@ void Tfenetre_saisie::construit_menu() {
                        menuitem_modifier_sectionnement_pr, menuitem_Profil_en_long})
         a->setEnabled(false);
 
-    // The sheet order and the profile come with their own windows; their items stay inert until then.
+    // The sheet order and the profile come with their own windows; their
+    // items stay off until someone listens to them.
     for (QAction* a : {MenuItem_gps_odometre, MenuItem_gps_seul, MenuItem_odometre_seul, MenuItem_manuelle})
         connect(a, &QAction::triggered, this, [this, a] { type_saisie_Click(a->data().toInt()); });
+    connect(MENUITEM_Ordonner_les_feuilles, &QAction::triggered, this, &Tfenetre_saisie::ordre_feuilles_demande);
+    connect(menuitem_Profil_en_long, &QAction::triggered, this, &Tfenetre_saisie::profil_en_long_demande);
+    connect(PopupMenu_feuilles, &QMenu::aboutToShow, this, &Tfenetre_saisie::actualise_menu);
+    actualise_menu();
     connect(MenuItem_Nouvelle, &QAction::triggered, this, [this] {
         if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelleClick();
     });
@@ -157,9 +176,15 @@ void Tfenetre_saisie::operation(bool (Tfenetre_Feuille::*op)()) {
 }
 
 void Tfenetre_saisie::active_menus_feuille(bool actifs) {
-    for (QAction* a : {MenuItem_Renommer, MenuItem_Effacer, MenuItem_Couper_en_deux, menuitem_modifier_sectionnement_pr,
-                       menuitem_Profil_en_long})
+    for (QAction* a : {MenuItem_Renommer, MenuItem_Effacer, MenuItem_Couper_en_deux, menuitem_modifier_sectionnement_pr})
         a->setEnabled(actifs);
+    profil_permis_ = actifs;
+    actualise_menu();
+}
+
+void Tfenetre_saisie::actualise_menu() {
+    MENUITEM_Ordonner_les_feuilles->setEnabled(ordre_permis_ && branche(&Tfenetre_saisie::ordre_feuilles_demande));
+    menuitem_Profil_en_long->setEnabled(profil_permis_ && branche(&Tfenetre_saisie::profil_en_long_demande));
 }
 
 void Tfenetre_saisie::bouton_feuillesClick() { PopupMenu_feuilles->popup(kPositionMenuFeuilles); }
@@ -237,33 +262,15 @@ void Tfenetre_saisie::ouvre_pour_saisie() {
     mode_consultation = false;
     mode_gps_odometre = false;
     mode_gps_seul = false;
-    MENUITEM_Ordonner_les_feuilles->setEnabled(true);
+    ordre_permis_ = true;
+    actualise_menu();
     show();
     type_saisie_Click(kTagManuel);
     appel_par_carte = 0;
 }
 
 void Tfenetre_saisie::ADAPTE_FENETRE_ZOOM() {
-    Tfenetre_super_zoom* z = fenetre_super_zoom;
-    if (!z) return;
-    const QRect ecran = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
-    z->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    z->setWindowState(Qt::WindowNoState);
-    z->setGeometry(ecran.left() + 290, ecran.top() + 317, ecran.width() - 290, ecran.height() - 317 - 2);
-    z->largeur_image = z->width();
-    z->hauteur_image = z->height();
-    z->bouton_zoom_plus->setEnabled(true);
-    z->Bouton_zoom_moins->setEnabled(true);
-    z->bouton_curseur1->hide();
-    z->BOUTON_CURSEUR2->hide();
-    z->bouton_quitter->hide();
-    z->BitBtn_nouveau_application->hide();
-    z->mode_zoom = 2;
-    z->zoom = divide / 7.0;
-    // No mouse on the map while recording.
-    z->Image_zoom->setEnabled(false);
-    z->selection_sections_visibles(800, 600);
-    z->show();
+    emit zoom_a_docker(screen() ? screen()->geometry() : QRect(0, 0, 1024, 768));
 }
 
 void Tfenetre_saisie::showEvent(QShowEvent* e) {
@@ -272,31 +279,67 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
     fenetres::maximise(this);
     ADAPTE_FENETRE_ZOOM();
     feuille_chargee = false;
-    if (!mode_consultation && !fenetre_feuille_) {
-        fenetre_feuille_ = new Tfenetre_Feuille(this);
-        fenetre_Feuille = fenetre_feuille_;
-        const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        fenetre_feuille_->move(ecran.right() - fenetre_feuille_->width() - 8, ecran.top() + kHautBandeFeuille);
-        fenetre_feuille_->show();
-    }
+    if (!mode_consultation && !fenetre_feuille_) cree_bande_feuilles();
     Edit_ngps->setVisible(!mode_consultation);
     ouvre_ports();
     Timer_serie->start();
     dessine_schema_courant();
 }
 
+void Tfenetre_saisie::cree_bande_feuilles() {
+    auto* b = new Tfenetre_Feuille(this, &traces_gps());
+    fenetre_feuille_ = b;
+    b->remplit_voies(remplit_listbox_voies());
+    connect(b, &Tfenetre_Feuille::remise_a_zero_demandee, this, &Tfenetre_saisie::mise_a_zero);
+    connect(b, &Tfenetre_Feuille::feuille_nouvelle, this, [this] {
+        x_gps = y_gps = altitude_gps = 0;
+        bouton_debute_enregistrement->show();
+        active_menus_feuille(false);
+    });
+    connect(b, &Tfenetre_Feuille::feuille_ouverte, this, [this] {
+        bouton_debute_enregistrement->show();
+        if (mode_manuel) active_menus_feuille(true);
+        lit_section();
+    });
+    connect(b, &Tfenetre_Feuille::ordre_feuilles_perime, this, [this] {
+        ordre_permis_ = false;
+        actualise_menu();
+    });
+    connect(b, &Tfenetre_Feuille::sections_enregistrees, this, [this] {
+        emit sections_enregistrees();
+        panel_titre->repaint();
+    });
+    connect(b->dialogue(), &Tdialogue_feuilles::sections_modifiees, this, &Tfenetre_saisie::sections_modifiees);
+    connect(b->dialogue(), &Tdialogue_feuilles::voies_choisies, this, &Tfenetre_saisie::copie_voies);
+    // The sheet chosen: the odometer counts again from the sheet start.
+    connect(b->dialogue(), &Tdialogue_feuilles::odometre_a_remettre, this, [] {
+        if ((mode_gps_odometre || mode_odometre_seul) && comm_dm5e) comm_dm5e->envoie_commande(QStringLiteral("0"), 1);
+    });
+    connect(b->dialogue(), &Tdialogue_feuilles::zoom_a_adapter, this, &Tfenetre_saisie::ADAPTE_FENETRE_ZOOM);
+    connect(b, &Tfenetre_Feuille::terminee, this, &Tfenetre_saisie::bande_feuilles_terminee);
+    emit bande_feuilles_creee(b);
+    const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    b->move(ecran.right() - b->width() - 8, ecran.top() + kHautBandeFeuille);
+    b->show();
+}
+
+void Tfenetre_saisie::termine_bande_feuilles() {
+    if (!fenetre_feuille_) return;
+    // The end step runs while the program runs; the strip then only goes.
+    fenetre_feuille_->termine();
+    delete fenetre_feuille_.data();
+}
+
 void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     FenetreDurable::hideEvent(e);
     if (e->spontaneous()) return; // minimised by the system, not closed
     ferme_ports();
-    if (fenetre_super_zoom) fenetre_super_zoom->hide();
+    emit zoom_a_cacher();
     if (feuille_chargee) purge_tampon();
     if (!mode_consultation) {
-        // The strip's end rebuilds the road list, closes sections.dat and
-        // reloads the maps.
-        delete fenetre_feuille_;
-        fenetre_feuille_ = nullptr;
-        if (actions_saisie.montre_principale) actions_saisie.montre_principale();
+        // The strip's end rebuilds the road list and closes sections.dat.
+        termine_bande_feuilles();
+        emit cachee();
     }
     mode_consultation = false;
 }

@@ -3,10 +3,15 @@
 // from which a road is recorded. It carries the sheet menu that starts the
 // sheet operations and, while shown, the sheet tool strip over it.
 #include <QImage>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QRect>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "capture/u_enregistrement.h"
+#include "core/f_feuill.h"
 #include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
 
@@ -20,13 +25,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolButton;
-class Tfenetre_Feuille;
-
-// What the window asks of the other windows; empty ones do nothing.
-struct ActionsSaisie {
-    std::function<void()> montre_principale; // the main window back when the window hides
-};
-inline ActionsSaisie actions_saisie;
+class Tfenetre_super_zoom;
 
 class Tfenetre_saisie : public FenetreDurable {
     Q_OBJECT
@@ -110,6 +109,12 @@ public:
     void mise_a_zero();
     // Docks the zoom map under the strip as the moving map.
     void ADAPTE_FENETRE_ZOOM();
+    // The road list of the sheets dialog, with the chosen road.
+    void copie_voies(const QStringList& voies, int choisie);
+    // Progress of a long load in the title strip.
+    void montre_progression(std::int64_t position, std::int64_t total);
+    // The zoom map the vehicle is followed on (given by the wiring).
+    void suit_zoom(Tfenetre_super_zoom* zoom);
     // Loads the current record of the sheet buffer into the window.
     void lit_section();
 
@@ -136,6 +141,17 @@ public:
     // PR sectioning, profile); also called by the sheet strip.
     void active_menus_feuille(bool actifs);
 
+signals:
+    void cachee();                                   // hidden after recording: the main window back
+    void zoom_a_docker(const QRect& ecran);          // the zoom map as the moving map on this screen
+    void zoom_a_cacher();
+    void bande_feuilles_creee(Tfenetre_Feuille* bande); // for wiring its sheets dialog
+    void sections_enregistrees();                    // a sheet operation rewrote sections.dat
+    void sections_modifiees();                       // sections.dat changed without a save (join)
+    void bande_feuilles_terminee();                  // the strip's end step ran
+    void ordre_feuilles_demande();                   // "Ordonner les feuilles ..."
+    void profil_en_long_demande();                   // "Profil en long ..."
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -144,13 +160,24 @@ private:
     void construit_menu();
     // Runs a sheet operation of the strip and resets the window when it went through.
     void operation(bool (Tfenetre_Feuille::*op)());
+    void cree_bande_feuilles();
+    // Items whose action is not wired stay off.
+    void actualise_menu();
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
+    bool ordre_permis_ = false;
+    bool profil_permis_ = false;
+    void termine_bande_feuilles();
 
     void construit_enregistrement(QWidget* barre);
 
-    Tfenetre_Feuille* fenetre_feuille_ = nullptr;
+    QPointer<Tfenetre_Feuille> fenetre_feuille_; // the strip may also go by its own close at the quit
+    QPointer<Tfenetre_super_zoom> zoom_;
     bool dans_timer_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;
 };
 
-inline Tfenetre_saisie* fenetre_saisie = nullptr;
+inline QPointer<Tfenetre_saisie> fenetre_saisie;

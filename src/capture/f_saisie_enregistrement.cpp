@@ -95,8 +95,8 @@ public:
     void dessine_section() override { f_.DESSINE_SECTION(); }
     void dessine_schema_courant() override { f_.dessine_schema_courant(); }
     void centre_carte() override {
-        if (fenetre_super_zoom && divide != 0)
-            fenetre_super_zoom->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
+        if (f_.zoom_ && divide != 0)
+            f_.zoom_->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
     }
     void boutons_enregistrement(bool en_cours) override {
         if (!en_cours) return; // the reset after the end puts everything back
@@ -298,11 +298,12 @@ void Tfenetre_saisie::dessine_schema_courant() {
 }
 
 void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32_t x, std::int32_t y) {
-    Tfenetre_super_zoom* z = fenetre_super_zoom;
+    Tfenetre_super_zoom* z = zoom_;
     if (!z || !z->Image_zoom) return;
-    auto px = [&](std::int32_t wx) { return (static_cast<double>(wx) - limite_x) * z->echelle + z->decalage_x; };
-    auto py = [&](std::int32_t wy) { return (static_cast<double>(limite_y) - wy) * z->echelle + z->decalage_y; };
-    switch (suivi_carte(px(x), py(y), z->largeur_image, z->hauteur_image)) {
+    const VueZoom& v = z->vue();
+    auto px = [&](std::int32_t wx) { return (static_cast<double>(wx) - limite_x) * v.echelle + v.decalage_x; };
+    auto py = [&](std::int32_t wy) { return (static_cast<double>(limite_y) - wy) * v.echelle + v.decalage_y; };
+    switch (suivi_carte(px(x), py(y), v.largeur_image, v.hauteur_image)) {
     case SuiviCarte::Blanc:
         z->Image_zoom->picture.fill(Qt::white);
         [[fallthrough]];
@@ -332,3 +333,5 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
     }
     }
 }
+
+void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) { zoom_ = zoom; }

@@ -39,9 +39,3 @@ inline bool mode_consultation = false;
 // are then carried over from the previous one.
 inline bool report_classes = false;
 
-// The sheet operation under way ("Nouvelle", "Ouvrir", "Renommer",
-// "Effacer", "Couper en deux", "Modifier sectionnement PR"), read by the
-// sheets dialog and the save; empty when none.
-inline QString etat_feuille;
-// Record of the sheet buffer the recording stands on (1-based).
-inline std::int32_t section_courante = 1;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "capture/variables.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
 #include "core/u_nom_voie.h"
@@ -133,7 +132,7 @@ void Tdialogue_feuilles::showEvent(QShowEvent* e) {
 }
 
 void Tdialogue_feuilles::closeEvent(QCloseEvent* e) {
-    if (actions_dialogue_feuilles.adapte_fenetre_zoom) actions_dialogue_feuilles.adapte_fenetre_zoom();
+    emit zoom_a_adapter();
     QDialog::closeEvent(e);
 }
 
@@ -151,12 +150,17 @@ void Tdialogue_feuilles::list_voiesChange(bool avec_sender) {
     }
 }
 
+RecordFile& Tdialogue_feuilles::fichier() const {
+    static RecordFile ferme(Tsection::kSize); // never opened: nothing to list
+    return fichier_ ? *fichier_ : ferme;
+}
+
 void Tdialogue_feuilles::Bouton_choix_feuilleClick(bool avec_sender) {
-    if (!fichier_sections.isOpen() || fichier_sections.size() == 0) return;
+    if (!fichier().isOpen() || fichier().size() == 0) return;
     QSignalBlocker b(Liste_feuilles);
     Liste_feuilles->clear();
     const std::string v = cp1252::encode(voie());
-    t_fonctions_procedures{}.recherche_voie(std::string_view(v));
+    t_fonctions_procedures{}.recherche_voie(fichier(), std::string_view(v));
     if (etat_feuille == QStringLiteral("Ouvrir") && enreg_section.voie.view() != v) {
         msg::warning(QStringLiteral("Voie sans sections"));
         QSignalBlocker bv(list_voies);
@@ -171,9 +175,9 @@ void Tdialogue_feuilles::Bouton_choix_feuilleClick(bool avec_sender) {
 }
 
 void Tdialogue_feuilles::lit_le_fichier() {
-    indice_debut_voie = static_cast<std::int32_t>(std::max<std::int64_t>(0, fichier_sections.position() - 1));
+    indice_debut_voie = static_cast<std::int32_t>(std::max<std::int64_t>(0, fichier().position() - 1));
     const std::string v = cp1252::encode(voie());
-    const ListeVoie l = ::lit_le_fichier(v, indice_debut_voie);
+    const ListeVoie l = ::lit_le_fichier(fichier(), v, indice_debut_voie);
     nb_enregistrements_voie = l.nb_enregistrements;
     if (l.nb_enregistrements > 0) {
         donnees_feuilles.section_debut = l.premier;
@@ -188,12 +192,12 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
     BitBtn_zoom_debut_feuille->setEnabled(false);
     const QString ligne = Liste_feuilles->currentItem()->text();
     const std::string numero = ligne.mid(12, 2).toStdString();
-    if (fichier_sections.size() == 0) {
+    if (fichier().size() == 0) {
         Liste_feuilles->clear();
         msg::show(msg::Icon::Confirmation, QStringLiteral("Répertoire vide"));
         return;
     }
-    if (!charge_feuille(cp1252::encode(voie()), numero, indice_debut_voie)) return;
+    if (!charge_feuille(fichier(), cp1252::encode(voie()), numero, indice_debut_voie)) return;
     ligne_chargee_ = Liste_feuilles->currentRow();
     section_courante = 1;
     const Tsection& d = feuille_sections[1];
@@ -207,9 +211,9 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
     Edit_inter_pr_debut->setText(QString::number(d.abscisse_pr));
     Edit_pk_fin->setText(metres6(feuille_sections[static_cast<size_t>(nb_sections)].pk_fin));
     bouton_ok->setEnabled(true);
-    if (avec_sender && actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible()) {
-        if (actions_dialogue_feuilles.colore_feuille) actions_dialogue_feuilles.colore_feuille(d);
-        if (actions_dialogue_feuilles.dessine_section) actions_dialogue_feuilles.dessine_section(d);
+    if (avec_sender && zoom_visible()) {
+        emit feuille_a_colorer(d);
+        emit section_a_dessiner(d);
         BitBtn_coller_feuille_precedente->setEnabled(Liste_feuilles->currentRow() > 0);
         BitBtn_zoom_debut_feuille->setEnabled(true);
     }
@@ -239,9 +243,9 @@ bool Tdialogue_feuilles::fiction_feuille(int mode) {
     Edit_inter_pr_debut->setText(QString::number(*inter));
     nb_enregistrements_voie = 0;
     enreg_section.voie.assign(" ");
-    if (mode != 2 && fichier_sections.isOpen() && fichier_sections.size() > 0) {
+    if (mode != 2 && fichier().isOpen() && fichier().size() > 0) {
         const std::string v = cp1252::encode(voie());
-        t_fonctions_procedures{}.recherche_voie(std::string_view(v));
+        t_fonctions_procedures{}.recherche_voie(fichier(), std::string_view(v));
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->clear();
         if (enreg_section.voie.view() == v) lit_le_fichier();
@@ -336,22 +340,19 @@ void Tdialogue_feuilles::bouton_okclick() {
             return;
         }
     }
-    if (nb_sections >= 1 && actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible() &&
-        actions_dialogue_feuilles.colore_feuille)
-        actions_dialogue_feuilles.colore_feuille(feuille_sections[1]);
-    if (actions_dialogue_feuilles.remet_odometre) actions_dialogue_feuilles.remet_odometre();
-    if (actions_dialogue_feuilles.copie_voies) {
-        QStringList voies;
-        for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
-        actions_dialogue_feuilles.copie_voies(voies, list_voies->currentIndex());
-    }
+    if (nb_sections >= 1 && zoom_visible()) emit feuille_a_colorer(feuille_sections[1]);
+    emit odometre_a_remettre();
+    QStringList voies;
+    for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
+    emit voies_choisies(voies, list_voies->currentIndex());
     feuille_chargee = true;
     accept();
 }
 
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
-    const QString chemin = fichier_sections.path();
+    const QString chemin = fichier().path();
     if (colle_feuille_precedente(chemin, cp1252::encode(voie()), donnees_feuilles.numero_feuille.view())) {
+        emit sections_modifiees();
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->setCurrentRow(-1);
         list_voiesChange(false);
@@ -362,9 +363,6 @@ void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
 
 void Tdialogue_feuilles::BitBtn_zoom_debut_feuilleClick() {
     if (nb_sections < 1) return;
-    if (actions_dialogue_feuilles.zoom_visible && actions_dialogue_feuilles.zoom_visible()) {
-        if (actions_dialogue_feuilles.double_zoom) actions_dialogue_feuilles.double_zoom();
-        if (actions_dialogue_feuilles.colore_feuille) actions_dialogue_feuilles.colore_feuille(feuille_sections[1]);
-    }
-    if (actions_dialogue_feuilles.dessine_section) actions_dialogue_feuilles.dessine_section(feuille_sections[1]);
+    if (zoom_visible()) emit zoom_sur_feuille(feuille_sections[1]);
+    emit section_a_dessiner(feuille_sections[1]);
 }

@@ -3,9 +3,10 @@
 // lists the road's sheets, proposes and checks the start of a new sheet,
 // checks a cut point, joins a sheet to the previous one and zooms on it.
 #include <QDialog>
-#include <functional>
+#include <QPointer>
 
 #include "core/u_feuilles.h"
+#include "platform/record_file.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,18 +14,6 @@ class QListWidget;
 class QPushButton;
 class QLabel;
 class QGroupBox;
-
-// What the dialog asks of the map and recording windows; empty ones do nothing.
-struct ActionsDialogueFeuilles {
-    std::function<bool()> zoom_visible;
-    std::function<void(const Tsection& debut)> colore_feuille;   // sheet coloured on the zoom map
-    std::function<void()> double_zoom;
-    std::function<void(const Tsection& section)> dessine_section; // recording window
-    std::function<void()> adapte_fenetre_zoom;
-    std::function<void()> remet_odometre;                          // odometer distance preset to 0
-    std::function<void(const QStringList& voies, int choisie)> copie_voies;
-};
-inline ActionsDialogueFeuilles actions_dialogue_feuilles;
 
 class Tdialogue_feuilles : public QDialog {
     Q_OBJECT
@@ -70,12 +59,30 @@ public:
     void BitBtn_coller_feuille_precedenteClick();
     void BitBtn_zoom_debut_feuilleClick();
 
+    // The sections file the sheet window holds open while its tools run;
+    // without one the dialog lists nothing.
+    void lit_dans(RecordFile* fichier) { fichier_ = fichier; }
+    // The zoom map the dialog colours sheets on, while it is visible.
+    void suit_zoom(QWidget* zoom) { zoom_ = zoom; }
+
+signals:
+    void zoom_a_adapter();                              // closing: the zoom map docked again
+    void feuille_a_colorer(const Tsection& debut);      // sheet coloured on the visible zoom map
+    void zoom_sur_feuille(const Tsection& debut);       // zoom map twice closer, sheet coloured
+    void section_a_dessiner(const Tsection& section);   // recording window
+    void odometre_a_remettre();                         // odometer distance preset to 0
+    void voies_choisies(const QStringList& voies, int choisie); // road list of the recording window
+    void sections_modifiees();                          // a join rewrote sections.dat
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void ajoute_voie_saisie();
+    bool zoom_visible() const { return zoom_ && zoom_->isVisible(); }
+    RecordFile& fichier() const;
+    RecordFile* fichier_ = nullptr;
+    QPointer<QWidget> zoom_;
     int ligne_chargee_ = -1; // line whose sheet is in the buffer; -1 when none
-
 };

@@ -1,46 +1,20 @@
 #include "core/d_fichie.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/d_liste_applications.h"
-#include "core/f_princi.h"
+#include "core/u_annees.h"
 #include "core/u_liste_applications.h"
 #include "core/variables.h"
-#include "maps/u_ouverture.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
-
-namespace {
-
-const QString kTitreSansApplication = QStringLiteral("Divirer Oreded: ");
-
-// The main window's progress box follows a load; the events it lets through
-// keep the window painted on long years.
-Jauge jauge_de(TFenetre_Principale* f) {
-    if (!f || !f->ma_gauge) return {};
-    QProgressBar* g = f->ma_gauge;
-    return [g](std::int64_t position, std::int64_t total) {
-        // The bar counts in ints; big years are shown in thousandths.
-        g->setRange(0, 1000);
-        g->setValue(total > 0 ? static_cast<int>(position * 1000 / total) : 0);
-        if (!g->isVisible()) g->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-}
-
-} // namespace
 
 Tdialogue_fichiers::Tdialogue_fichiers(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ouvrir application");
@@ -157,50 +131,15 @@ void Tdialogue_fichiers::Bouton_okClick() {
     if (!Bouton_ok->isEnabled() || !application || !annee) return;
     hide();
     setWindowTitle(application->text());
-
-    TFenetre_Principale* f = fenetre_principale;
-    const ResultatOuverture r = ouvre_annee(repertoire_, application->text(), annee->text(),
-                                            Liste_applications->currentRow(), jauge_de(f), &titre_affiche_);
-    if (f) {
-        f->ma_gauge->hide();
-        if (r == ResultatOuverture::Ouverte)
-            montre_application_ouverte(*f, titre_affiche_);
-        else
-            montre_sans_application(*f);
-    }
+    // The open itself belongs to the program: it refills the maps of every folder.
+    emit annee_choisie(repertoire_, application->text(), annee->text(), Liste_applications->currentRow());
     accept();
 }
 
 void Tdialogue_fichiers::Button_completer_la_lsteClick() {
     Tdialogue_liste_applications dialogue(this);
-    dialogue.application_ajoutee = [this](const QString& titre) {
+    connect(&dialogue, &Tdialogue_liste_applications::application_ajoutee, this, [this](const QString& titre) {
         if (Liste_applications->findItems(titre, Qt::MatchExactly).isEmpty()) Liste_applications->addItem(titre);
-    };
+    });
     dialogue.exec();
-}
-
-void montre_application_ouverte(TFenetre_Principale& f, const QString& titre_affiche) {
-    f.menuitem_Export->setEnabled(true);
-    f.ecrit_titre(kTitreSansApplication + titre_affiche + QStringLiteral("  - Année : ") + annee_ouverte);
-    f.Label_titre->repaint();
-    f.bouton_saisies->setVisible(annee_ouverte == annee_saisie);
-    f.bouton_requetes->show();
-    f.bouton_si->show();
-    f.menuitem_Sauvegarde_donnees->setEnabled(true);
-    if (crochets_ouverture.active_outil_carte_en_ligne) crochets_ouverture.active_outil_carte_en_ligne(true);
-}
-
-void montre_sans_application(TFenetre_Principale& f) {
-    f.bouton_requetes->hide();
-    f.bouton_saisies->hide();
-    f.bouton_si->hide();
-    f.menuitem_Export->setEnabled(false);
-    f.menuitem_Sauvegarde_donnees->setEnabled(false);
-    f.ecrit_titre(kTitreSansApplication);
-    if (crochets_ouverture.active_outil_carte_en_ligne) crochets_ouverture.active_outil_carte_en_ligne(false);
-}
-
-void ouvre_dialogue_fichiers(TFenetre_Principale& f) {
-    Tdialogue_fichiers dialogue_fichiers(&f);
-    dialogue_fichiers.exec();
 }

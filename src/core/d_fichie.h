@@ -1,13 +1,12 @@
 #pragma once
 // "Ouvrir application": the registered applications, the survey years of the
-// one selected, and the open of the chosen year. The work itself is done by
-// maps/u_ouverture; the dialog shows the lists and switches the main window.
+// one selected. The dialog shows the lists and tells the choice; the program
+// opens the year.
 #include <QDialog>
 
 class QLabel;
 class QListWidget;
 class QPushButton;
-class TFenetre_Principale;
 
 class Tdialogue_fichiers : public QDialog {
     Q_OBJECT
@@ -31,23 +30,18 @@ public:
     // Folder of the selected application, as registered.
     const QString& repertoire_choisi() const { return repertoire_; }
 
+signals:
+    // OK on a year: the application's folder as registered, its title, the
+    // year and the application's row in the list.
+    void annee_choisie(const QString& repertoire, const QString& titre, const QString& annee, int indice);
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void ajuste_liste_annees(const QStringList& annees);
 
-    QString titre_affiche_;
     QString titre_liste_;
     QString repertoire_;
     bool active_ = false;
 };
-
-// The main window once a year is open: title strip, query and diagram
-// buttons, "Saisies" for the capture year only, export and backup items.
-void montre_application_ouverte(TFenetre_Principale& f, const QString& titre_affiche);
-// The main window with no usable application.
-void montre_sans_application(TFenetre_Principale& f);
-
-// "&Ouvrir ...": runs the dialog modally over the main window.
-void ouvre_dialogue_fichiers(TFenetre_Principale& f);

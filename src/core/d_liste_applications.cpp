@@ -101,9 +101,8 @@ void Tdialogue_liste_applications::BitBtn_ajouterClick() {
     const QListWidgetItem* item = ListBox_configur_ini->currentItem();
     if (!item) return;
     QString titre;
-    if (enregistre_application(chemin_ini_produit(), item->text(), &titre) == Resultat_enregistrement::Ajoutee &&
-        application_ajoutee)
-        application_ajoutee(titre);
+    if (enregistre_application(chemin_ini_produit(), item->text(), &titre) == Resultat_enregistrement::Ajoutee)
+        emit application_ajoutee(titre);
 }
 
 void Tdialogue_liste_applications::paintEvent(QPaintEvent*) {

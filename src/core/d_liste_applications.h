@@ -21,16 +21,16 @@ public:
     QPushButton* BitBtn_ajouter = nullptr;
     QLabel* Label_progression = nullptr;
 
-    // Called with the title of each application registered, so that the
-    // open dialog can list it.
-    std::function<void(const QString& titre)> application_ajoutee;
-
     QString dossier_selectionne() const;
     void selectionne_dossier(const QString& dossier);
 
     void BitBtn_rechercherClick();
     void ListBox_configur_iniClick();
     void BitBtn_ajouterClick();
+
+signals:
+    // The title of each application registered, so that the open dialog can list it.
+    void application_ajoutee(const QString& titre);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -9,13 +9,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "capture/variables.h"
 #include "core/d_feuill.h"
 #include "core/d_modifier_section_pr.h"
 #include "core/u_coord.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_operations_feuille.h"
+#include "core/u_libelles.h"
 #include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
 #include "core/variables.h"
 #include "platform/batterie.h"
 #include "platform/cp1252.h"
@@ -26,8 +27,8 @@
 namespace {
 } // namespace
 
-Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent, TracesFeuille* traces)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), traces_(traces) {
     setFixedSize(186, 32);
     setAutoFillBackground(true);
     auto* l = new QHBoxLayout(this);
@@ -56,33 +57,64 @@ Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent)
     connect(bouton_config_saisie, &QToolButton::clicked, this, &Tfenetre_Feuille::bouton_config_saisieClick);
 
     dialogue_feuilles = new Tdialogue_feuilles(this);
-    QStringList situations = actions_fenetre_feuille.situations ? actions_fenetre_feuille.situations() : QStringList();
-    while (situations.size() < 2) situations << QString();
-    dialogue_feuilles->LISTE_SITUATIONS->addItems({situations[0], situations[1], QStringLiteral("Bidirectionnelle")});
+    // The first two situation labels: codes[1] is the item's index + 1.
+    dialogue_feuilles->LISTE_SITUATIONS->addItems(
+        {libelles_classes[0][1].trimmed(), libelles_classes[0][2].trimmed(), QStringLiteral("Bidirectionnelle")});
     dialogue_feuilles->LISTE_SITUATIONS->setCurrentIndex(0);
     dialogue_feuilles->liste_sens->setCurrentIndex(0);
+    // The shared sections file is this window's while its tools run; the
+    // dialog and the operations get it from here.
     ouvre_fichier_sections();
-    {
-        QSignalBlocker b(dialogue_feuilles->list_voies);
-        if (actions_fenetre_feuille.voies) dialogue_feuilles->list_voies->addItems(actions_fenetre_feuille.voies());
-        if (dialogue_feuilles->list_voies->currentIndex() < 0 && dialogue_feuilles->list_voies->count() > 0)
-            dialogue_feuilles->list_voies->setCurrentIndex(0);
-    }
+    dialogue_feuilles->lit_dans(&fichier_sections);
+    actualise_boutons();
 }
 
-Tfenetre_Feuille::~Tfenetre_Feuille() {
-    waitcursor::Scope sablier;
-    if (feuille_chargee) ::purge_tampon();
-    etat_feuille.clear();
-    ferme_fichier_sections();
-    delete dialogue_feuilles;
-    dialogue_feuilles = nullptr;
-    if (actions_fenetre_feuille.recharge_et_dessine_cartes) actions_fenetre_feuille.recharge_et_dessine_cartes();
-    if (fenetre_Feuille == this) fenetre_Feuille = nullptr;
+void Tfenetre_Feuille::remplit_voies(const QStringList& voies) {
+    QSignalBlocker b(dialogue_feuilles->list_voies);
+    dialogue_feuilles->list_voies->clear();
+    dialogue_feuilles->list_voies->addItems(voies);
+    if (dialogue_feuilles->list_voies->currentIndex() < 0 && dialogue_feuilles->list_voies->count() > 0)
+        dialogue_feuilles->list_voies->setCurrentIndex(0);
+}
+
+void Tfenetre_Feuille::termine() {
+    if (termine_) return;
+    termine_ = true;
+    {
+        waitcursor::Scope sablier;
+        if (feuille_chargee) ::purge_tampon();
+        etat_feuille.clear();
+        ferme_fichier_sections();
+    }
+    emit terminee();
+}
+
+// Only releases: the end step (files, boxes, other windows) ran before, while
+// the program was still running.
+Tfenetre_Feuille::~Tfenetre_Feuille() = default;
+
+void Tfenetre_Feuille::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    actualise_boutons();
+}
+
+void Tfenetre_Feuille::actualise_boutons() {
+    const bool zoom = branche(&Tfenetre_Feuille::zoom_tablette_demande);
+    bouton_zoom_plus->setEnabled(zoom);
+    if (!zoom) Bouton_zoom_moins->setEnabled(false);
+    bouton_config_saisie->setEnabled(branche(&Tfenetre_Feuille::config_saisie_demandee));
+}
+
+OptionsSauvegarde Tfenetre_Feuille::options() {
+    OptionsSauvegarde o;
+    o.traces = traces_;
+    o.suivi = this;
+    return o;
 }
 
 void Tfenetre_Feuille::closeEvent(QCloseEvent* e) {
     if (etat_sortie == 2) {
+        termine();
         setAttribute(Qt::WA_DeleteOnClose);
         e->accept();
     } else {
@@ -91,17 +123,17 @@ void Tfenetre_Feuille::closeEvent(QCloseEvent* e) {
 }
 
 int Tfenetre_Feuille::execute(QDialog& d) {
-    return actions_fenetre_feuille.execute ? actions_fenetre_feuille.execute(d) : d.exec();
+    return execute_ ? execute_(d) : d.exec();
 }
 
 void Tfenetre_Feuille::purge_tampon() { ::purge_tampon(); }
 
 bool Tfenetre_Feuille::SAUVEGARDE(const QString& operation) {
-    OptionsSauvegarde o;
-    o.capture_gps = mode_gps_odometre || mode_gps_seul;
+    OptionsSauvegarde o = options();
+    o.capture_gps = traces_ && traces_->capture_gps();
     o.fuseau = coord_utm.fuseau;
     o.nb_points_gps = 0;
-    if (o.capture_gps && actions_sauvegarde.ecrit_trace) o.nb_points_gps = 2; // the trace hook counts the track itself
+    if (o.capture_gps) o.nb_points_gps = 2; // the trace writer counts the track itself
     return ::SAUVEGARDE(operation, o);
 }
 
@@ -217,7 +249,7 @@ bool Tfenetre_Feuille::RENOMMER() {
     }
     const double debut = static_cast<double>(*pk) / 1000.0;
     const bool fait = renomme_feuille(d->voie(), std::string(donnees_feuilles.numero_feuille.view()), d->LISTE_SITUATIONS->currentIndex(),
-                                      debut, fichier_sections.path(), false);
+                                      debut, fichier_sections.path(), false, options());
     if (fait) ::purge_tampon();
     return fait;
 }
@@ -232,7 +264,7 @@ bool Tfenetre_Feuille::EFFACER() {
         etat_feuille.clear();
         return false;
     }
-    const bool fait = efface_feuille(fichier_sections.path());
+    const bool fait = efface_feuille(fichier_sections.path(), options());
     if (fait) ::purge_tampon();
     return fait;
 }
@@ -254,7 +286,8 @@ bool Tfenetre_Feuille::COUPER_EN_DEUX() {
     }
     const double coupure = static_cast<double>(*pk) / 1000.0;
     if (!dialogue_feuilles->fiction_feuille(2)) return false;
-    const bool fait = coupe_feuille_en_deux(coupure, std::string(donnees_feuilles.numero_feuille.view()), fichier_sections.path());
+    const bool fait = coupe_feuille_en_deux(coupure, std::string(donnees_feuilles.numero_feuille.view()),
+                                            fichier_sections.path(), options());
     if (fait) ::purge_tampon();
     return fait;
 }
@@ -281,13 +314,11 @@ void Tfenetre_Feuille::avertissement_batterie() {
 
 void Tfenetre_Feuille::bouton_nouvelleClick() {
     if (NOUVELLE()) {
-        x_gps = y_gps = altitude_gps = 0;
         section_courante = 1;
-        if (actions_fenetre_feuille.montre_debut_enregistrement) actions_fenetre_feuille.montre_debut_enregistrement();
-        if (actions_fenetre_feuille.active_menus_feuille) actions_fenetre_feuille.active_menus_feuille(false);
+        emit feuille_nouvelle();
         avertissement_batterie();
-    } else if (actions_fenetre_feuille.mise_a_zero) {
-        actions_fenetre_feuille.mise_a_zero();
+    } else {
+        emit remise_a_zero_demandee();
     }
 }
 
@@ -299,25 +330,26 @@ void Tfenetre_Feuille::bouton_ouvrirClick(bool depuis_schema) {
     if (OUVRIR()) {
         section_courante = 1;
         if (depuis_schema) return;
-        if (actions_fenetre_feuille.montre_debut_enregistrement) actions_fenetre_feuille.montre_debut_enregistrement();
-        if (mode_manuel && actions_fenetre_feuille.active_menus_feuille) actions_fenetre_feuille.active_menus_feuille(true);
-        if (actions_fenetre_feuille.lit_et_dessine_section) actions_fenetre_feuille.lit_et_dessine_section();
+        emit feuille_ouverte();
         avertissement_batterie();
-    } else if (actions_fenetre_feuille.mise_a_zero) {
-        actions_fenetre_feuille.mise_a_zero();
+    } else {
+        emit remise_a_zero_demandee();
     }
 }
 
 void Tfenetre_Feuille::bouton_zoom_plusClick() {
-    if (actions_fenetre_feuille.zoom_tablette) actions_fenetre_feuille.zoom_tablette(10.0 / 9.0);
+    if (!branche(&Tfenetre_Feuille::zoom_tablette_demande)) return;
+    emit zoom_tablette_demande(10.0 / 9.0);
     Bouton_zoom_moins->setEnabled(true);
 }
 
 void Tfenetre_Feuille::Bouton_zoom_moinsClick() {
-    const double largeur = actions_fenetre_feuille.zoom_tablette ? actions_fenetre_feuille.zoom_tablette(9.0 / 10.0) : 0;
+    if (!branche(&Tfenetre_Feuille::zoom_tablette_demande)) return;
+    emit zoom_tablette_demande(9.0 / 10.0);
+}
+
+void Tfenetre_Feuille::tablette_redimensionnee(double largeur) {
     Bouton_zoom_moins->setEnabled(largeur > kLargeurMiniTablette);
 }
 
-void Tfenetre_Feuille::bouton_config_saisieClick() {
-    if (actions_fenetre_feuille.config_saisie) actions_fenetre_feuille.config_saisie(this);
-}
+void Tfenetre_Feuille::bouton_config_saisieClick() { emit config_saisie_demandee(); }

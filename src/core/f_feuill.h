@@ -1,36 +1,38 @@
 #pragma once
 // The sheet tool strip shown over the recording window: it owns the sheets
-// dialog, keeps sections.dat open while it lives, and carries the
-// operations on one sheet.
+// dialog, keeps sections.dat open from its creation to its end step, and
+// carries the operations on one sheet.
+#include <QMetaMethod>
 #include <QWidget>
 #include <functional>
+
+#include "core/u_sauvegarde.h"
 
 class QToolButton;
 class QDialog;
 class Tdialogue_feuilles;
+class TracesFeuille;
 
-// What the strip asks of the recording window and the panel of class
-// buttons; empty ones do nothing.
-struct ActionsFenetreFeuille {
-    std::function<void()> mise_a_zero;                 // recording window reset
-    std::function<void()> montre_debut_enregistrement; // "Debut Enr." shown
-    std::function<void(bool)> active_menus_feuille;    // rename, delete, cut, PR sectioning, profile
-    std::function<void()> lit_et_dessine_section;      // current section loaded and drawn
-    std::function<double(double facteur)> zoom_tablette; // scales the panel, returns its width
-    std::function<void(QWidget* proprietaire)> config_saisie;
-    std::function<void()> recharge_et_dessine_cartes;  // map lists reloaded and the whole map drawn
-    std::function<QStringList()> voies;                // road list from fichvoie.dat
-    std::function<QStringList()> situations;           // first two situation labels
-    // Runs a dialog modally; tests answer it instead.
-    std::function<int(QDialog&)> execute;
-};
-inline ActionsFenetreFeuille actions_fenetre_feuille;
-
-class Tfenetre_Feuille : public QWidget {
+class Tfenetre_Feuille : public QWidget, private SuiviSauvegarde {
     Q_OBJECT
 public:
-    explicit Tfenetre_Feuille(QWidget* parent = nullptr);
+    // `traces`: the trace operations of the capture carrying the strip
+    // (outlives it); none leaves the traces alone.
+    explicit Tfenetre_Feuille(QWidget* parent = nullptr, TracesFeuille* traces = nullptr);
     ~Tfenetre_Feuille() override;
+
+    // The roads of the year offered by the sheets dialog.
+    void remplit_voies(const QStringList& voies);
+    // The end of the strip, while the program runs: the sheet buffer
+    // released, the road list rebuilt, sections.dat closed, then terminee().
+    // Runs once; the destructor only releases.
+    void termine();
+    bool terminee_deja() const { return termine_; }
+    // Width of the class-button panel after a zoom asked by the strip.
+    void tablette_redimensionnee(double largeur);
+    // Runs the strip's dialogs through `execute` instead of exec() (tests answer them).
+    void execute_dialogues_par(std::function<int(QDialog&)> execute) { execute_ = std::move(execute); }
+    Tdialogue_feuilles* dialogue() const { return dialogue_feuilles; }
 
     Tdialogue_feuilles* dialogue_feuilles = nullptr;
     QToolButton* bouton_nouvelle = nullptr;
@@ -55,14 +57,38 @@ public:
     void bouton_config_saisieClick();
     void avertissement_batterie();
 
+signals:
+    void remise_a_zero_demandee();         // after a cancelled operation: the recording window reset
+    void feuille_nouvelle();               // a new sheet is in the buffer
+    void feuille_ouverte();                // a sheet was opened into the buffer
+    void zoom_tablette_demande(double facteur); // scales the class-button panel
+    void config_saisie_demandee();         // "Configuration tablette de saisie"
+    void ordre_feuilles_perime();          // a save is under way
+    void sections_enregistrees();          // sections.dat rewritten by a save
+    void terminee();                       // end step done: road list rebuilt, sections.dat closed
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     int execute(QDialog& d);
     void prepare_dialogue(const QString& operation);
-};
+    // The save's options: the capture's traces, this window following it.
+    OptionsSauvegarde options();
+    void actualise_boutons();
+    // Told by the save.
+    void sauvegarde_commencee() override { emit ordre_feuilles_perime(); }
+    void sauvegarde_terminee() override { emit sections_enregistrees(); }
 
-inline Tfenetre_Feuille* fenetre_Feuille = nullptr;
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
+
+    TracesFeuille* traces_ = nullptr;
+    std::function<int(QDialog&)> execute_;
+    bool termine_ = false;
+};
 // Width of the class-button panel below which it is not reduced further.
 constexpr int kLargeurMiniTablette = 288;

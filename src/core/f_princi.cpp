@@ -129,8 +129,8 @@ TFenetre_Principale::TFenetre_Principale(QWidget* parent) : QWidget(parent) {
 
     connect(bouton_fichier, &QToolButton::clicked, this, &TFenetre_Principale::bouton_fichierClick);
     connect(bouton_saisies, &QToolButton::clicked, this, &TFenetre_Principale::bouton_saisiesClick);
-    connect(bouton_requetes, &QToolButton::clicked, this, [this] { if (actions.requetes) actions.requetes(); });
-    connect(bouton_si, &QToolButton::clicked, this, [this] { if (actions.schema_itineraire) actions.schema_itineraire(); });
+    connect(bouton_requetes, &QToolButton::clicked, this, &TFenetre_Principale::requetes_demandees);
+    connect(bouton_si, &QToolButton::clicked, this, &TFenetre_Principale::schema_itineraire_demande);
     connect(bouton_aide, &QToolButton::clicked, this, &TFenetre_Principale::bouton_aideClick);
     // The quit button closes the window directly: the long-lived windows are
     // not asked first, and the program ends with it.
@@ -139,10 +139,7 @@ TFenetre_Principale::TFenetre_Principale(QWidget* parent) : QWidget(parent) {
     FORMCREATE();
 }
 
-TFenetre_Principale::~TFenetre_Principale() {
-    delete Image1;
-    if (fenetre_principale == this) fenetre_principale = nullptr;
-}
+TFenetre_Principale::~TFenetre_Principale() { delete Image1; }
 
 QToolButton* TFenetre_Principale::ajoute_bouton(const QString& texte, int largeur) {
     auto* b = new QToolButton(barre_outils);
@@ -170,13 +167,12 @@ void TFenetre_Principale::construit_menus() {
     PopupMenu_fichiers->addSeparator();
     MenuItem_Quitter = PopupMenu_fichiers->addAction("&Quitter");
 
-    auto appelle = [](const std::function<void()>& f) { if (f) f(); };
-    connect(MenuItem_ouvrir, &QAction::triggered, this, [this, appelle] { appelle(actions.ouvrir_application); });
-    connect(menuitem_Sauvegarde_donnees, &QAction::triggered, this, [this, appelle] { appelle(actions.sauvegarde_amovible); });
+    connect(MenuItem_ouvrir, &QAction::triggered, this, &TFenetre_Principale::ouverture_demandee);
+    connect(menuitem_Sauvegarde_donnees, &QAction::triggered, this, &TFenetre_Principale::sauvegarde_amovible_demandee);
     connect(menuitem_recuperation_donnees, &QAction::triggered, this, &TFenetre_Principale::menuitem_recuperation_donneesClick);
-    connect(menuitem_fichier_sectionne, &QAction::triggered, this, [this, appelle] { appelle(actions.export_sectionne); });
-    connect(menuitem_fichier_par_classe, &QAction::triggered, this, [this, appelle] { appelle(actions.export_par_classe); });
-    connect(menutiem_export_mid_mif, &QAction::triggered, this, [this, appelle] { appelle(actions.export_mid_mif); });
+    connect(menuitem_fichier_sectionne, &QAction::triggered, this, &TFenetre_Principale::export_sectionne_demande);
+    connect(menuitem_fichier_par_classe, &QAction::triggered, this, &TFenetre_Principale::export_par_classe_demande);
+    connect(menutiem_export_mid_mif, &QAction::triggered, this, &TFenetre_Principale::export_mid_mif_demande);
     connect(MenuItem_Quitter, &QAction::triggered, this, &TFenetre_Principale::MenuItem_QuitterClick);
 
     PopupMenu_saisies = new QMenu(this);
@@ -206,13 +202,42 @@ void TFenetre_Principale::construit_menus() {
     MenuItem_deduire_structure = PopupMenu_saisies->addAction(QString::fromUtf8("Déduire Etat Structure"));
     MenuItem_deduire_structure->setEnabled(false);
 
-    connect(MenuItem_Caracteristiques_terrain, &QAction::triggered, this, [this, appelle] { appelle(actions.caracteristiques_terrain); });
+    connect(MenuItem_Caracteristiques_terrain, &QAction::triggered, this, &TFenetre_Principale::caracteristiques_terrain_demandees);
     for (QAction* a : {MenuItem_Communes, MenuItem_Voies})
-        connect(a, &QAction::triggered, this, [this, a] { if (actions.habillage_texte) actions.habillage_texte(a->data().toInt()); });
+        connect(a, &QAction::triggered, this, [this, a] { emit habillage_texte_demande(a->data().toInt()); });
     for (QAction* a : {MenuItem_leve_initial, MenuItem_leve_lisse, MenuItem_retard_gps})
-        connect(a, &QAction::triggered, this, [this, a] { if (actions.reprise_cartographie) actions.reprise_cartographie(a->data().toInt()); });
-    connect(menuitem_table_pr, &QAction::triggered, this, [this, appelle] { appelle(actions.table_pr); });
-    connect(menuitem_Configuration_ports_SERIE, &QAction::triggered, this, [this, appelle] { appelle(actions.ports_serie); });
+        connect(a, &QAction::triggered, this, [this, a] { emit reprise_cartographie_demandee(a->data().toInt()); });
+    connect(menuitem_table_pr, &QAction::triggered, this, &TFenetre_Principale::table_pr_demandee);
+    connect(menuitem_Configuration_ports_SERIE, &QAction::triggered, this, &TFenetre_Principale::ports_serie_demandes);
+
+    // The entries follow the wiring each time a menu opens: an action wired
+    // after the window was built enables its entry.
+    connect(PopupMenu_fichiers, &QMenu::aboutToShow, this, &TFenetre_Principale::actualise_entrees);
+    connect(PopupMenu_saisies, &QMenu::aboutToShow, this, &TFenetre_Principale::actualise_entrees);
+    actualise_entrees();
+}
+
+void TFenetre_Principale::actualise_entrees() {
+    MenuItem_ouvrir->setEnabled(branche(&TFenetre_Principale::ouverture_demandee));
+    menuitem_Sauvegarde_donnees->setEnabled(application_ouverte_ &&
+                                            branche(&TFenetre_Principale::sauvegarde_amovible_demandee));
+    menuitem_recuperation_donnees->setEnabled(branche(&TFenetre_Principale::recuperation_amovible_demandee));
+    menuitem_Export->setEnabled(application_ouverte_);
+    menuitem_fichier_sectionne->setEnabled(branche(&TFenetre_Principale::export_sectionne_demande));
+    menuitem_fichier_par_classe->setEnabled(branche(&TFenetre_Principale::export_par_classe_demande));
+    menutiem_export_mid_mif->setEnabled(branche(&TFenetre_Principale::export_mid_mif_demande));
+    MenuItem_Caracteristiques_terrain->setEnabled(branche(&TFenetre_Principale::caracteristiques_terrain_demandees));
+    const bool textes = branche(&TFenetre_Principale::habillage_texte_demande);
+    MenuItem_Communes->setEnabled(textes);
+    MenuItem_Voies->setEnabled(textes);
+    MenuItem_habillage_texte->setEnabled(textes);
+    const bool reprise = branche(&TFenetre_Principale::reprise_cartographie_demandee);
+    for (QAction* a : {MenuItem_leve_initial, MenuItem_leve_lisse, MenuItem_retard_gps}) a->setEnabled(reprise);
+    menu_Reprise_Cartographie->setEnabled(reprise);
+    menuitem_table_pr->setEnabled(branche(&TFenetre_Principale::table_pr_demandee));
+    menuitem_Configuration_ports_SERIE->setEnabled(branche(&TFenetre_Principale::ports_serie_demandes));
+    bouton_requetes->setEnabled(branche(&TFenetre_Principale::requetes_demandees));
+    bouton_si->setEnabled(branche(&TFenetre_Principale::schema_itineraire_demande));
 }
 
 void TFenetre_Principale::FORMCREATE() {
@@ -242,6 +267,46 @@ void TFenetre_Principale::FORMCREATE() {
 
 void TFenetre_Principale::ecrit_titre(const QString& titre) { Label_titre->setText(titre); }
 
+namespace {
+const QString kTitreSansApplication = QStringLiteral("Divirer Oreded: ");
+}
+
+void TFenetre_Principale::montre_application_ouverte(const QString& titre_affiche) {
+    application_ouverte_ = true;
+    ma_gauge->hide();
+    ecrit_titre(kTitreSansApplication + titre_affiche + QStringLiteral("  - Année : ") + annee_ouverte);
+    Label_titre->repaint();
+    bouton_saisies->setVisible(annee_ouverte == annee_saisie);
+    bouton_requetes->show();
+    bouton_si->show();
+    actualise_entrees();
+}
+
+void TFenetre_Principale::montre_sans_application() {
+    application_ouverte_ = false;
+    ma_gauge->hide();
+    bouton_requetes->hide();
+    bouton_saisies->hide();
+    bouton_si->hide();
+    ecrit_titre(kTitreSansApplication);
+    actualise_entrees();
+}
+
+void TFenetre_Principale::montre_etat_export(const QString& texte) {
+    Label_etat_export->setText(texte);
+    Label_etat_export->show();
+    Label_etat_export->repaint();
+}
+
+void TFenetre_Principale::cache_etat_export() { Label_etat_export->hide(); }
+
+void TFenetre_Principale::montre_progression(std::int64_t position, std::int64_t total) {
+    // The bar counts in ints; big years are shown in thousandths.
+    ma_gauge->setRange(0, 1000);
+    ma_gauge->setValue(total > 0 ? static_cast<int>(position * 1000 / total) : 0);
+    if (!ma_gauge->isVisible()) ma_gauge->show();
+}
+
 void TFenetre_Principale::efface_mauvaises_largeurs() {
     ::efface_mauvaises_largeurs(paths::findNoCase(paths::withSeparator(repertoire_application + annee_ouverte), "sections.dat"));
 }
@@ -252,7 +317,7 @@ void TFenetre_Principale::bouton_fichierClick() {
 
 void TFenetre_Principale::bouton_saisiesClick() {
     PopupMenu_saisies->popup(mapToGlobal(QPoint(bouton_saisies->x(), Panel_titre->height() + bouton_fichier->height())));
-    if (actions.desactive_outils_requetes) actions.desactive_outils_requetes();
+    emit menu_saisies_ouvert();
 }
 
 void TFenetre_Principale::bouton_aideClick() {
@@ -261,17 +326,20 @@ void TFenetre_Principale::bouton_aideClick() {
 }
 
 void TFenetre_Principale::menuitem_recuperation_donneesClick() {
+    // The recovery replaces the opened year: nothing is let go before it runs.
+    if (!branche(&TFenetre_Principale::recuperation_amovible_demandee)) return;
+    application_ouverte_ = false;
     bouton_requetes->hide();
     bouton_saisies->hide();
     bouton_si->hide();
     menuitem_Sauvegarde_donnees->setEnabled(false);
     ecrit_titre("Gestion Application: ");
-    if (actions.recuperation_amovible) actions.recuperation_amovible();
+    emit recuperation_amovible_demandee();
 }
 
 void TFenetre_Principale::MenuItem_QuitterClick() {
     etat_sortie = 2;
-    if (actions.ferme_fenetres_longues) actions.ferme_fenetres_longues();
+    emit quitter_demande();
     // The helper object stays alive while windows that use it may still run
     // their close handlers; it is released once the main window has gone.
     close();
@@ -297,6 +365,7 @@ void TFenetre_Principale::paintEvent(QPaintEvent*) {
 
 void TFenetre_Principale::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    actualise_entrees();
     maximise();
     repaint();
 }

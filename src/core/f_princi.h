@@ -1,9 +1,12 @@
 #pragma once
 // The main window: the hub from which every window is opened. It holds no
 // road data; it sets a few shared variables and opens the other windows
-// through the actions the program wires in at start.
+// through its signals, which the program connects at start. An entry whose
+// signal nobody listens to is disabled: nothing happens before its action.
+#include <QMetaMethod>
+#include <QPointer>
+#include <cstdint>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -13,39 +16,28 @@ class QToolButton;
 class QFrame;
 class QPlainTextEdit;
 
-// What the main window's buttons and menu entries do beyond the window
-// itself. Windows of the other folders are wired in by the program at
-// start; an entry whose action is empty does nothing.
-struct ActionsPrincipales {
-    std::function<void()> ouvrir_application;     // "&Ouvrir ..."
-    std::function<void()> requetes;               // "Requêtes "
-    std::function<void()> desactive_outils_requetes; // after "Saisies" pops up
-    std::function<void()> schema_itineraire;      // "Schéma Itinéraire"
-    std::function<void()> sauvegarde_amovible;
-    std::function<void()> recuperation_amovible;
-    std::function<void()> export_sectionne;
-    std::function<void()> export_par_classe;
-    std::function<void()> export_mid_mif;
-    std::function<void()> caracteristiques_terrain;
-    std::function<void(int tag)> habillage_texte;  // 2 communes, 3 roads
-    std::function<void(int tag)> reprise_cartographie; // 1, 2, 3
-    std::function<void()> table_pr;
-    std::function<void()> ports_serie;
-    std::function<void()> ferme_fenetres_longues; // "&Quitter": query and recording windows
-};
-
 class TFenetre_Principale : public QWidget {
     Q_OBJECT
 public:
     explicit TFenetre_Principale(QWidget* parent = nullptr);
     ~TFenetre_Principale() override;
 
-    ActionsPrincipales actions;
-
     // Repairs the widths of the opened year's sections file.
     void efface_mauvaises_largeurs();
     // Title line of the strip.
     void ecrit_titre(const QString& titre);
+    // The window once a year is open: title strip, query and diagram
+    // buttons, "Saisies" for the capture year only, export and backup items.
+    void montre_application_ouverte(const QString& titre_affiche);
+    // The window with no usable application.
+    void montre_sans_application();
+    // Progress of a long load in the title strip; total 0 hides it.
+    void montre_progression(std::int64_t position, std::int64_t total);
+    // The state line of an export under way, and its end.
+    void montre_etat_export(const QString& texte);
+    void cache_etat_export();
+    // Enables the entries whose action is wired, and only those.
+    void actualise_entrees();
 
     // Components other windows read and switch.
     QFrame* Panel_titre = nullptr;
@@ -96,6 +88,23 @@ public:
     // True once the start-up found the coordinate table in place.
     bool table_systemes_enregistree() const { return table_enregistree_; }
 
+signals:
+    void ouverture_demandee();              // "&Ouvrir ..."
+    void requetes_demandees();              // "Requêtes "
+    void menu_saisies_ouvert();             // after "Saisies" pops up
+    void schema_itineraire_demande();       // "Schéma Itinéraire"
+    void sauvegarde_amovible_demandee();
+    void recuperation_amovible_demandee();
+    void export_sectionne_demande();
+    void export_par_classe_demande();
+    void export_mid_mif_demande();
+    void caracteristiques_terrain_demandees();
+    void habillage_texte_demande(int tag);  // 2 communes, 3 roads
+    void reprise_cartographie_demandee(int tag); // 1, 2, 3
+    void table_pr_demandee();
+    void ports_serie_demandes();
+    void quitter_demande();                 // "&Quitter": the long-lived windows close first
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -109,10 +118,15 @@ private:
     QToolButton* ajoute_bouton(const QString& texte, int largeur);
 
     QPixmap* Image1 = nullptr;
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
     bool table_enregistree_ = false;
+    bool application_ouverte_ = false;
 };
 
-inline TFenetre_Principale* fenetre_principale = nullptr;
+inline QPointer<TFenetre_Principale> fenetre_principale;
 
 // Files the main window deletes at start and at close.
 QString chemin_table_systemes();

@@ -78,13 +78,13 @@ QString message_feuilles_pleines() {
     return QStringLiteral("La voie a déjà 99 feuilles : impossible d'en créer une de plus.");
 }
 
-ListeVoie lit_le_fichier(std::string_view voie, std::int64_t indice) {
+ListeVoie lit_le_fichier(RecordFile& fichier, std::string_view voie, std::int64_t indice) {
     ListeVoie liste;
-    if (!fichier_sections.isOpen() || indice < 0 || !fichier_sections.seek(indice)) return liste;
+    if (!fichier.isOpen() || indice < 0 || !fichier.seek(indice)) return liste;
     std::uint8_t tampon[Tsection::kSize];
     std::string numero = " ";
     Tsection debut_feuille, fin_feuille;
-    while (fichier_sections.read(tampon, 1) == 1) {
+    while (fichier.read(tampon, 1) == 1) {
         const Tsection s = Tsection::decode(tampon);
         if (s.voie.view() != voie) break;
         if (liste.nb_enregistrements == 0) liste.premier = s;
@@ -157,13 +157,13 @@ bool coupure_dans_feuille(double coupure_km, const Tsection& premier, const Tsec
     return coupure_km > premier.pk_debut && coupure_km < dernier.pk_fin;
 }
 
-bool charge_feuille(std::string_view voie, std::string_view numero, std::int64_t indice) {
-    if (!fichier_sections.isOpen() || !fichier_sections.seek(std::max<std::int64_t>(0, indice))) return false;
+bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view numero, std::int64_t indice) {
+    if (!fichier.isOpen() || !fichier.seek(std::max<std::int64_t>(0, indice))) return false;
     std::uint8_t tampon[Tsection::kSize];
     std::vector<Tsection> lus;
     bool trouvee = false;
     std::int64_t refuses = 0;
-    while (fichier_sections.read(tampon, 1) == 1) {
+    while (fichier.read(tampon, 1) == 1) {
         Tsection s = Tsection::decode(tampon);
         const bool de_la_feuille = s.voie.view() == voie && s.numero_feuille.view() == numero;
         if (!de_la_feuille) {
@@ -180,7 +180,7 @@ bool charge_feuille(std::string_view voie, std::string_view numero, std::int64_t
     }
     if (lus.empty()) return false;
     if (!alloue_feuille_sections(static_cast<std::int32_t>(lus.size()))) return false;
-    if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier_sections.path())));
+    if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
     donnees_feuilles.longueur_feuille = 0;
     for (size_t i = 0; i < lus.size(); ++i) {
         feuille_sections[i + 1] = lus[i];

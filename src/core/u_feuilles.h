@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_file.h"
 #include "core/u_section.h"
 #include "platform/shortstring.h"
 
@@ -48,7 +49,7 @@ bool bornes_de_ligne(const QString& ligne, double& debut_km, double& fin_km);
 std::optional<std::string> prochain_numero(const QStringList& lignes);
 QString message_feuilles_pleines();
 
-// The sheets of road `voie` starting at record `indice` of fichier_sections:
+// The sheets of road `voie` starting at record `indice` of the sections file:
 // the lines, the record count, and the first and last record read.
 struct ListeVoie {
     QStringList lignes;
@@ -56,7 +57,7 @@ struct ListeVoie {
     Tsection premier;
     Tsection dernier;
 };
-ListeVoie lit_le_fichier(std::string_view voie, std::int64_t indice);
+ListeVoie lit_le_fichier(RecordFile& fichier, std::string_view voie, std::int64_t indice);
 
 // Overlap of the project [p1, p2] (km) with every listed sheet but line
 // `ligne_projet_index`; each overlap shows its warning. True when none.
@@ -91,10 +92,10 @@ Proposition proposition_automatique(const Tsection* dernier_de_la_voie);
 // A cut point must lie strictly inside the sheet.
 bool coupure_dans_feuille(double coupure_km, const Tsection& premier, const Tsection& dernier);
 
-// Loads the sheet (road, number) found from record `indice` of
-// fichier_sections into the sheet buffer; false with a message when it is
-// absent or longer than the buffer.
-bool charge_feuille(std::string_view voie, std::string_view numero, std::int64_t indice);
+// Loads the sheet (road, number) found from record `indice` of the sections
+// file into the sheet buffer; false with a message when it is absent or
+// longer than the buffer.
+bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view numero, std::int64_t indice);
 
 // The join's three checks between the previous sheet's last record and the
 // sheet's first record; the refusal messages, empty when the join may go.

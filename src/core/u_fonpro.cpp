@@ -130,20 +130,20 @@ double t_fonctions_procedures::distance_points(std::int32_t x1, std::int32_t x2,
     return d == 0.0 ? 1.0 : d;
 }
 
-void t_fonctions_procedures::recherche_voie(const QString& voie) {
+void t_fonctions_procedures::recherche_voie(RecordFile& fichier, const QString& voie) {
     const std::string octets = cp1252::encode(voie);
-    recherche_voie(std::string_view(octets));
+    recherche_voie(fichier, std::string_view(octets));
 }
 
-void t_fonctions_procedures::recherche_voie(std::string_view voie) {
-    if (!fichier_sections.isOpen()) return;
-    const std::int64_t n = fichier_sections.size();
+void t_fonctions_procedures::recherche_voie(RecordFile& fichier, std::string_view voie) {
+    if (!fichier.isOpen()) return;
+    const std::int64_t n = fichier.size();
     if (n <= 0) return;
 
     std::uint8_t tampon[Tsection::kSize];
     // Reads record i into enreg_section; the file is then just after it.
     auto lit = [&](std::int64_t i) {
-        if (!fichier_sections.seek(i) || fichier_sections.read(tampon, 1) != 1) return false;
+        if (!fichier.seek(i) || fichier.read(tampon, 1) != 1) return false;
         enreg_section = Tsection::decode(tampon);
         return true;
     };

@@ -45,11 +45,12 @@ public:
     // coincide, so that callers may divide by it.
     double distance_points(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2);
 
-    // Leaves in enreg_section the first record of fichier_sections whose road
-    // is not below `voie` (byte order), or the last record when every road is
-    // below, and the file positioned just after it. An empty file is left as it was.
-    void recherche_voie(std::string_view voie);
-    void recherche_voie(const QString& voie);
+    // Leaves in enreg_section the first record of the sections file whose
+    // road is not below `voie` (byte order), or the last record when every
+    // road is below, and the file positioned just after it. An empty or
+    // closed file is left as it was.
+    void recherche_voie(RecordFile& fichier, std::string_view voie);
+    void recherche_voie(RecordFile& fichier, const QString& voie);
 
     // Copies a file in 64000-byte blocks. False when the source is missing
     // (the destination is then not touched), or on any open, read or write

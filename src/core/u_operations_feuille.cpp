@@ -161,7 +161,7 @@ QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); 
 } // namespace
 
 bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_numero, int situation, double debut,
-                     const QString& chemin, bool capture_gps) {
+                     const QString& chemin, bool capture_gps, const OptionsSauvegarde& base) {
     (void)capture_gps;
     // The records hold 10 bytes of name: a longer one is refused rather than
     // cut, and the trace is named after the name as the records hold it.
@@ -178,10 +178,10 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
     // renamed sheet is in sections.dat; the old trace stays until then.
     const QString trace_en_attente =
         chemin_trace(chemin, cp1252::decode(voie), QString::fromStdString(nouveau_numero), QStringLiteral("gpn"));
-    const bool avec_trace = QFileInfo::exists(ancienne_trace) && actions_traces.decale;
+    const bool avec_trace = QFileInfo::exists(ancienne_trace) && base.traces;
     if (avec_trace) {
         QFile::remove(trace_en_attente);
-        if (!actions_traces.decale(ancienne_trace, trace_en_attente, debut)) {
+        if (!base.traces->decale(ancienne_trace, trace_en_attente, debut)) {
             QFile::remove(trace_en_attente);
             msg::error(QStringLiteral("Trace GPS ") + natif(ancienne_trace) + QStringLiteral(" non déplacée : feuille non renommée"));
             return false;
@@ -195,7 +195,7 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
         s.numero_feuille.assign(nouveau_numero);
         s.set_code(1, static_cast<char>('1' + situation));
     }
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = base;
     o.chemin_sections = chemin;
     o.feuille_remplacee = charge.feuille();
     if (!SAUVEGARDE(QStringLiteral("Renommer"), o)) {
@@ -213,16 +213,17 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
     return true;
 }
 
-bool efface_feuille(const QString& chemin) {
+bool efface_feuille(const QString& chemin, const OptionsSauvegarde& base) {
     // The trace goes only once the sheet is out of sections.dat.
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = base;
     o.chemin_sections = chemin;
     if (!SAUVEGARDE(QStringLiteral("Effacer"), o)) return false;
     QFile::remove(chemin_trace(chemin, voie_de(R(1)), numero_de(R(1))));
     return true;
 }
 
-bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const QString& chemin) {
+bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const QString& chemin,
+                           const OptionsSauvegarde& base) {
     if (nouveau_numero.empty()) return false;
     const TamponGarde charge;
     const int fin_premiere = coupe_tampon(cut);
@@ -236,10 +237,10 @@ bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const 
     const QString nouvelle = chemin_trace(chemin, voie, QString::fromStdString(nouveau_numero));
     const TraceGardee ancienne_seconde(nouvelle);
     bool trace_coupee = false;
-    if (actions_traces.coupe) {
+    if (base.traces) {
         // The first part waits in the .gpk and replaces the old trace only
         // once both sheets are in sections.dat.
-        trace_coupee = ancienne_seconde.lisible() && actions_traces.coupe(gps, gpk, nouvelle, cut, R(fin_premiere + 1));
+        trace_coupee = ancienne_seconde.lisible() && base.traces->coupe(gps, gpk, nouvelle, cut, R(fin_premiere + 1));
         if (!trace_coupee) {
             QFile::remove(gpk);
             if (ancienne_seconde.lisible()) ancienne_seconde.remet();
@@ -249,7 +250,7 @@ bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const 
     for (int i = fin_premiere + 1; i <= nb_sections; ++i) R(i).numero_feuille.assign(nouveau_numero);
     // One save writes both sheets where the old one was: the second follows
     // the first in the buffer, as it follows it along the road.
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = base;
     o.chemin_sections = chemin;
     if (!SAUVEGARDE(QStringLiteral("Couper en deux"), o)) {
         charge.remet();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/u_sauvegarde.h"
 #include "core/u_section.h"
 
 // The 30 records of a new sheet. With abscissa 0 the first is a PR point of
@@ -27,15 +28,17 @@ void arrondit_pk_tampon();
 int coupe_tampon(double coupure_km);
 
 // Effective operations. Each returns true once sections.dat holds the change.
+// `base` brings the trace operations and who follows the save.
 // Rename: the trace moved and shifted, the old sheet removed, the buffer
 // re-chained from the new start and given the new road, number and situation.
 bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_numero, int situation, double nouveau_debut_km,
-                     const QString& chemin_sections, bool capture_gps);
+                     const QString& chemin_sections, bool capture_gps, const OptionsSauvegarde& base = {});
 // Delete: the trace and the sheet's records.
-bool efface_feuille(const QString& chemin_sections);
+bool efface_feuille(const QString& chemin_sections, const OptionsSauvegarde& base = {});
 // Cut in two: the buffer split at the cut, the records after it given the
 // new number, the trace split through the .gpk, both sheets saved.
-bool coupe_feuille_en_deux(double coupure_km, const std::string& nouveau_numero, const QString& chemin_sections);
+bool coupe_feuille_en_deux(double coupure_km, const std::string& nouveau_numero, const QString& chemin_sections,
+                           const OptionsSauvegarde& base = {});
 
 // ---- PR sectioning grid ----------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
 
 #include "platform/whole_file.h"
 
@@ -238,7 +239,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     if (!feuille_chargee || nb_sections < 1 || static_cast<size_t>(nb_sections) >= feuille_sections.size()) return false;
     const bool effacer = operation == QStringLiteral("Effacer");
 
-    if (actions_sauvegarde.desactive_ordre_feuilles) actions_sauvegarde.desactive_ordre_feuilles();
+    if (o.suivi) o.suivi->sauvegarde_commencee();
     if (o.capture_gps)
         for (int i = 1; i <= nb_sections; ++i) feuille_sections[static_cast<size_t>(i)].fuseau_utm = o.fuseau;
     format_date_courte = QStringLiteral("ddmmyy");
@@ -259,16 +260,16 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
 
     if (o.capture_gps && o.nb_points_gps >= 2 && nb_sections >= 2) {
         const QString trace = chemin_trace(chemin, voie, numero);
-        if (actions_sauvegarde.ecrit_trace) {
+        if (o.traces) {
             QDir().mkpath(QFileInfo(trace).absolutePath());
-            if (!actions_sauvegarde.ecrit_trace(premier, dernier, trace)) {
+            if (!o.traces->ecrit(premier, dernier, trace)) {
                 msg::error(QStringLiteral("Erreur d'écriture du fichier ") + QDir::toNativeSeparators(trace) +
                            QStringLiteral("\rFeuille non enregistrée"));
                 return false;
             }
         }
         clk::pause(kPauseSauvegarde);
-        if (actions_sauvegarde.reprise_automatique) actions_sauvegarde.reprise_automatique(QFileInfo(trace).fileName());
+        if (o.suivi) o.suivi->reprise_automatique(QFileInfo(trace).fileName());
     }
 
     if (!feuille_chargee || nb_sections < 1 || static_cast<size_t>(nb_sections) >= feuille_sections.size()) {
@@ -333,9 +334,8 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     if (!f.remplace_sections()) arret("11");
     clk::pause(kPauseSauvegarde);
 
-    if (actions_sauvegarde.recharge_cartes) actions_sauvegarde.recharge_cartes();
     rouvre_sections(chemin);
-    if (actions_sauvegarde.redessine_titre) actions_sauvegarde.redessine_titre();
+    if (o.suivi) o.suivi->sauvegarde_terminee();
     return true;
 }
 

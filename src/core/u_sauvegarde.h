@@ -91,18 +91,20 @@ protected:
     std::unique_ptr<wholefile::Writer> destination_;
 };
 
-// What the save needs of the windows and devices around it; each does
-// nothing while it is empty.
-struct ActionsSauvegarde {
-    std::function<void()> desactive_ordre_feuilles;     // sheet-order menu item of the recording window
-    // GPS trace of the sheet: the track completed to the sheet's ends and
-    // written to the trace file. False when the trace could not be written.
-    std::function<bool(const Tsection& premier, const Tsection& dernier, const QString& chemin_trace)> ecrit_trace;
-    std::function<void(const QString& nom_trace)> reprise_automatique; // map rework, shown modally
-    std::function<void()> recharge_cartes;               // section lists of the maps
-    std::function<void()> redessine_titre;               // recording window's title panel
+class TracesFeuille;
+
+// Who follows a save: the window that runs it is told what changed; each
+// default does nothing.
+class SuiviSauvegarde {
+public:
+    virtual ~SuiviSauvegarde() = default;
+    // The save is under way: the sheet order may no longer be changed.
+    virtual void sauvegarde_commencee() {}
+    // The map rework of the new trace, shown modally.
+    virtual void reprise_automatique(const QString& nom_trace) { (void)nom_trace; }
+    // sections.dat holds the new content.
+    virtual void sauvegarde_terminee() {}
 };
-inline ActionsSauvegarde actions_sauvegarde;
 
 struct OptionsSauvegarde {
     bool capture_gps = false;            // GPS with odometer, or GPS only
@@ -110,6 +112,8 @@ struct OptionsSauvegarde {
     std::int32_t fuseau = 0;             // zone of the capture
     QString chemin_sections;             // empty: the open year's
     FichiersSauvegarde* fichiers = nullptr; // empty: the real files
+    TracesFeuille* traces = nullptr;        // empty: traces left alone
+    SuiviSauvegarde* suivi = nullptr;       // empty: nobody told
     // A sheet (its records as they stand in the file) removed in the same
     // rewrite before the buffer is merged in: a rename changes the key of a
     // sheet, and doing both in one rewrite leaves the sheet either under its

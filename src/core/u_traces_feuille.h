@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,18 +16,6 @@
 #include "core/u_section.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
-
-// The trace operations of the sheet window, wired by the capture folder
-// where the point type lives. An empty one leaves the traces alone.
-struct ActionsTraces {
-    // Rename: the old trace rewritten under the new name, shifted to the new start.
-    std::function<bool(const QString& ancienne, const QString& nouvelle, double nouveau_debut_km)> decale;
-    // Cut: the trace split at the cut, the first part keeping the old name.
-    std::function<bool(const QString& gps, const QString& gpk, const QString& gps_nouvelle, double coupure_km,
-                       const Tsection& debut_seconde)>
-        coupe;
-};
-inline ActionsTraces actions_traces;
 
 // Text of the box shown when the sheet ends short of the GPS track.
 inline QString message_fin_trace(float ecart) {
@@ -144,3 +131,36 @@ inline bool remplace_trace(const QString& de, const QString& vers) {
     std::filesystem::rename(QFile::encodeName(de).toStdString(), QFile::encodeName(vers).toStdString(), e);
     return !e;
 }
+
+// The trace operations of the sheet tools, given by the capture where the
+// point type and the track live. The sheet window holds one and hands it to
+// the operations; without one the traces are left alone.
+class TracesFeuille {
+public:
+    virtual ~TracesFeuille() = default;
+    // The sheet is being captured with the GPS (with or without the odometer).
+    virtual bool capture_gps() const = 0;
+    // Save: the captured track completed to the sheet's ends and written to
+    // the trace file. False when the trace could not be written.
+    virtual bool ecrit(const Tsection& premier, const Tsection& dernier, const QString& chemin) = 0;
+    // Rename: the old trace rewritten under the new name, shifted to the new start.
+    virtual bool decale(const QString& ancienne, const QString& nouvelle, double nouveau_debut_km) = 0;
+    // Cut: the trace split at the cut, the first part keeping the old name.
+    virtual bool coupe(const QString& gps, const QString& gpk, const QString& gps_nouvelle, double coupure_km,
+                       const Tsection& debut_seconde) = 0;
+};
+
+// The rename and cut of traces made of `Point`s; no track of its own.
+template <class Point>
+class TracesDePoints : public TracesFeuille {
+public:
+    bool capture_gps() const override { return false; }
+    bool ecrit(const Tsection&, const Tsection&, const QString&) override { return true; }
+    bool decale(const QString& ancienne, const QString& nouvelle, double nouveau_debut_km) override {
+        return decale_trace<Point>(ancienne, nouvelle, nouveau_debut_km);
+    }
+    bool coupe(const QString& gps, const QString& gpk, const QString& gps_nouvelle, double coupure_km,
+               const Tsection& debut_seconde) override {
+        return coupe_trace<Point>(gps, gpk, gps_nouvelle, coupure_km, debut_seconde);
+    }
+};

@@ -41,12 +41,22 @@ inline std::shared_ptr<t_fonctions_procedures> fonctions_procedures;
 inline std::shared_ptr<Tobj_dessin> obj_dessin;
 
 // The sections file, its one-record buffer, and the sheet being edited.
+// The shared file is opened and closed only by the sheet strip (and the save
+// it runs) and read by the sheet tools meanwhile; every other reader opens a
+// file of its own. The query window and the listing bind it only to check
+// that nobody left it open.
 inline RecordFile fichier_sections{Tsection::kSize};
 inline Tsection enreg_section;
 constexpr int kCapaciteFeuille = 3500;
 inline std::vector<Tsection> feuille_sections; // index 1..nb_sections used, as the program counts
 inline std::int32_t nb_sections = 0;
 inline bool feuille_chargee = false;
+// The sheet operation under way ("Nouvelle", "Ouvrir", "Renommer",
+// "Effacer", "Couper en deux", "Modifier sectionnement PR"), read by the
+// sheets dialog and the save; empty when none.
+inline QString etat_feuille;
+// Record of the sheet buffer the recording stands on (1-based).
+inline std::int32_t section_courante = 1;
 
 // Paths of the opened year.
 QString dossier_annee();                 // repertoire_application + annee_ouverte + '/'

@@ -80,8 +80,11 @@ void Tdialogue_controle_couches::bouton_okClick() {
         *c->texte_commune = CheckBox_texte_commune->isChecked() ? 1 : 0;
         *c->pr_plus = CheckBox_pr_plus->isChecked() ? 1 : 0;
         *c->pr_moins = CheckBox_pr_moins->isChecked() ? 1 : 0;
-        if (type_plan == 2) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
-        else if (liens_super_zoom.redessine_carte_generale) liens_super_zoom.redessine_carte_generale();
+        if (type_plan == 2) {
+            if (fenetre_super_zoom) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
+        } else {
+            emit carte_generale_changee();
+        }
     }
     sablier.reset();
     accept();

@@ -24,6 +24,10 @@ public:
     void FormShow();
     void bouton_okClick();
 
+signals:
+    // The general map's switches changed: whoever shows that map redraws it.
+    void carte_generale_changee();
+
 protected:
     void showEvent(QShowEvent* e) override;
 };

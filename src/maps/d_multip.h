@@ -1,7 +1,10 @@
 #pragma once
 // The multiple query dialog: up to ten classes of several characteristics,
 // joined by "Et" or "Ou" between characteristics, with the filters.
+#include <QPointer>
 #include <QDialog>
+
+#include "maps/variables.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +52,4 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-inline Tdialogue_requetes_multiples* dialogue_requetes_multiples = nullptr;
-// Set from the dialog's check box when a multiple query runs.
-inline bool pr_positifs_sens_moins = true;
+inline QPointer<Tdialogue_requetes_multiples> dialogue_requetes_multiples;

@@ -1,6 +1,7 @@
 #pragma once
 // The simple query dialog: one characteristic, its classes, the filters
 // and the unit.
+#include <QPointer>
 #include <QDialog>
 
 class QComboBox;
@@ -41,4 +42,4 @@ private:
     std::vector<int> caracteristiques_; // characteristic of each item of the list
 };
 
-inline Tdialogue_requetes_simples* dialogue_requetes_simples = nullptr;
+inline QPointer<Tdialogue_requetes_simples> dialogue_requetes_simples;

@@ -105,3 +105,11 @@ void Tfenetre_legende::complete_legende(const SourceLegende& s) {
     setFixedSize(largeur, m.hauteur_fenetre);
     update();
 }
+
+QString Tfenetre_legende::situation() const { return label_situation->text(); }
+
+QStringList Tfenetre_legende::lignes() const {
+    QStringList l;
+    for (int i = 0; i < ListBox_legende->count(); ++i) l << ListBox_legende->item(i)->text();
+    return l;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The legend window: the classes of the last query in their colours, with
 // their totals.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,9 @@ public:
     explicit Tfenetre_legende(QWidget* parent = nullptr);
 
     void complete_legende(const SourceLegende& source);
+    // What the legend shows, for the windows that describe the same query.
+    QString situation() const;
+    QStringList lignes() const;
 
     QLabel* label_situation = nullptr;
     QLabel* Label_annee = nullptr;
@@ -40,4 +44,4 @@ public:
     static constexpr int kGaucheTotaux = 12;
 };
 
-inline Tfenetre_legende* fenetre_legende = nullptr;
+inline QPointer<Tfenetre_legende> fenetre_legende;

@@ -19,10 +19,10 @@
 #include "core/u_fonpro.h"
 #include "core/u_libelles.h"
 #include "core/variables.h"
+#include "maps/d_couche.h"
 #include "maps/d_multip.h"
 #include "maps/d_simple.h"
 #include "maps/f_legend.h"
-#include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
 #include "maps/u_legende.h"
 #include "maps/u_requete.h"
@@ -121,13 +121,11 @@ Tfenetre_requetes::Tfenetre_requetes(QWidget* parent) : FenetreDurable(parent) {
     connect(bouton_simples, &QToolButton::clicked, this, [this] { bouton_simplesClick(); });
     connect(bouton_multiples, &QToolButton::clicked, this, [this] { bouton_multiplesClick(); });
     connect(bouton_legende, &QToolButton::clicked, this, [this] { bouton_legendeClick(); });
-    connect(bouton_graphique, &QToolButton::clicked, this, [this] { if (crochets.graphique) crochets.graphique(); });
-    connect(bouton_listing, &QToolButton::clicked, this, [this] { if (crochets.listing) crochets.listing(); });
-    connect(bouton_zoom, &QToolButton::clicked, this, [this] { if (crochets.zoom_carte) crochets.zoom_carte(); });
-    connect(bouton_apercu, &QToolButton::clicked, this, [this] { if (crochets.apercu) crochets.apercu(); });
-    connect(bouton_couches, &QToolButton::clicked, this, [this] {
-        if (crochets.couches) crochets.couches();
-    });
+    connect(bouton_graphique, &QToolButton::clicked, this, &Tfenetre_requetes::graphique_demande);
+    connect(bouton_listing, &QToolButton::clicked, this, &Tfenetre_requetes::listing_demande);
+    connect(bouton_zoom, &QToolButton::clicked, this, &Tfenetre_requetes::zoom_carte_demande);
+    connect(bouton_apercu, &QToolButton::clicked, this, &Tfenetre_requetes::apercu_demande);
+    connect(bouton_couches, &QToolButton::clicked, this, [this] { bouton_couchesClick(); });
     connect(bouton_quitter, &QToolButton::clicked, this, [this] { bouton_quitterClick(); });
 
     couches_carte_generale = InterrupteursCouches{};
@@ -148,12 +146,10 @@ Tdialogue_requetes_simples* Tfenetre_requetes::dialogue_simple() const { return 
 Tdialogue_requetes_multiples* Tfenetre_requetes::dialogue_multiple() const { return dialogue_requetes_multiples; }
 
 void Tfenetre_requetes::libere_dialogues() {
+    // The pointers follow their windows.
     delete dialogue_requetes_multiples;
-    dialogue_requetes_multiples = nullptr;
     delete dialogue_requetes_simples;
-    dialogue_requetes_simples = nullptr;
     delete fenetre_legende;
-    fenetre_legende = nullptr;
 }
 
 void Tfenetre_requetes::ouvre_depuis_principale() {
@@ -165,7 +161,34 @@ void Tfenetre_requetes::ouvre_depuis_principale() {
     fenetre_legende = new Tfenetre_legende(this);
     mode_requete = -1;
     barre_outils->setEnabled(true);
+    actualise_boutons();
     showMaximized();
+}
+
+void Tfenetre_requetes::actualise_boutons() {
+    bouton_graphique->setEnabled(branche(&Tfenetre_requetes::graphique_demande));
+    bouton_listing->setEnabled(branche(&Tfenetre_requetes::listing_demande));
+    bouton_zoom->setEnabled(branche(&Tfenetre_requetes::zoom_carte_demande));
+    bouton_apercu->setEnabled(branche(&Tfenetre_requetes::apercu_demande));
+}
+
+void Tfenetre_requetes::bouton_couchesClick() {
+    Tdialogue_controle_couches d(this);
+    d.type_plan = 1;
+    connect(&d, &Tdialogue_controle_couches::carte_generale_changee, this, &Tfenetre_requetes::DESSIN_TOTAL_CARTE);
+    d.exec();
+}
+
+void Tfenetre_requetes::desactive_outils() { barre_outils->setEnabled(false); }
+
+void Tfenetre_requetes::affiche_position(const QString& texte) { Label_souris->setText(texte); }
+
+void Tfenetre_requetes::legende_au_premier_plan() {
+    if (fenetre_legende && fenetre_legende->isVisible()) fenetre_legende->raise();
+}
+
+QRect Tfenetre_requetes::carte_ecran() const {
+    return QRect(ScrollBox_image->mapToGlobal(QPoint(0, 0)), ScrollBox_image->size());
 }
 
 void Tfenetre_requetes::showEvent(QShowEvent* e) {
@@ -212,7 +235,7 @@ void Tfenetre_requetes::dessine_requetes() {
         bouton_legende->setChecked(true);
         bouton_apercu->show();
         // The zoom map shows the same query colours.
-        if (fenetre_super_zoom && fenetre_super_zoom->isVisible()) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
+        emit requetes_dessinees();
         montre_legende();
     }
     ma_gauge->hide();
@@ -236,7 +259,7 @@ void Tfenetre_requetes::bouton_simplesClick() {
 // The direction joins the legend's heading while the dialog shows its list;
 // the dialog itself is closed by then, so the list's own flag is what counts.
 void Tfenetre_requetes::execute_requete_simple() {
-    auto* d = dialogue_requetes_simples;
+    Tdialogue_requetes_simples* d = dialogue_requetes_simples;
     if (!d) return;
     mode_requete = 0;
     caracteristique_requete = d->caracteristique_choisie();
@@ -258,7 +281,7 @@ void Tfenetre_requetes::execute_requete_simple() {
         place_legende();
     }
     if (unite_requete != 3) {
-        if (crochets.complete_graphique) crochets.complete_graphique();
+        emit requete_faite();
         bouton_graphique->show();
     } else {
         bouton_graphique->hide();
@@ -272,7 +295,7 @@ void Tfenetre_requetes::bouton_multiplesClick() {
 }
 
 void Tfenetre_requetes::execute_requete_multiple() {
-    auto* d = dialogue_requetes_multiples;
+    Tdialogue_requetes_multiples* d = dialogue_requetes_multiples;
     if (!d) return;
     pr_positifs_sens_moins = d->CheckBox_sens_moins_positif->isChecked();
     mode_requete = 2;
@@ -293,7 +316,7 @@ void Tfenetre_requetes::execute_requete_multiple() {
         fenetre_legende->complete_legende(s);
         place_legende();
     }
-    if (crochets.complete_graphique) crochets.complete_graphique();
+    emit requete_faite();
     bouton_graphique->show();
     bouton_listing->show();
 }
@@ -324,8 +347,8 @@ void Tfenetre_requetes::bouton_quitterClick() {
     // A tip left from the last hover would greet the next opening over a map
     // the mouse has not touched yet.
     Label_info_bulle->hide();
-    if (crochets.ferme) crochets.ferme();
     hide();
+    emit fermee();
 }
 
 void Tfenetre_requetes::Image_cartoMouseMove(int x, int y) {
@@ -348,30 +371,34 @@ void Tfenetre_requetes::Image_cartoMouseMove(int x, int y) {
 void Tfenetre_requetes::Image_cartoMouseDown(Qt::MouseButton bouton, int x, int y, bool depuis_zoom) {
     if (!barre_outils->isEnabled()) return;
     if (!depuis_zoom && (bouton == Qt::LeftButton || bouton == Qt::RightButton)) {
-        if (crochets.centre_zoom) crochets.centre_zoom(x, y);
+        emit centre_zoom_demande(x, y);
         return;
     }
+    // While nobody opens the section, the click changes nothing on the way.
+    if (!branche(&Tfenetre_requetes::consultation_demandee)) return;
     const auto r = recherche_section(x, y, divide == 0 ? 1 : divide);
     if (!r) return; // nothing drawn near: no record to open
     if (fenetre_legende) fenetre_legende->hide();
     bouton_legende->setChecked(false);
-    if (ouvre_enregistrement_section(r->numero_enregistrement)) {
+    Tsection section;
+    if (lit_enregistrement_section(r->numero_enregistrement, section)) {
         caracteristique_requete = 0;
-        if (crochets.ouvre_consultation) crochets.ouvre_consultation(x, y);
+        emit consultation_demandee(r->numero_enregistrement, section);
     } else {
         msg::show(msg::Icon::Warning, QString::fromUtf8("Répertoire vide"));
     }
 }
 
-bool Tfenetre_requetes::ouvre_enregistrement_section(std::int32_t numero) {
-    // Checked once bound: a variable never bound yet is not "left open".
+bool Tfenetre_requetes::lit_enregistrement_section(std::int32_t numero, Tsection& section) {
+    // The shared file must not be left open by anyone: the sheet tools and
+    // the listing open it after this.
     fichier_sections.assign(chemin_sections());
     verifie_fichier_ferme(fichier_sections, 850, "d_REQUET");
-    if (!fichier_sections.reset(Tsection::kSize)) return false;
-    if (fichier_sections.size() == 0) {
-        fichier_sections.close();
-        return false;
-    }
-    fichier_sections.seek(numero);
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections());
+    if (!fichier.resetReadOnly(Tsection::kSize) || fichier.size() == 0 || !fichier.seek(numero)) return false;
+    std::uint8_t tampon[Tsection::kSize];
+    if (fichier.read(tampon, 1) != 1) return false;
+    section = Tsection::decode(tampon);
     return true;
 }

@@ -2,8 +2,10 @@
 // The query window: the map of all roads of the opened year, its toolbar
 // of query tools, the coordinates and the road name under the mouse.
 #include <QImage>
-#include <functional>
+#include <QMetaMethod>
+#include <QPointer>
 
+#include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
 #include "maps/variables.h"
 
@@ -16,26 +18,11 @@ class Tdialogue_requetes_multiples;
 class Tfenetre_legende;
 class ImageCarte;
 
-// What the window asks of windows built elsewhere; an empty hook does nothing.
-struct CrochetsRequetes {
-    std::function<void(int x, int y)> centre_zoom;           // left or right click: zoom map centred there
-    std::function<void(int x, int y)> ouvre_consultation;    // middle click on a section: the recording window
-    std::function<void()> complete_graphique;                 // rebuild the chart after a query
-    std::function<void()> graphique;                          // "Graphique"
-    std::function<void()> listing;                            // "Listing"
-    std::function<void()> zoom_carte;                         // "Zoom carte"
-    std::function<void()> apercu;                             // "Aperçu impression"
-    std::function<void()> couches;                            // "Contrôle des couches"
-    std::function<void()> ferme;                              // closing: hide zoom and web-map tool, show the main window
-};
-
 class Tfenetre_requetes : public FenetreDurable {
     Q_OBJECT
 public:
     explicit Tfenetre_requetes(QWidget* parent = nullptr);
     ~Tfenetre_requetes() override;
-
-    CrochetsRequetes crochets;
 
     // Opened from the main window's "Requêtes ": fresh dialogs and legend.
     void ouvre_depuis_principale();
@@ -56,9 +43,35 @@ public:
     void bouton_quitterClick();
     void Image_cartoMouseMove(int x, int y);
     void Image_cartoMouseDown(Qt::MouseButton bouton, int x, int y, bool depuis_zoom = false);
-    // Opens fichier_sections on the record; false (and closed) when the file is empty.
-    bool ouvre_enregistrement_section(std::int32_t numero);
+    // Reads record `numero` of the year's sections file into `section`; false
+    // when the file is empty or the record cannot be read. The file is not
+    // left open.
+    bool lit_enregistrement_section(std::int32_t numero, Tsection& section);
+    // "Couch.": the general map's layers, the map redrawn when they change.
+    void bouton_couchesClick();
+    // The toolbar is off while the main window's "Saisies" menu is up.
+    void desactive_outils();
+    // Mouse position text, also written by the zoom map.
+    void affiche_position(const QString& texte);
+    // The legend back on top when it is shown.
+    void legende_au_premier_plan();
+    // Screen rectangle of the map, for windows that keep clear of it.
+    QRect carte_ecran() const;
+    // Enables the buttons whose action is wired, and only those.
+    void actualise_boutons();
 
+signals:
+    void centre_zoom_demande(int x, int y);       // left or right click: zoom map centred there
+    void consultation_demandee(std::int32_t numero_enregistrement, const Tsection& section); // middle click on a section
+    void requete_faite();                          // a query ran: the chart follows it
+    void graphique_demande();                      // "Graphique"
+    void listing_demande();                        // "Listing"
+    void zoom_carte_demande();                     // "Zoom carte"
+    void apercu_demande();                         // "Aperçu impression"
+    void fermee();                                 // closed by its button
+    void requetes_dessinees();                     // the queried sections drawn in their colours
+
+public:
     QImage& image() { return image_; }
 
     QWidget* Panel_titre = nullptr;
@@ -89,10 +102,14 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    template <class Signal>
+    bool branche(Signal s) const {
+        return isSignalConnected(QMetaMethod::fromSignal(s));
+    }
     QToolButton* ajoute_bouton(const QString& texte, const QString& bulle);
     void remplit_voies(const class QComboBox* liste);
     void libere_dialogues();
     QImage image_;
 };
 
-inline Tfenetre_requetes* fenetre_requetes = nullptr;
+inline QPointer<Tfenetre_requetes> fenetre_requetes;

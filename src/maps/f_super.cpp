@@ -1,4 +1,5 @@
 #include "maps/f_super.h"
+#include "maps/u_ouverture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -185,27 +186,28 @@ Tfenetre_super_zoom::Tfenetre_super_zoom(QWidget* parent) : FenetreDurable(paren
 
 Tfenetre_super_zoom::~Tfenetre_super_zoom() = default;
 
-VueZoom Tfenetre_super_zoom::vue() const {
-    VueZoom v;
-    v.prend_cadre();
-    v.centre_x = centre_x;
-    v.centre_y = centre_y;
-    v.largeur_image = largeur_image;
-    v.hauteur_image = hauteur_image;
-    v.zoom = zoom;
-    v.recalcule();
-    return v;
+VueZoom& Tfenetre_super_zoom::vue_a_jour() {
+    vue_.prend_cadre();
+    vue_.recalcule();
+    return vue_;
 }
 
-void Tfenetre_super_zoom::prend_vue(const VueZoom& v) {
-    centre_x = v.centre_x;
-    centre_y = v.centre_y;
-    largeur_image = v.largeur_image;
-    hauteur_image = v.hauteur_image;
-    decalage_x = v.decalage_x;
-    decalage_y = v.decalage_y;
-    zoom = v.zoom;
-    echelle = v.echelle;
+void Tfenetre_super_zoom::regle_zoom(double zoom) {
+    vue_.zoom = zoom;
+    vue_a_jour();
+}
+
+void Tfenetre_super_zoom::regle_taille_image(std::int32_t largeur, std::int32_t hauteur) {
+    vue_.largeur_image = largeur;
+    vue_.hauteur_image = hauteur;
+    vue_a_jour();
+}
+
+void Tfenetre_super_zoom::double_zoom() { regle_zoom(vue_.zoom * 2); }
+
+void Tfenetre_super_zoom::suit_carte(QObject* contexte, std::function<std::optional<QRect>()> carte) {
+    contexte_carte_ = contexte;
+    carte_suivie_ = contexte ? std::move(carte) : nullptr;
 }
 
 InterrupteursCouches Tfenetre_super_zoom::couches() const {
@@ -218,12 +220,11 @@ InterrupteursCouches Tfenetre_super_zoom::couches() const {
     return c;
 }
 
-void Tfenetre_super_zoom::titre_echelle() { setWindowTitle(vue().titre_echelle()); }
+void Tfenetre_super_zoom::titre_echelle() { setWindowTitle(vue_a_jour().titre_echelle()); }
 
 void Tfenetre_super_zoom::selection_sections_visibles(std::int32_t cx, std::int32_t cy, QObject* sender) {
-    VueZoom v = vue();
+    VueZoom& v = vue_a_jour();
     v.centre_sur(cx, cy);
-    prend_vue(v);
     titre_echelle();
     liste_visible = selectionne_sections_visibles(v);
     DESSINE_SECTIONS_VISIBLES(sender);
@@ -231,37 +232,39 @@ void Tfenetre_super_zoom::selection_sections_visibles(std::int32_t cx, std::int3
 
 void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
     Label_info_bulle->hide();
-    const VueZoom v = vue();
-    prend_vue(v);
+    const VueZoom& v = vue_a_jour();
     QImage& img = Image_zoom->picture;
-    if (largeur_image > 0 && hauteur_image > 0 && (img.width() != largeur_image || img.height() != hauteur_image))
-        img = QImage(largeur_image, hauteur_image, QImage::Format_RGB32);
-    if (largeur_image != 0) facteur_fonte = v.facteur_fonte();
+    if (v.largeur_image > 0 && v.hauteur_image > 0 && (img.width() != v.largeur_image || img.height() != v.hauteur_image))
+        img = QImage(v.largeur_image, v.hauteur_image, QImage::Format_RGB32);
+    if (v.largeur_image != 0) facteur_fonte = v.facteur_fonte();
     if (!img.isNull()) {
         Canevas c(img);
         dessine_zoom(c, v, liste_visible, couches());
     }
     Image_zoom->update();
-    if (mode_zoom == 1 && liens_super_zoom.legende_au_premier_plan) liens_super_zoom.legende_au_premier_plan();
-    if (mode_zoom == 3 && liens_super_zoom.replace_etiquettes) liens_super_zoom.replace_etiquettes(zoom_modifie != 0);
+    if (mode_zoom == 1) emit redessinee_en_requetes();
+    if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
 }
 
 void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,
                                                      const std::string& numero_feuille) {
-    VueZoom v = vue();
-    const ResultatCouleurFeuille r = colore_feuille(v, premier, voie, code, numero_feuille, fichier_sections);
+    // A file of its own: the sheet tools keep theirs open meanwhile.
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections());
+    fichier.resetReadOnly(Tsection::kSize); // closed on failure: nothing coloured
+    const ResultatCouleurFeuille r = colore_feuille(vue_a_jour(), premier, voie, code, numero_feuille, fichier);
     if (r.noeud_trouve) noeud_section_trouve = r.noeud_trouve;
-    prend_vue(v);
-    selection_sections_visibles(centre_x, centre_y);
+    selection_sections_visibles(vue_.centre_x, vue_.centre_y);
 }
 
 void Tfenetre_super_zoom::initialise_apres_ouverture() {
     mode_zoom = -1;
-    zoom = (divide == 0 ? 1 : divide) / 0.5 / 6;
+    const VueOuverture o = vue_ouverture();
+    regle_zoom(o.zoom);
     bouton_zoom_plus->setEnabled(true);
     Bouton_zoom_moins->setEnabled(true);
-    selection_sections_visibles(maxix / 2, maxiy / 2);
+    selection_sections_visibles(o.centre_x, o.centre_y);
     noeud_section_trouve.reset();
 }
 
@@ -287,9 +290,8 @@ void Tfenetre_super_zoom::FormResize() {
         Image_zoom->picture = QImage(std::max(1, s.width()), std::max(1, s.height()), QImage::Format_RGB32);
         Image_zoom->picture.fill(Qt::white);
     }
-    largeur_image = Image_zoom->picture.width();
-    hauteur_image = Image_zoom->picture.height();
-    selection_sections_visibles(centre_x, centre_y);
+    regle_taille_image(Image_zoom->picture.width(), Image_zoom->picture.height());
+    selection_sections_visibles(vue_.centre_x, vue_.centre_y);
 }
 
 void Tfenetre_super_zoom::curseurClick(int tag) {
@@ -300,19 +302,18 @@ void Tfenetre_super_zoom::curseurClick(int tag) {
 bool Tfenetre_super_zoom::outil_deplacement() const { return BOUTON_CURSEUR2->isChecked(); }
 
 void Tfenetre_super_zoom::ajuste_boutons_zoom() {
-    const VueZoom v = vue();
+    const VueZoom& v = vue_a_jour();
     bouton_zoom_plus->setEnabled(v.zoom_plus_permis());
     Bouton_zoom_moins->setEnabled(v.zoom_moins_permis());
 }
 
 void Tfenetre_super_zoom::ZoomClick(int tag) {
-    VueZoom v = vue();
+    VueZoom& v = vue_a_jour();
     const bool change = tag == 1 ? v.zoom_plus() : (tag == 2 ? v.zoom_moins() : false);
-    zoom = v.zoom;
     ajuste_boutons_zoom();
     if (change) {
         zoom_modifie = 1;
-        selection_sections_visibles(centre_x, centre_y);
+        selection_sections_visibles(vue_.centre_x, vue_.centre_y);
     }
 }
 
@@ -322,10 +323,10 @@ void Tfenetre_super_zoom::Image_zoomMouseDown(Qt::MouseButton b, int X, int Y) {
     x_appui = X;
     y_appui = Y;
     if (outil_deplacement()) return;
-    const QPoint g = vue().pixel_general(X, Y);
+    const QPoint g = vue_a_jour().pixel_general(X, Y);
     if (mode_zoom == 1) {
         if (b == Qt::LeftButton) {
-            if (liens_super_zoom.appui_carte_requetes) liens_super_zoom.appui_carte_requetes(this, b, g.x(), g.y());
+            emit appui_carte_requetes(b, g.x(), g.y());
         } else if (b == Qt::RightButton) {
             ZoomClick(1);
         }
@@ -333,11 +334,9 @@ void Tfenetre_super_zoom::Image_zoomMouseDown(Qt::MouseButton b, int X, int Y) {
 }
 
 void Tfenetre_super_zoom::Image_zoomMouseMove(int X, int Y) {
-    const VueZoom v = vue();
-    if (liens_super_zoom.position_souris) {
-        const QPoint m = v.point_monde(X, Y);
-        liens_super_zoom.position_souris(QString::number(m.x()) + QLatin1Char('\t') + QString::number(m.y()));
-    }
+    const VueZoom& v = vue_a_jour();
+    const QPoint m = v.point_monde(X, Y);
+    emit position_souris(QString::number(m.x()) + QLatin1Char('\t') + QString::number(m.y()));
     QImage& img = Image_zoom->picture;
     if (X >= 0 && Y >= 0 && X < img.width() && Y < img.height()) {
         if ((img.pixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) {
@@ -369,17 +368,17 @@ void Tfenetre_super_zoom::Image_zoomMouseUp(Qt::MouseButton, int X, int Y) {
     if (!outil_deplacement()) return;
     noeud_section_trouve.reset();
     if (X != x_appui || Y != y_appui) {
-        const QPoint c = vue().centre_apres_glissement(x_appui, y_appui, X, Y);
-        centre_x = c.x();
-        centre_y = c.y();
+        const QPoint c = vue_a_jour().centre_apres_glissement(x_appui, y_appui, X, Y);
+        vue_.centre_x = c.x();
+        vue_.centre_y = c.y();
     }
-    selection_sections_visibles(centre_x, centre_y);
+    selection_sections_visibles(vue_.centre_x, vue_.centre_y);
 }
 
 void Tfenetre_super_zoom::bouton_couchesClick() {
     Tdialogue_controle_couches d(this);
-    if (mode_zoom == 3 && liens_super_zoom.type_habillage_edite) {
-        const int type = liens_super_zoom.type_habillage_edite();
+    if (mode_zoom == 3) {
+        const int type = type_habillage_edite_;
         if (type == kHabillageCommune) d.CheckBox_texte_commune->setEnabled(false);
         if (type == kHabillageVoie) d.CheckBox_texte_voie->setEnabled(false);
     }
@@ -388,7 +387,7 @@ void Tfenetre_super_zoom::bouton_couchesClick() {
 }
 
 void Tfenetre_super_zoom::BitBtn_nouveau_applicationClick() {
-    if (liens_super_zoom.nouvelle_application) liens_super_zoom.nouvelle_application();
+    emit nouvelle_application_demandee();
 }
 
 void Tfenetre_super_zoom::bouton_quitterClick() { hide(); }
@@ -405,8 +404,8 @@ void Tfenetre_super_zoom::showEvent(QShowEvent* e) {
 
 void Tfenetre_super_zoom::moveEvent(QMoveEvent* e) {
     FenetreDurable::moveEvent(e);
-    if (!isVisible() || !liens_super_zoom.carte_requetes_ecran) return;
-    const std::optional<QRect> carte = liens_super_zoom.carte_requetes_ecran();
+    if (!isVisible() || !contexte_carte_ || !carte_suivie_) return;
+    const std::optional<QRect> carte = carte_suivie_();
     if (!carte) return;
     const QScreen* ecran = screen();
     const int bas = ecran ? ecran->geometry().bottom() + 1 : carte->bottom() + 1;
@@ -417,6 +416,21 @@ void Tfenetre_super_zoom::moveEvent(QMoveEvent* e) {
     if (p.hauteur != frameGeometry().height()) resize(width(), std::max(1, p.hauteur - marge_cadre));
 }
 
-void ouvre_zoom_carte() {
-    if (fenetre_super_zoom) fenetre_super_zoom->ouvre_depuis_requetes();
+void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowState(Qt::WindowNoState);
+    setGeometry(ecran.left() + 290, ecran.top() + 317, ecran.width() - 290, ecran.height() - 317 - 2);
+    regle_taille_image(width(), height());
+    bouton_zoom_plus->setEnabled(true);
+    Bouton_zoom_moins->setEnabled(true);
+    bouton_curseur1->hide();
+    BOUTON_CURSEUR2->hide();
+    bouton_quitter->hide();
+    BitBtn_nouveau_application->hide();
+    mode_zoom = 2;
+    regle_zoom(divide / 7.0);
+    // No mouse on the map while recording.
+    Image_zoom->setEnabled(false);
+    selection_sections_visibles(800, 600);
+    show();
 }

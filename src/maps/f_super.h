@@ -4,6 +4,7 @@
 // told apart by mode_zoom: the query window (1), the recording window (2),
 // the label editor (3) and the state after an application is opened (-1).
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -19,30 +20,6 @@ class QFileDialog;
 class QLabel;
 class QToolButton;
 class Tfenetre_super_zoom;
-
-// What the zoom window asks of windows built elsewhere (the query window,
-// the legend, the label editor, the new-application dialog). Each is wired
-// at start-up or by the window concerned; an empty one is skipped.
-struct LiensSuperZoom {
-    // The query window's mouse-down on its map, called with this window as
-    // sender and a general-map pixel.
-    std::function<void(QWidget* sender, Qt::MouseButton bouton, int gx, int gy)> appui_carte_requetes;
-    // The screen rectangle of the query window's map while that window is visible.
-    std::function<std::optional<QRect>()> carte_requetes_ecran;
-    // The query window's mouse-position text.
-    std::function<void(const QString&)> position_souris;
-    // Brings the legend window to the top when it exists and is visible.
-    std::function<void()> legende_au_premier_plan;
-    // The label editor re-places its labels after a redraw (with the zoom-changed flag).
-    std::function<void(bool zoom_modifie)> replace_etiquettes;
-    // The kind of labels being edited in text mode (2 communes, 3 roads).
-    std::function<int()> type_habillage_edite;
-    // Opens the new-application dialog modally.
-    std::function<void()> nouvelle_application;
-    // Redraws the general map after its layers changed.
-    std::function<void()> redessine_carte_generale;
-};
-inline LiensSuperZoom liens_super_zoom;
 
 // The picture of the zoom map: shows its bitmap and hands the mouse to the window.
 class ImageZoom : public QWidget {
@@ -85,15 +62,7 @@ public:
     ListeVisible liste_visible; // indexes into liste_noeuds_sections
     std::uint8_t zoom_modifie = 0;
     std::optional<std::size_t> noeud_section_trouve; // index into liste_noeuds_sections
-    std::int32_t centre_x = 0;
-    std::int32_t centre_y = 0;
-    std::int32_t largeur_image = 0;
-    std::int32_t hauteur_image = 0;
-    std::int32_t decalage_x = 0;
-    std::int32_t decalage_y = 0;
     double facteur_fonte = 0.7;
-    double zoom = 1.0;
-    double echelle = 1.0;
     std::uint8_t glissement = 0;
     QImage image_glissee;
     std::int32_t x_appui = 0;
@@ -105,11 +74,22 @@ public:
     std::uint8_t couche_pr_plus = 1;
     std::uint8_t couche_pr_moins = 0;
 
-    // The view as the drawing code takes it, from the fields and the opened
-    // application's frame; and back into the fields.
-    VueZoom vue() const;
-    void prend_vue(const VueZoom& v);
+    // The view as last drawn: centre, image size, zoom, scale and offsets.
+    const VueZoom& vue() const { return vue_; }
+    // The zoom factor and the image size; the next drawing takes them.
+    void regle_zoom(double zoom);
+    void regle_taille_image(std::int32_t largeur, std::int32_t hauteur);
+    // The sheets dialog's zoom on a sheet: twice closer.
+    void double_zoom();
     InterrupteursCouches couches() const;
+
+    // Screen rectangle the window keeps clear of while `contexte` lives (the
+    // query window's map); nullopt while that map is not on screen.
+    void suit_carte(QObject* contexte, std::function<std::optional<QRect>()> carte);
+    // The kind of labels edited in text mode (2 communes, 3 roads); 0 none.
+    void edite_habillage(int type) { type_habillage_edite_ = type; }
+    // Docked under the recording window as the moving map, in `ecran`.
+    void adapte_sous_saisie(const QRect& ecran);
 
     void selection_sections_visibles(std::int32_t cx, std::int32_t cy, QObject* sender = nullptr);
     void DESSINE_SECTIONS_VISIBLES(QObject* sender = nullptr);
@@ -121,6 +101,8 @@ public:
     void initialise_apres_ouverture();
     // The query window's "Zoom carte": centred on the middle of the general map and shown.
     void ouvre_depuis_requetes();
+    // The query window is shown: the zoom map serves it.
+    void sert_les_requetes() { mode_zoom = 1; }
     // A click on the query window's map: centred on (gx, gy) with the move tool, shown.
     void centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy);
 
@@ -137,6 +119,17 @@ public:
 
     bool outil_deplacement() const;
 
+signals:
+    // Query mode: a press of the selection tool, in general-map pixels.
+    void appui_carte_requetes(Qt::MouseButton bouton, int gx, int gy);
+    // World point under the mouse, as "x<TAB>y".
+    void position_souris(const QString& texte);
+    // The view was redrawn in query mode (the legend goes back on top).
+    void redessinee_en_requetes();
+    // The view was redrawn in text mode: the label editor re-places its labels.
+    void etiquettes_a_replacer(bool zoom_modifie);
+    void nouvelle_application_demandee();
+
 protected:
     bool fermeture_permise() const override;
     void showEvent(QShowEvent* e) override;
@@ -144,9 +137,13 @@ protected:
 
 private:
     void ajuste_boutons_zoom();
+    // The stored view brought to the opened application's frame and recomputed.
+    VueZoom& vue_a_jour();
+
+    VueZoom vue_;
+    int type_habillage_edite_ = 0;
+    QPointer<QObject> contexte_carte_;
+    std::function<std::optional<QRect>()> carte_suivie_;
 };
 
-inline Tfenetre_super_zoom* fenetre_super_zoom = nullptr;
-
-// The query window's "Zoom carte" button: opens and centres the zoom map.
-void ouvre_zoom_carte();
+inline QPointer<Tfenetre_super_zoom> fenetre_super_zoom;

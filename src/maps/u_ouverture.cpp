@@ -19,19 +19,8 @@
 
 namespace {
 
-const QString kInitialisation = QStringLiteral("INITIALISATION");
 const QString kLargeurs = QStringLiteral("LARGEURS");
 const QString kVerification = QStringLiteral("VERIFICATION");
-constexpr int kAnneeMinimale = 1990;
-
-QString configur_de(const QString& repertoire) { return paths::findNoCase(repertoire, QStringLiteral("configur.ini")); }
-
-bool est_annee(const QString& nom) {
-    if (nom.size() != 4) return false;
-    for (QChar c : nom)
-        if (c < '0' || c > '9') return false;
-    return nom.toInt() > kAnneeMinimale;
-}
 
 bool a_la_cle(const QString& fichier, const QString& section, const QString& cle) {
     const QStringList cles = ini::keys(fichier, section);
@@ -52,90 +41,9 @@ void message_conversion(const QString& cle, const QString& valeur) {
                QStringLiteral(" dans configur.ini)"));
 }
 
-t_fonctions_procedures& aide() {
-    static t_fonctions_procedures locale;
-    return fonctions_procedures ? *fonctions_procedures : locale;
-}
-
 void ouverture_impossible() { msg::error(QStringLiteral("Ouverture impossible")); }
 
 } // namespace
-
-QStringList liste_annees(const QString& repertoire) {
-    QStringList annees;
-    if (repertoire.isEmpty()) return annees;
-    // Only folders: a plain file named like a year cannot hold a year's data.
-    const QDir dossier(repertoire);
-    for (const QFileInfo& e : dossier.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-        if (est_annee(e.fileName())) annees << e.fileName();
-    annees.sort();
-    return annees;
-}
-
-bool entree_utilisable(const QString& titre, const QString& dossier) {
-    // The title names a section of configur.ini: brackets or line breaks in
-    // it would make the open write into a broken section.
-    if (titre.trimmed().isEmpty() || dossier.trimmed().isEmpty()) return false;
-    for (QChar c : titre)
-        if (c == '[' || c == ']' || c == '\r' || c == '\n') return false;
-    return true;
-}
-
-QString repertoire_enregistre(const QString& ini_produit, const QString& titre) {
-    for (const QString& cle : ini::keys(ini_produit, kInitialisation)) {
-        const QString valeur = ini::readString(ini_produit, kInitialisation, cle, QString());
-        const QStringList champs = valeur.split(',');
-        if (champs.value(0) == titre) return champs.value(1);
-    }
-    return {};
-}
-
-bool cree_annee(const QString& repertoire, const QString& section, const QString& annee,
-                const QString& annee_modele) {
-    const QString nouveau = paths::join(repertoire, annee);
-    if (!QDir(repertoire).exists() || !QDir().mkdir(nouveau)) {
-        msg::error(QStringLiteral("Création sous_répertoire: ") + annee + QStringLiteral(" impossible dans : ") +
-                   repertoire);
-        return false;
-    }
-    // The capture year moves only once its folder really exists.
-    const QString configur = configur_de(repertoire);
-    if (!ini::writeString(configur, section, QStringLiteral("annee_saisie"), annee))
-        msg::warning(QStringLiteral("Écriture impossible dans ") + configur);
-
-    QStringList manquants;
-    const QDir modele(paths::join(repertoire, annee_modele));
-    for (const QFileInfo& f : modele.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!f.isFile()) continue;
-        if (!aide().copie_fichier(f.absoluteFilePath(), paths::join(nouveau, f.fileName())))
-            manquants << f.fileName();
-    }
-    if (!manquants.isEmpty())
-        msg::warning(QStringLiteral("Fichiers non copiés de ") + annee_modele + QStringLiteral(" vers ") + annee +
-                     QStringLiteral(" :\n") + manquants.join('\n'));
-    return true;
-}
-
-ChoixApplication choisit_application(const QString& ini_produit, const QString& titre, int annee_courante) {
-    ChoixApplication choix;
-    choix.repertoire = repertoire_enregistre(ini_produit, titre);
-    const bool utilisable = entree_utilisable(titre, choix.repertoire);
-    if (utilisable) choix.annees = liste_annees(choix.repertoire);
-    if (choix.annees.isEmpty()) {
-        ouverture_impossible();
-        return choix;
-    }
-    const QString courante = QString::number(annee_courante);
-    if (!choix.annees.contains(courante)) {
-        const bool oui = msg::confirm(QStringLiteral("Pas de repertoire pour cette année\nVoulez vous le créer ?"));
-        if (oui) {
-            if (!cree_annee(choix.repertoire, titre, courante, choix.annees.last())) return choix;
-            choix.annees = liste_annees(choix.repertoire);
-        }
-    }
-    choix.ouvrable = true;
-    return choix;
-}
 
 std::int32_t entier_decimal(const QString& texte) {
     qsizetype i = 0;
@@ -198,7 +106,6 @@ bool initialise(const QString& section, QString* titre_affiche) {
 
 ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, const QString& annee, int indice,
                               const Jauge& jauge, QString* titre_affiche) {
-    const CrochetsOuverture& c = crochets_ouverture;
     mode_requete = -1;
     indice_application_ouverte = indice;
     repertoire_application = paths::withSeparator(repertoire);
@@ -220,15 +127,19 @@ ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, c
 
     maxix = static_cast<std::uint16_t>(maxix * 2);
     maxiy = static_cast<std::uint16_t>(maxiy * 2);
-    if (c.plages_defilement) c.plages_defilement(maxix, maxiy);
 
     QDir().mkpath(paths::findNoCase(dossier_annee(), QStringLiteral("levesGPS")));
 
     MEMORISE_DESSIN_IGN();
     MEMORISE_DESSIN_GPS(jauge);
     MEMORISE_DESSIN_TEXTE(2, 3);
-
-    if (c.prepare_zoom) c.prepare_zoom(divide / 0.5 / 6, maxix / 2, maxiy / 2);
-    if (c.DESSIN_TOTAL_CARTE) c.DESSIN_TOTAL_CARTE();
     return ResultatOuverture::Ouverte;
+}
+
+VueOuverture vue_ouverture() {
+    VueOuverture v;
+    v.zoom = (divide == 0 ? 1 : divide) / 0.5 / 6;
+    v.centre_x = maxix / 2;
+    v.centre_y = maxiy / 2;
+    return v;
 }

@@ -66,3 +66,6 @@ inline InterrupteursCouches couches_carte_generale;
 // The label font in use (the font dialog's font) and its zoom factor.
 inline TFonteHabillage fonte_dialogue;
 inline double coeff_fonte = 1.0;
+// Positive abscissas in the minus direction: set from the multiple query
+// dialog's check box when a query runs, read by the listing and the exports.
+inline bool pr_positifs_sens_moins = true;

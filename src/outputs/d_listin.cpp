@@ -15,8 +15,6 @@
 
 #include "core/u_fonpro.h"
 #include "core/variables.h"
-#include "maps/d_multip.h"
-#include "maps/f_legend.h"
 #include "maps/u_couleurs.h"
 #include "maps/variables.h"
 #include "outputs/u_exports.h"
@@ -39,22 +37,21 @@ Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget*
     connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
-Tdialogue_listing::Tdialogue_listing(QWidget* parent) : QDialog(parent) {
+Tdialogue_listing::Tdialogue_listing(QWidget* parent, const EnteteListing& entete) : QDialog(parent) {
     // FormCreate
     waitcursor::Scope sablier;
     setWindowTitle(QString::fromUtf8("Listing requête "));
     resize(680, 560);
 
     label_date = new QLabel("Date du jour : " + clk::now().date().toString("dd/MM/yyyy"), this);
-    Label_caracteristique = new QLabel(fenetre_legende ? fenetre_legende->windowTitle() : QString(), this);
-    Label_situation = new QLabel(fenetre_legende ? fenetre_legende->label_situation->text() : QString(), this);
+    Label_caracteristique = new QLabel(entete.caracteristique, this);
+    Label_situation = new QLabel(entete.situation, this);
     Label_annee = new QLabel(QString::fromUtf8("Année : ") + annee_ouverte, this);
 
     ListBox_listing = new QListWidget(this);
     ListBox_listing->setEnabled(false);
-    if (mode_requete == 2 && fenetre_legende) {
-        for (int i = 0; i < fenetre_legende->ListBox_legende->count(); ++i)
-            ListBox_listing->addItem(fenetre_legende->ListBox_legende->item(i)->text());
+    if (mode_requete == 2 && !entete.legende.isEmpty()) {
+        ListBox_listing->addItems(entete.legende);
         QPalette p = ListBox_listing->palette();
         p.setColor(QPalette::Text, couleur_palette(table_couleurs_classes.couleur[8][0]));
         p.setColor(QPalette::Disabled, QPalette::Text, couleur_palette(table_couleurs_classes.couleur[8][0]));

@@ -3,6 +3,7 @@
 // with the legend of a multiple query, and the export of the grid to a
 // spreadsheet (Orvel.csv in the year folder).
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,10 +24,17 @@ public:
     QRadioButton* RadioButton_openoffice = nullptr;
 };
 
+// The query a listing describes, as its legend shows it.
+struct EnteteListing {
+    QString caracteristique;
+    QString situation;
+    QStringList legende; // class lines of a multiple query
+};
+
 class Tdialogue_listing : public QDialog {
     Q_OBJECT
 public:
-    explicit Tdialogue_listing(QWidget* parent = nullptr);
+    explicit Tdialogue_listing(QWidget* parent = nullptr, const EnteteListing& entete = {});
 
     QLabel* label_date = nullptr;
     QLabel* Label_caracteristique = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 // The online-map tool window, shown beside the query window.
+#include <QPointer>
 #include <QWidget>
 
 class Tdialogue_outils_GE : public QWidget {
@@ -8,4 +9,4 @@ public:
     explicit Tdialogue_outils_GE(QWidget* parent = nullptr);
 };
 
-inline Tdialogue_outils_GE* dialogue_outils_GE = nullptr;
+inline QPointer<Tdialogue_outils_GE> dialogue_outils_GE;

@@ -44,20 +44,24 @@ ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::o
     // Binding first: only a variable still open from an earlier open is warned about.
     fichier_sections.assign(chemin_sections());
     verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
-    if (!fichier_sections.resetReadOnly(Tsection::kSize)) {
+    // The listing reads through a file of its own; the shared one belongs
+    // to the sheet tools.
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections());
+    if (!fichier.resetReadOnly(Tsection::kSize)) {
         // A year without its sections file lists like an empty one.
         EntreesListing vide;
         if (signale_vide) msg::warning("Repertoire vide");
         return complete_tableau(vide);
     }
     std::int64_t refuses = 0;
-    EntreesListing e = entrees_courantes(fichier_sections, pr_positifs_sens_moins, refuses);
+    EntreesListing e = entrees_courantes(fichier, pr_positifs_sens_moins, refuses);
     e.classe_export = classe;
     ResultatListing r = complete_tableau(e);
-    fichier_sections.close();
+    fichier.close();
     if (r.repertoire_vide && signale_vide) msg::warning("Repertoire vide");
     if (refuses > 0 && signale_vide)
-        msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier_sections.path())));
+        msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
     return r;
 }
 

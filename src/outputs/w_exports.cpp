@@ -4,11 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 
 #include "core/f_princi.h"
 #include "core/variables.h"
-#include "maps/d_multip.h"
+#include "maps/variables.h"
 #include "outputs/u_exports.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -34,12 +33,6 @@ QString choisit_fichier(QWidget* parent, const QString& nom, const QString& filt
     return d.selectedFiles().front();
 }
 
-void montre_etat(QLabel* l, const QString& texte) {
-    l->setText(texte);
-    l->show();
-    l->repaint();
-}
-
 void signale_echec(const QString& chemin) {
     msg::error(QString::fromUtf8("Ecriture impossible : ") + QDir::toNativeSeparators(chemin));
 }
@@ -55,29 +48,29 @@ ChoixFichierExport installe_choix_fichier_export(ChoixFichierExport choix) {
 void menuitem_export_par_sectionClick(TFenetre_Principale& f) {
     const QString chemin = choisit_fichier(&f, "export_sections_Orvel_csv", "Fichiers textes CSV (*.csv)", "csv");
     if (chemin.isEmpty()) {
-        f.Label_etat_export->hide();
+        f.cache_etat_export();
         return;
     }
     std::optional<waitcursor::Scope> sablier(std::in_place);
-    montre_etat(f.Label_etat_export, QString());
-    const bool ok = exporte_fichier_sectionne(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
+    f.montre_etat_export(QString());
+    const bool ok = exporte_fichier_sectionne(chemin, [&f](const QString& t) { f.montre_etat_export(t); });
     sablier.reset();
-    f.Label_etat_export->hide();
+    f.cache_etat_export();
     if (!ok) signale_echec(chemin);
 }
 
 void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
     const QString chemin = choisit_fichier(&f, "export_classes_Orvel_txt", "Fichiers textes (*.txt)", "txt");
     if (chemin.isEmpty()) {
-        f.Label_etat_export->hide();
+        f.cache_etat_export();
         return;
     }
-    montre_etat(f.Label_etat_export, QString());
+    f.montre_etat_export(QString());
     // The export lists every class with positive abscissas in the minus direction.
     pr_positifs_sens_moins = true;
     std::optional<waitcursor::Scope> sablier(std::in_place);
-    const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { montre_etat(f.Label_etat_export, t); });
+    const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { f.montre_etat_export(t); });
     sablier.reset();
-    f.Label_etat_export->hide();
+    f.cache_etat_export();
     if (!ok) signale_echec(chemin);
 }

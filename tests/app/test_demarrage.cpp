@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include "app/demarrage.h"
+#include "app/relie.h"
 #include "capture/f_saisie.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
@@ -100,7 +102,9 @@ TEST(Demarrage, OuvertureDessineLaCarteDansLaFenetreDesRequetes) {
         demarre_orvel();
         msg::install(&m);
         fenetre_super_zoom->mode_zoom = 1;
-        ASSERT_EQ(ouvre_annee(dossier.file("demo"), kTitreDemo, "2024", 0), ResultatOuverture::Ouverte);
+        ouvre_annee_choisie(*fenetre_principale, dossier.file("demo"), kTitreDemo, "2024", 0);
+        ASSERT_EQ(annee_ouverte, "2024");
+        EXPECT_FALSE(fenetre_principale->bouton_requetes->isHidden());
         EXPECT_EQ(fenetre_requetes->image().size(), QSize(2 * demi_x, 2 * demi_y));
         EXPECT_EQ(fenetre_super_zoom->mode_zoom, -1);
         // Something was drawn: the image is not one flat colour.

@@ -66,6 +66,7 @@ struct VueEssai : VueSaisie {
         o.nb_points_gps = comm_gps ? comm_gps->nb_points : 0;
         o.fichiers = fichiers;
         o.chemin_sections = chemin_sections;
+        o.traces = &traces_gps();
         return ::SAUVEGARDE(operation, o);
     }
 };
@@ -86,7 +87,6 @@ inline void remet_saisie() {
     section_courante = 1;
     report_classes = false;
     caracteristiques_unitaires.fill(0);
-    actions_sauvegarde = {};
     if (feuille_chargee) purge_tampon();
 }
 

@@ -25,7 +25,6 @@ protected:
         remet_saisie();
         horloge.setDate(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         messages.setFallback(msg::Answer::Yes);
-        branche_traces_gps();
     }
     void TearDown() override {
         fichier_sections.close();

@@ -59,7 +59,6 @@ protected:
                                        .toLatin1());
         chemin = annee(scratch, encode_sections(Annee{}.sections));
         scratch.write("2024/fichvoie.dat", "A\r\nB\r\nC\r\nD\r\n");
-        branche_traces_gps();
         ASSERT_TRUE(journal.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
         fenetre = new Tfenetre_saisie;
         fenetre->ouvre_pour_saisie();

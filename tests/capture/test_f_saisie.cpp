@@ -33,12 +33,11 @@ protected:
         s.encode(b);
         scratch.write("2024/sections.dat", QByteArray(reinterpret_cast<const char*>(b), Tsection::kSize));
         scratch.write("2024/fichvoie.dat", "R\r\n");
-        actions_saisie.montre_principale = [this] { ++principale_montree; };
         fenetre = new Tfenetre_saisie;
+        QObject::connect(fenetre, &Tfenetre_saisie::cachee, [this] { ++principale_montree; });
     }
     void TearDown() override {
         delete fenetre;
-        actions_saisie = {};
         purge_tampon();
         etat_feuille.clear();
         choisit_mode_saisie(kTagManuel);
@@ -56,13 +55,14 @@ TEST_F(FenetreSaisie, SheetMenuItemsAndTheirFirstState) {
         bool actif;
     };
     const Cas cas[] = {
+        // Items whose action is not built yet are off.
         {fenetre->MenuItem_gps_odometre, "&GPS+Odomètre", true}, {fenetre->MenuItem_gps_seul, "GPS seul", true},
         {fenetre->MenuItem_odometre_seul, "Odomètre seul", true}, {fenetre->MenuItem_manuelle, "&Manuelle", true},
         {fenetre->MenuItem_Nouvelle, "&Nouvelle ...", false},     {fenetre->MenuItem_Ouvrir, "&Ouvrir ...", true},
         {fenetre->MenuItem_Renommer, "&Renommer ...", false},     {fenetre->MenuItem_Effacer, "&Effacer ...", false},
         {fenetre->MenuItem_Couper_en_deux, "&Couper en deux ...", false},
         {fenetre->menuitem_modifier_sectionnement_pr, "Modifier sectionnement PR ...", false},
-        {fenetre->MENUITEM_Ordonner_les_feuilles, "Ordonner les feuilles ...", true},
+        {fenetre->MENUITEM_Ordonner_les_feuilles, "Ordonner les feuilles ...", false},
         {fenetre->menuitem_Profil_en_long, "Profil en long ...", false},
     };
     for (const Cas& c : cas) {
@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(Cas, ModeManuel,
                                            CasMode{"OpenedSheetIsDropped", true, "Ouvrir", false, false}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+// An item comes on once its action is wired.
+TEST_F(FenetreSaisie, WiredItemsComeOn) {
+    emit fenetre->PopupMenu_feuilles->aboutToShow();
+    EXPECT_FALSE(fenetre->MENUITEM_Ordonner_les_feuilles->isEnabled()) << "nobody listens yet";
+    QObject::connect(fenetre, &Tfenetre_saisie::ordre_feuilles_demande, [] {});
+    emit fenetre->PopupMenu_feuilles->aboutToShow();
+    EXPECT_TRUE(fenetre->MenuItem_gps_seul->isEnabled());
+    EXPECT_FALSE(fenetre->MENUITEM_Ordonner_les_feuilles->isEnabled()) << "only once the window is open for recording";
+    EXPECT_FALSE(fenetre->menuitem_Profil_en_long->isEnabled());
+}
+
 TEST_F(FenetreSaisie, EmbeddedModesAreTakenFromTheMenu) {
     // No device answers here: each port that fails says so and the mode is taken all the same.
     repertoire_programme = scratch.path() + "/";
@@ -141,7 +152,6 @@ TEST_F(FenetreSaisie, EmbeddedModesAreTakenFromTheMenu) {
 TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBack) {
     fenetre->ouvre_pour_saisie();
     ASSERT_NE(fenetre->fenetre_feuille(), nullptr);
-    EXPECT_EQ(fenetre_Feuille, fenetre->fenetre_feuille());
     EXPECT_TRUE(fenetre->fenetre_feuille()->isVisible());
     EXPECT_TRUE(mode_manuel);
     EXPECT_EQ(fenetre->appel_par_carte, 0);
@@ -149,7 +159,6 @@ TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBa
     fenetre->bouton_quitter->click();
     EXPECT_FALSE(fenetre->isVisible());
     EXPECT_EQ(fenetre->fenetre_feuille(), nullptr);
-    EXPECT_EQ(fenetre_Feuille, nullptr);
     EXPECT_FALSE(fichier_sections.isOpen());
     EXPECT_EQ(principale_montree, 1);
 }

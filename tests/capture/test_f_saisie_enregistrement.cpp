@@ -200,12 +200,14 @@ TEST_F(FenetreEnregistrement, TheVehicleLeavesAGreenDotBehindARedOne) {
     limite_y = 4900000;
     divide = 10;
     auto* z = new Tfenetre_super_zoom;
-    fenetre_super_zoom = z;
-    z->largeur_image = 400;
-    z->hauteur_image = 300;
-    z->echelle = 0.1;
-    z->decalage_x = 0;
-    z->decalage_y = 0;
+    fenetre->suit_zoom(z);
+    // Scale 0.1 pixel per metre, the map's origin at the image's corner.
+    z->regle_taille_image(400, 300);
+    z->regle_zoom(1.0);
+    z->selection_sections_visibles(200, 150);
+    ASSERT_DOUBLE_EQ(z->vue().echelle, 0.1);
+    ASSERT_EQ(z->vue().decalage_x, 0);
+    ASSERT_EQ(z->vue().decalage_y, 0);
     QImage& image = z->Image_zoom->picture;
     image = QImage(400, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -220,7 +222,6 @@ TEST_F(FenetreEnregistrement, TheVehicleLeavesAGreenDotBehindARedOne) {
     EXPECT_EQ(fenetre->y_section_pixel, 150);
     etat_sortie = 2;
     delete z;
-    fenetre_super_zoom = nullptr;
     etat_sortie = 0;
 }
 

@@ -42,7 +42,6 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
     if (gps.points.size() < 4) gps.points.resize(4);
     gps.points[1] = Tpoint_gps{10, 20, 1.0f, '1', 90};
     gps.points[2] = Tpoint_gps{30, 40, 0.8f, '2', 1900};
-    branche_traces_gps();
 
     ASSERT_TRUE(alloue_feuille_sections(2));
     for (int i = 1; i <= 2; ++i) {
@@ -59,6 +58,7 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
     OptionsSauvegarde o;
     o.capture_gps = true;
     o.nb_points_gps = gps.nb_points;
+    o.traces = &traces_gps();
     EXPECT_TRUE(SAUVEGARDE("Nouvelle", o));
     EXPECT_EQ(testsupport::readAll(s.file("2024/levesGPS/RN7_01.gps")),
               point(5, 6, 0.8f, '2', 0) + point(30, 40, 0.8f, '2', 1900) + point(7, 8, 0.8f, '2', 2000));
@@ -68,8 +68,6 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
     comm_gps = nullptr;
     fichier_sections.close();
     purge_tampon();
-    actions_sauvegarde = {};
-    actions_traces = {};
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "core/u_fichier_sections.h"
 #include "core/u_ordre_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_traces_feuille.h"
 #include "platform/binio.h"
 #include "core/u_section.h"
 #include "core/variables.h"
@@ -108,6 +110,15 @@ inline QByteArray octets_point(std::int32_t x, std::int32_t y, float hdop, char 
 inline void charge_tampon(const std::vector<Tsection>& f) {
     alloue_feuille_sections(static_cast<std::int32_t>(f.size()));
     for (size_t i = 0; i < f.size(); ++i) feuille_sections[i + 1] = f[i];
+}
+
+// Save options carrying the trace operations on test points, as the sheet
+// window hands them to the operations.
+inline OptionsSauvegarde avec_traces() {
+    static TracesDePoints<PointEssai> traces;
+    OptionsSauvegarde o;
+    o.traces = &traces;
+    return o;
 }
 
 } // namespace aide

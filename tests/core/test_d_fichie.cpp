@@ -11,7 +11,6 @@
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
-#include "maps/u_ouverture.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
@@ -45,11 +44,9 @@ protected:
         QDir().mkpath(s_.path() + "/vide");
         configur("divide=60");
         s_.write("Orvel.ini", crlf({"[INITIALISATION]", "2=Vide," + s_.path() + "/vide/", "1=Causse," + causse_}));
-        crochets_ouverture = {};
-        crochets_ouverture.active_outil_carte_en_ligne = [this](bool a) { outil_carte_.push_back(a); };
+        annee_ouverte.clear();
     }
     void TearDown() override {
-        crochets_ouverture = {};
         QDir::setCurrent(ancien_);
         indice_application_ouverte = -1;
     }
@@ -75,7 +72,6 @@ protected:
     Scratch s_;
     QString ancien_;
     QString causse_;
-    std::vector<bool> outil_carte_;
 };
 
 } // namespace
@@ -128,63 +124,23 @@ TEST_F(DialogueFichiers, ApplicationSansAnneeNeSOuvrePas) {
     EXPECT_EQ(m.shown[0].text, "Ouverture impossible");
 }
 
-// The capture year shows "Saisies"; any other year is read-only.
-TEST_F(DialogueFichiers, FenetrePrincipaleApresLOuverture) {
-    struct Cas { const char* annee; bool saisies; };
-    const Cas cas[] = {{"2024", true}, {"2023", false}, {"2026", false}};
-    for (const Cas& k : cas) {
-        msg::Scripted m;
-        outil_carte_.clear();
-        TFenetre_Principale f;
-        fenetre_principale = &f;
-        Tdialogue_fichiers d(&f);
-        ouvre(d, 0, k.annee);
-        EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_EQ(f.Label_titre->text(), QStringLiteral("Divirer Oreded: Causse Méjean  - Année : ") + k.annee);
-        EXPECT_EQ(!f.bouton_saisies->isHidden(), k.saisies) << k.annee;
-        EXPECT_FALSE(f.bouton_requetes->isHidden());
-        EXPECT_FALSE(f.bouton_si->isHidden());
-        EXPECT_TRUE(f.menuitem_Export->isEnabled());
-        EXPECT_TRUE(f.menuitem_Sauvegarde_donnees->isEnabled());
-        EXPECT_EQ(outil_carte_, std::vector<bool>({true}));
-        EXPECT_EQ(annee_ouverte, k.annee);
-        EXPECT_EQ(titre_application, "Causse");
-        EXPECT_EQ(indice_application_ouverte, 0);
-        EXPECT_TRUE(m.shown.empty());
-        fenetre_principale = nullptr;
-    }
-}
-
-// A map frame without a divisor, or a zone that is not a number: the main
-// window goes back to its state without an application.
-TEST_F(DialogueFichiers, OuvertureRateeRameneLaFenetreSansApplication) {
-    struct Cas { const char* ligne; const char* message; };
-    const Cas cas[] = {{"divide=0", "Ouverture impossible"},
-                       {"fuseau_utm=3l", "'3l' n'est pas une valeur enti\u00e8re valide"}};
-    for (const Cas& k : cas) {
-        configur("divide=60");
-        msg::Scripted m;
-        TFenetre_Principale f;
-        fenetre_principale = &f;
-        {
-            Tdialogue_fichiers d(&f);
-            ouvre(d, 0, "2024");
-            ASSERT_FALSE(f.bouton_saisies->isHidden());
-        }
-        configur(k.ligne);
-        outil_carte_.clear();
-        Tdialogue_fichiers d(&f);
-        ouvre(d, 0, "2024");
-        EXPECT_TRUE(m.saw(QString::fromUtf8(k.message))) << k.ligne;
-        EXPECT_EQ(f.Label_titre->text(), "Divirer Oreded: ");
-        EXPECT_TRUE(f.bouton_requetes->isHidden());
-        EXPECT_TRUE(f.bouton_saisies->isHidden());
-        EXPECT_TRUE(f.bouton_si->isHidden());
-        EXPECT_FALSE(f.menuitem_Export->isEnabled());
-        EXPECT_FALSE(f.menuitem_Sauvegarde_donnees->isEnabled());
-        EXPECT_EQ(outil_carte_, std::vector<bool>({false}));
-        fenetre_principale = nullptr;
-    }
+// OK hands the choice to the program and closes the dialog; the dialog
+// opens nothing itself.
+TEST_F(DialogueFichiers, OkDonneLeChoixAuProgramme) {
+    msg::Scripted m;
+    QStringList choix;
+    Tdialogue_fichiers d;
+    QObject::connect(&d, &Tdialogue_fichiers::annee_choisie,
+                     [&](const QString& rep, const QString& titre, const QString& annee, int indice) {
+                         choix << rep << titre << annee << QString::number(indice);
+                         EXPECT_FALSE(d.isVisible()) << "hidden before the open runs";
+                     });
+    ouvre(d, 0, "2023");
+    EXPECT_EQ(choix, QStringList({causse_, "Causse", "2023", "0"}));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.windowTitle(), "Causse");
+    EXPECT_TRUE(annee_ouverte.isEmpty() || annee_ouverte != "2023") << "nothing opened by the dialog";
+    EXPECT_TRUE(m.shown.empty());
 }
 
 // While the current year's question is asked for a newly chosen application,

@@ -35,7 +35,7 @@ TEST(DialogueListeApplications, RechercheEtAjout) {
     EXPECT_TRUE(d.BitBtn_ajouter->isEnabled());
 
     QStringList ajoutes;
-    d.application_ajoutee = [&](const QString& t) { ajoutes << t; };
+    QObject::connect(&d, &Tdialogue_liste_applications::application_ajoutee, [&](const QString& t) { ajoutes << t; });
     d.BitBtn_ajouterClick();
     EXPECT_EQ(ajoutes, QStringList{"Gard"});
     EXPECT_TRUE(script.saw("L'application a été ajoutée"));

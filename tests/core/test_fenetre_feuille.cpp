@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QToolButton>
 #include <QListWidget>
 #include <QTest>
 #include <QLineEdit>
@@ -12,7 +14,7 @@
 #include <QTableWidget>
 
 #include "aide_feuilles.h"
-#include "capture/variables.h"
+#include "core/variables.h"
 #include "core/d_feuill.h"
 #include "core/d_modifier_section_pr.h"
 #include "core/f_feuill.h"
@@ -29,12 +31,12 @@ protected:
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
         contenu = concat({feuille("R", "01", 0, 2), feuille("R", "02", 2, 3), feuille("S", "01", 0, 1)});
         chemin = annee(scratch, encode_sections(contenu));
-        actions_fenetre_feuille.voies = [] { return QStringList{"R", "S"}; };
         fenetre = new Tfenetre_Feuille;
+        fenetre->remplit_voies({"R", "S"});
     }
     void TearDown() override {
+        if (fenetre) fenetre->termine();
         delete fenetre;
-        actions_fenetre_feuille = {};
         etat_feuille.clear();
     }
     testsupport::Scratch scratch;
@@ -46,7 +48,7 @@ protected:
 };
 
 TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
-    actions_fenetre_feuille.execute = [this](QDialog& d) {
+    fenetre->execute_dialogues_par([this](QDialog& d) {
         auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
         if (etat_feuille == "Ouvrir") {
             df->list_voies->setCurrentIndex(0);
@@ -57,7 +59,7 @@ TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
         df->list_voies->setEditText("X");
         df->Edit_pk_debut->setText("9000");
         return int(QDialog::Rejected);
-    };
+    });
     ASSERT_TRUE(fenetre->OUVRIR());
     ASSERT_EQ(nb_sections, 2);
     const auto tampon = feuille_sections;
@@ -71,11 +73,12 @@ TEST_F(FenetreFeuille, OpenThenCancelledRenameLeavesEverythingAsItWas) {
 // The dialog opens on a road of one sheet: its line is highlighted, and a
 // click on it loads the sheet, fills the fields and enables OK.
 TEST_F(FenetreFeuille, AClickOnTheHighlightedLineOfARoadOfOneSheetOpensIt) {
+    fenetre->termine();
     delete fenetre;
-    actions_fenetre_feuille.voies = [] { return QStringList{"S", "R"}; };
     fenetre = new Tfenetre_Feuille;
+    fenetre->remplit_voies({"S", "R"});
     bool surlignee_vide = false;
-    actions_fenetre_feuille.execute = [&](QDialog& d) {
+    fenetre->execute_dialogues_par([&](QDialog& d) {
         auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
         df->show();
         QListWidget* l = df->Liste_feuilles;
@@ -84,7 +87,7 @@ TEST_F(FenetreFeuille, AClickOnTheHighlightedLineOfARoadOfOneSheetOpensIt) {
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
         df->hide();
         return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    });
     ASSERT_TRUE(fenetre->OUVRIR());
     EXPECT_TRUE(surlignee_vide);
     ASSERT_EQ(nb_sections, 1);
@@ -97,7 +100,7 @@ TEST_F(FenetreFeuille, AClickOnTheHighlightedLineOfARoadOfOneSheetOpensIt) {
 // before (it is made pick-only for "Ouvrir" and typable again after).
 TEST_F(FenetreFeuille, ALongerRoadNameCannotBeTyped) {
     std::vector<QString> tapes;
-    actions_fenetre_feuille.execute = [&](QDialog& d) {
+    fenetre->execute_dialogues_par([&](QDialog& d) {
         auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
         if (etat_feuille == "Ouvrir") {
             df->list_voies->setCurrentIndex(0);
@@ -113,7 +116,7 @@ TEST_F(FenetreFeuille, ALongerRoadNameCannotBeTyped) {
         df->list_voies->setEditText("ROUTE-DU-PONT-DU-GARD");
         tapes.push_back(df->voie());
         return int(QDialog::Rejected);
-    };
+    });
     ASSERT_TRUE(fenetre->OUVRIR());
     EXPECT_FALSE(fenetre->RENOMMER());
     fenetre->purge_tampon();
@@ -140,13 +143,13 @@ TEST_F(FenetreFeuille, DeleteAsksAndRemovesOnlyOnYes) {
 TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
     charge_tampon(feuille("R", "02", 2, 3));
     int essais = 0;
-    actions_fenetre_feuille.execute = [&](QDialog& d) {
+    fenetre->execute_dialogues_par([&](QDialog& d) {
         auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
         g->StringGrid_PR_plus_abs->item(1, 0)->setText("douze");
         g->BitBtn2Click();
         ++essais;
         return g->result();
-    };
+    });
     EXPECT_FALSE(fenetre->modifier_sectionnement_PR());
     EXPECT_EQ(essais, 1);
     EXPECT_TRUE(messages.saw("douze"));
@@ -189,13 +192,44 @@ TEST_F(FenetreFeuille, TypedNumbersThatAreNotWholeAreRefused) {
 }
 
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
-    int recharges = 0;
-    actions_fenetre_feuille.recharge_et_dessine_cartes = [&] { ++recharges; };
+    int fins = 0;
+    QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
+    fenetre->termine();
+    fenetre->termine(); // once only
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
+    EXPECT_EQ(fins, 1);
+    EXPECT_FALSE(fichier_sections.isOpen());
+}
+
+// The destructor only releases: a strip that goes without its end step
+// writes no file, shows nothing and tells nobody.
+TEST_F(FenetreFeuille, DestructorOnlyReleases) {
+    QFile::remove(scratch.file("2024/fichvoie.dat"));
+    int fins = 0;
+    QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
     delete fenetre;
     fenetre = nullptr;
-    EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
-    EXPECT_EQ(recharges, 1);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(QFile::exists(scratch.file("2024/fichvoie.dat")));
+    EXPECT_EQ(fins, 0);
+    EXPECT_TRUE(messages.shown.empty());
+    fichier_sections.close();
+}
+
+// Buttons whose action is not wired are off: the panel zoom and the panel
+// settings come with the recording's class panel.
+TEST_F(FenetreFeuille, UnwiredButtonsAreDisabled) {
+    fenetre->show();
+    EXPECT_FALSE(fenetre->bouton_zoom_plus->isEnabled());
+    EXPECT_FALSE(fenetre->Bouton_zoom_moins->isEnabled());
+    EXPECT_FALSE(fenetre->bouton_config_saisie->isEnabled());
+    std::vector<double> facteurs;
+    QObject::connect(fenetre, &Tfenetre_Feuille::zoom_tablette_demande, [&](double f) { facteurs.push_back(f); });
+    fenetre->hide();
+    fenetre->show();
+    EXPECT_TRUE(fenetre->bouton_zoom_plus->isEnabled());
+    fenetre->bouton_zoom_plus->click();
+    EXPECT_EQ(facteurs, std::vector<double>({10.0 / 9.0}));
+    EXPECT_TRUE(fenetre->Bouton_zoom_moins->isEnabled());
 }
 
 } // namespace

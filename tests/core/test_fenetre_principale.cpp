@@ -115,9 +115,13 @@ TEST_F(FenetrePrincipale, EntriesCallTheirWiredActionsWithTheirTags) {
     msg::Scripted m;
     TFenetre_Principale f;
     QStringList appels;
-    f.actions.ports_serie = [&] { appels << "ports"; };
-    f.actions.habillage_texte = [&](int tag) { appels << QString("texte %1").arg(tag); };
-    f.actions.reprise_cartographie = [&](int tag) { appels << QString("reprise %1").arg(tag); };
+    QObject::connect(&f, &TFenetre_Principale::ports_serie_demandes, [&] { appels << "ports"; });
+    QObject::connect(&f, &TFenetre_Principale::habillage_texte_demande,
+                     [&](int tag) { appels << QString("texte %1").arg(tag); });
+    QObject::connect(&f, &TFenetre_Principale::reprise_cartographie_demandee,
+                     [&](int tag) { appels << QString("reprise %1").arg(tag); });
+    emit f.PopupMenu_saisies->aboutToShow(); // the entries follow the wiring when the menu opens
+    EXPECT_FALSE(f.menuitem_table_pr->isEnabled());
     f.menuitem_Configuration_ports_SERIE->trigger();
     f.MenuItem_Voies->trigger();
     f.MenuItem_leve_lisse->trigger();
@@ -167,7 +171,7 @@ TEST_F(FenetrePrincipale, QuitClosesTheLongLivedWindowsButTheQuitButtonDoesNot) 
     int fermetures = 0;
     {
         TFenetre_Principale f;
-        f.actions.ferme_fenetres_longues = [&] { ++fermetures; };
+        QObject::connect(&f, &TFenetre_Principale::quitter_demande, [&] { ++fermetures; });
         f.show();
         f.bouton_quitter->click();
         EXPECT_EQ(fermetures, 0);
@@ -176,7 +180,7 @@ TEST_F(FenetrePrincipale, QuitClosesTheLongLivedWindowsButTheQuitButtonDoesNot) 
     }
     {
         TFenetre_Principale f;
-        f.actions.ferme_fenetres_longues = [&] { ++fermetures; };
+        QObject::connect(&f, &TFenetre_Principale::quitter_demande, [&] { ++fermetures; });
         f.show();
         f.MenuItem_Quitter->trigger();
         EXPECT_EQ(fermetures, 1);
@@ -195,7 +199,9 @@ TEST_F(FenetrePrincipale, RestoreEntryResetsTheWindowToNoApplication) {
     f.menuitem_Sauvegarde_donnees->setEnabled(true);
     f.ecrit_titre("Divirer Oreded: Demo  - Année : 2026");
     bool restauration = false;
-    f.actions.recuperation_amovible = [&] { restauration = true; };
+    QObject::connect(&f, &TFenetre_Principale::recuperation_amovible_demandee, [&] { restauration = true; });
+    emit f.PopupMenu_fichiers->aboutToShow();
+    ASSERT_TRUE(f.menuitem_recuperation_donnees->isEnabled());
     f.menuitem_recuperation_donnees->trigger();
     EXPECT_TRUE(f.bouton_requetes->isHidden());
     EXPECT_TRUE(f.bouton_saisies->isHidden());
@@ -203,6 +209,39 @@ TEST_F(FenetrePrincipale, RestoreEntryResetsTheWindowToNoApplication) {
     EXPECT_FALSE(f.menuitem_Sauvegarde_donnees->isEnabled());
     EXPECT_EQ(f.Label_titre->text(), "Gestion Application: ");
     EXPECT_TRUE(restauration);
+}
+
+// An entry whose action is not built is off, and running its handler
+// anyway lets go of nothing: the opened year stays on show.
+TEST_F(FenetrePrincipale, UnbuiltEntriesAreOffAndDoNothing) {
+    msg::Scripted m;
+    TFenetre_Principale f;
+    QObject::connect(&f, &TFenetre_Principale::ouverture_demandee, [] {});
+    annee_ouverte = "2026";
+    annee_saisie = "2026";
+    f.montre_application_ouverte("Demo");
+    f.show();
+    emit f.PopupMenu_fichiers->aboutToShow();
+    emit f.PopupMenu_saisies->aboutToShow();
+    EXPECT_TRUE(f.MenuItem_ouvrir->isEnabled());
+    EXPECT_TRUE(f.menuitem_Export->isEnabled());
+    for (QAction* a : {f.menuitem_recuperation_donnees, f.menuitem_Sauvegarde_donnees, f.menuitem_fichier_sectionne,
+                       f.menuitem_fichier_par_classe, f.menutiem_export_mid_mif, f.MenuItem_Caracteristiques_terrain,
+                       f.MenuItem_Communes, f.MenuItem_leve_initial, f.menuitem_table_pr,
+                       f.menuitem_Configuration_ports_SERIE})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(f.bouton_requetes->isEnabled());
+    EXPECT_FALSE(f.bouton_si->isEnabled());
+    const QString titre = f.Label_titre->text();
+    f.menuitem_recuperation_donnees->trigger();
+    f.menuitem_recuperation_donneesClick();
+    EXPECT_EQ(f.Label_titre->text(), titre);
+    EXPECT_FALSE(f.bouton_requetes->isHidden());
+    EXPECT_FALSE(f.bouton_saisies->isHidden());
+    EXPECT_FALSE(f.bouton_si->isHidden());
+    EXPECT_TRUE(m.shown.empty());
+    annee_ouverte.clear();
+    annee_saisie.clear();
 }
 
 TEST_F(FenetrePrincipale, PaintsTheTitleInBlueOverItsSilverShadow) {

@@ -172,13 +172,13 @@ protected:
 
 TEST_F(FichierFeuilles, ListsAndLoadsTheSheetsOfARoad) {
     ouvre(concat({feuille("A", "01", 0, 2), feuille("R", "01", 0, 2), feuille("R", "02", 2, 3), feuille("S", "01", 0, 1)}));
-    t_fonctions_procedures{}.recherche_voie(std::string_view("R"));
+    t_fonctions_procedures{}.recherche_voie(fichier_sections, std::string_view("R"));
     const std::int64_t indice = fichier_sections.position() - 1;
-    const ListeVoie l = lit_le_fichier("R", indice);
+    const ListeVoie l = lit_le_fichier(fichier_sections, "R", indice);
     EXPECT_EQ(l.nb_enregistrements, 5);
     ASSERT_EQ(l.lignes.size(), 2);
     EXPECT_EQ(l.lignes[1], "Feuille N°: 02 - Km:   2.000 à   5.000 ( PR 0+0 à PR 0+1000 )");
-    ASSERT_TRUE(charge_feuille("R", "02", indice));
+    ASSERT_TRUE(charge_feuille(fichier_sections, "R", "02", indice));
     EXPECT_EQ(nb_sections, 3);
     EXPECT_EQ(feuille_sections[3].bytes(), feuille("R", "02", 2, 3)[2].bytes());
     EXPECT_DOUBLE_EQ(donnees_feuilles.longueur_feuille, 3.0);
@@ -186,7 +186,7 @@ TEST_F(FichierFeuilles, ListsAndLoadsTheSheetsOfARoad) {
 
 TEST_F(FichierFeuilles, SheetLongerThanTheBufferIsNotLoaded) {
     ouvre(feuille("R", "01", 0, kCapaciteFeuille + 1, 0.001));
-    EXPECT_FALSE(charge_feuille("R", "01", 0));
+    EXPECT_FALSE(charge_feuille(fichier_sections, "R", "01", 0));
     EXPECT_FALSE(feuille_chargee);
     EXPECT_TRUE(messages.saw("chargement refusé"));
 }

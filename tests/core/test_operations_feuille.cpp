@@ -67,13 +67,10 @@ class OperationsFichier : public ::testing::Test {
 protected:
     void SetUp() override {
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
-        actions_traces.coupe = coupe_trace<PointEssai>;
-        actions_traces.decale = decale_trace<PointEssai>;
     }
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_traces = {};
     }
     void ouvre(const std::vector<Tsection>& contenu, const std::vector<Tsection>& tampon) {
         chemin = annee(scratch, encode_sections(contenu));
@@ -102,7 +99,7 @@ TEST_P(CoupeEnDeux, At300mSplitsTheSectionTheFileAndTheTrace) {
     scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 1250) +
                                               octets_point(3, 3, 1, '1', 1400) + octets_point(4, 4, 1, '1', 2900));
 
-    ASSERT_TRUE(coupe_feuille_en_deux(1.3, "02", chemin));
+    ASSERT_TRUE(coupe_feuille_en_deux(1.3, "02", chemin, avec_traces()));
 
     const auto r = decode_sections(testsupport::readAll(chemin));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:2", "S/01:1"}));
@@ -134,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Sens, CoupeEnDeux, ::testing::Values(CasCoupe{0, 800}, 
 TEST_F(OperationsFichier, CutAtASectionEndSplitsNoRecord) {
     const auto f = feuille("R", "01", 0, 3);
     ouvre(f, f);
-    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin));
+    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:1"}));
 }
 
@@ -142,7 +139,7 @@ TEST_F(OperationsFichier, CutOfAFullBufferIsRefused) {
     const auto f = feuille("R", "01", 0, kCapaciteFeuille, 0.01);
     ouvre(f, f);
     const QByteArray avant = testsupport::readAll(chemin);
-    EXPECT_FALSE(coupe_feuille_en_deux(0.005, "02", chemin));
+    EXPECT_FALSE(coupe_feuille_en_deux(0.005, "02", chemin, avec_traces()));
     EXPECT_EQ(nb_sections, kCapaciteFeuille);
     EXPECT_EQ(testsupport::readAll(chemin), avant);
     EXPECT_TRUE(messages.saw("dépasserait"));
@@ -153,7 +150,7 @@ TEST_F(OperationsFichier, RenameShiftsTheTraceAndMovesTheSheet) {
     const auto autre = feuille("A", "01", 0, 1);
     ouvre(concat({autre, f}), f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000) + octets_point(7, 8, 1, '1', 2500));
-    ASSERT_TRUE(renomme_feuille("B", "04", 1, 5.0, chemin, false));
+    ASSERT_TRUE(renomme_feuille("B", "04", 1, 5.0, chemin, false, avec_traces()));
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:1", "B/04:2"}));
     EXPECT_EQ(defauts(apres), "");
@@ -184,28 +181,31 @@ TEST_F(OperationsFichier, TenCharacterNamesKeepTracesAndRecordsTogether) {
     const auto f = feuille("R", "01", 0, 3);
     ouvre(f, f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200) + octets_point(2, 2, 1, '1', 2500));
-    ASSERT_TRUE(renomme_feuille("route-du-p", "01", 0, 0.0, chemin, false));
+    ASSERT_TRUE(renomme_feuille("route-du-p", "01", 0, 0.0, chemin, false, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"ROUTE-DU-P/01:3"}));
     EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), (std::set<std::string>{"ROUTE-DU-P_01"}));
 
     charge_tampon(decode_sections(testsupport::readAll(chemin)));
-    ASSERT_TRUE(coupe_feuille_en_deux(1.5, "02", chemin));
+    ASSERT_TRUE(coupe_feuille_en_deux(1.5, "02", chemin, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"ROUTE-DU-P/01:2", "ROUTE-DU-P/02:2"}));
     EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), feuilles_en_traces(testsupport::readAll(chemin)));
 
     // A new sheet after a GPS capture: its trace is named from its records.
-    QString trace_ecrite;
-    actions_sauvegarde.ecrit_trace = [&](const Tsection&, const Tsection&, const QString& c) {
-        trace_ecrite = c;
-        return testsupport::writeAll(c, octets_point(1, 1, 1, '1', 0));
-    };
+    struct Ecriture : TracesDePoints<PointEssai> {
+        QString trace_ecrite;
+        bool ecrit(const Tsection&, const Tsection&, const QString& c) override {
+            trace_ecrite = c;
+            return testsupport::writeAll(c, octets_point(1, 1, 1, '1', 0));
+        }
+    } traces;
+    const QString& trace_ecrite = traces.trace_ecrite;
     const auto n = construit_nouvelle_feuille(nom_voie_enregistre("Route-du-M"), "01", 0, 0, 0, 0, 0.0);
     charge_tampon(n);
     OptionsSauvegarde o;
     o.capture_gps = true;
     o.nb_points_gps = 2;
+    o.traces = &traces;
     ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
-    actions_sauvegarde = {};
     EXPECT_EQ(QFileInfo(trace_ecrite).fileName(), "ROUTE-DU-M_01.gps");
     EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), feuilles_en_traces(testsupport::readAll(chemin)));
 }
@@ -217,7 +217,7 @@ TEST_F(OperationsFichier, RenameRefusesANameLongerThanTheRecordHolds) {
     ouvre(f, f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 1, 1, '1', 200));
     const QByteArray avant = testsupport::readAll(chemin);
-    EXPECT_FALSE(renomme_feuille("ROUTE-DU-PONT-DU-GARD", "01", 0, 0.0, chemin, false));
+    EXPECT_FALSE(renomme_feuille("ROUTE-DU-PONT-DU-GARD", "01", 0, 0.0, chemin, false, avec_traces()));
     EXPECT_TRUE(messages.saw("10 caractères au plus"));
     EXPECT_EQ(testsupport::readAll(chemin), avant);
     EXPECT_EQ(traces_de(scratch.file("2024/levesGPS")), (std::set<std::string>{"R_01"}));
@@ -239,7 +239,7 @@ TEST_F(OperationsFichier, RenameKeepingTheNameShiftsTheTraceInPlace) {
     const auto f = feuille("R", "01", 1, 2);
     ouvre(f, f);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(5, 6, 1, '1', 1000));
-    ASSERT_TRUE(renomme_feuille("R", "01", 0, 3.0, chemin, false));
+    ASSERT_TRUE(renomme_feuille("R", "01", 0, 3.0, chemin, false, avec_traces()));
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")), octets_point(5, 6, 1, '1', 3000));
 }
 
@@ -247,7 +247,7 @@ TEST_F(OperationsFichier, DeleteRemovesSheetAndTrace) {
     const auto f = feuille("R", "02", 2, 2);
     ouvre(concat({feuille("R", "01", 0, 2), f, feuille("R", "03", 4, 1)}), f);
     scratch.write("2024/levesGPS/R_02.gps", octets_point(1, 1, 1, '1', 1));
-    ASSERT_TRUE(efface_feuille(chemin));
+    ASSERT_TRUE(efface_feuille(chemin, avec_traces()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/03:1"}));
     EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_02.gps")));
 }

@@ -48,13 +48,10 @@ class OperationRefusee : public ::testing::TestWithParam<CasRefus> {
 protected:
     void SetUp() override {
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
-        actions_traces.coupe = coupe_trace<PointEssai>;
-        actions_traces.decale = decale_trace<PointEssai>;
     }
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_traces = {};
     }
     Scratch scratch;
     clk::Fake horloge;
@@ -100,10 +97,10 @@ TEST_P(OperationRefusee, LeavesFileTracesAndBufferAsTheyWere) {
     EXPECT_TRUE(fichier_sections.isOpen());
 }
 
-bool renomme_ailleurs(const QString& chemin) { return renomme_feuille("B", "04", 1, 5.0, chemin, false); }
-bool renomme_sur_place(const QString& chemin) { return renomme_feuille("R", "01", 0, 0.5, chemin, false); }
-bool coupe(const QString& chemin) { return coupe_feuille_en_deux(1.3, "03", chemin); }
-bool efface(const QString& chemin) { return efface_feuille(chemin); }
+bool renomme_ailleurs(const QString& chemin) { return renomme_feuille("B", "04", 1, 5.0, chemin, false, avec_traces()); }
+bool renomme_sur_place(const QString& chemin) { return renomme_feuille("R", "01", 0, 0.5, chemin, false, avec_traces()); }
+bool coupe(const QString& chemin) { return coupe_feuille_en_deux(1.3, "03", chemin, avec_traces()); }
+bool efface(const QString& chemin) { return efface_feuille(chemin, avec_traces()); }
 bool colle(const QString& chemin) { return colle_feuille_precedente(chemin, "R", "02"); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,11 +128,9 @@ void PrintTo(const CasRenomme& c, std::ostream* o) { *o << c.nom; }
 
 class RenommeEnUneFois : public ::testing::TestWithParam<CasRenomme> {
 protected:
-    void SetUp() override { actions_traces.decale = decale_trace<PointEssai>; }
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_traces = {};
     }
     Scratch scratch;
     clk::Fake horloge;
@@ -152,7 +147,7 @@ TEST_P(RenommeEnUneFois, OneBackupOfTheOldFileAndTheSheetInItsNewPlace) {
     ouvre_fichier_sections();
     charge_tampon(r01);
 
-    ASSERT_TRUE(renomme_feuille(c.voie, c.numero, 0, c.debut, chemin, false));
+    ASSERT_TRUE(renomme_feuille(c.voie, c.numero, 0, c.debut, chemin, false, avec_traces()));
 
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(feuilles_de(apres), c.attendu);

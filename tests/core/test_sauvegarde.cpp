@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -33,7 +34,6 @@ protected:
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
-        actions_sauvegarde = {};
     }
     Scratch scratch;
     clk::Fake horloge;
@@ -47,9 +47,13 @@ TEST_F(Sauvegarde, StampsMergesKeepsTheBackupAndReopensTheFile) {
     OptionsSauvegarde o;
     o.capture_gps = true;
     o.fuseau = 31;
-    int recharges = 0;
-    actions_sauvegarde.recharge_cartes = [&] { ++recharges; };
+    struct Suivi : SuiviSauvegarde {
+        int recharges = 0;
+        void sauvegarde_terminee() override { ++recharges; }
+    } suivi;
+    o.suivi = &suivi;
     ASSERT_TRUE(SAUVEGARDE("Ouvrir", o));
+    const int recharges = suivi.recharges;
 
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "B/01:2", "B/02:5", "D/01:2"}));
@@ -286,12 +290,20 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     piste[3] = {5, 6, 1.1f, '1', 6000};
     piste[4] = {7, 8, 1.2f, '1', 7012.5f};
     std::int32_t nb = 4;
-    actions_sauvegarde.ecrit_trace = [&](const Tsection& a, const Tsection& b, const QString& t) {
-        return complete_et_ecrit_trace(piste, nb, a, b, t);
-    };
-    QString reprise;
-    actions_sauvegarde.reprise_automatique = [&](const QString& nom) { reprise = nom; };
+    struct Piste : TracesDePoints<PointEssai>, SuiviSauvegarde {
+        std::vector<PointEssai>& piste;
+        std::int32_t& nb;
+        QString reprise;
+        Piste(std::vector<PointEssai>& p, std::int32_t& n) : piste(p), nb(n) {}
+        bool ecrit(const Tsection& a, const Tsection& b, const QString& t) override {
+            return complete_et_ecrit_trace(piste, nb, a, b, t);
+        }
+        void reprise_automatique(const QString& nom) override { reprise = nom; }
+    } traces(piste, nb);
+    const QString& reprise = traces.reprise;
     OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
     o.capture_gps = true;
     o.nb_points_gps = nb;
     ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
@@ -307,20 +319,29 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)).back(), "D/01:2");
 }
 
+// A GPS save whose trace is written as is and whose rework runs `reprise`.
+struct ReprisePendantSauvegarde : TracesDePoints<PointEssai>, SuiviSauvegarde {
+    std::function<void()> reprise;
+    explicit ReprisePendantSauvegarde(std::function<void()> r) : reprise(std::move(r)) {}
+    bool capture_gps() const override { return true; }
+    void reprise_automatique(const QString&) override { reprise(); }
+};
+
 // The rework of the trace runs modally between the stamps and the merge;
 // whatever it does to the sheet buffer, the save works from its own copy of
 // the sheet's ends and never from references into the old buffer.
 TEST_F(Sauvegarde, TheReworkMayReplaceTheBufferUnderTheSave) {
     charge_tampon(feuille("B", "03", 5, 2));
     std::vector<Tsection> ancien; // kept alive so that a stale reference reads it, not freed memory
-    actions_sauvegarde.ecrit_trace = [](const Tsection&, const Tsection&, const QString&) { return true; };
-    actions_sauvegarde.reprise_automatique = [&](const QString&) {
+    ReprisePendantSauvegarde traces([&] {
         // The buffer moves to new storage; the old one is scribbled over.
         ancien.swap(feuille_sections);
         feuille_sections = ancien;
         for (Tsection& t : ancien) t.numero_feuille.assign("99");
-    };
+    });
     OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
     o.capture_gps = true;
     o.nb_points_gps = 2;
     ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
@@ -332,9 +353,10 @@ TEST_F(Sauvegarde, TheReworkMayReplaceTheBufferUnderTheSave) {
 TEST_F(Sauvegarde, ASheetUnloadedDuringTheReworkIsNotSaved) {
     charge_tampon(feuille("B", "03", 5, 2));
     const QByteArray avant = testsupport::readAll(chemin);
-    actions_sauvegarde.ecrit_trace = [](const Tsection&, const Tsection&, const QString&) { return true; };
-    actions_sauvegarde.reprise_automatique = [](const QString&) { purge_tampon(); };
+    ReprisePendantSauvegarde traces([] { purge_tampon(); });
     OptionsSauvegarde o;
+    o.traces = &traces;
+    o.suivi = &traces;
     o.capture_gps = true;
     o.nb_points_gps = 2;
     EXPECT_FALSE(SAUVEGARDE("Nouvelle", o));

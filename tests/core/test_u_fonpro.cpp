@@ -198,7 +198,7 @@ protected:
     void verifie(const std::string& nom) {
         enreg_section = Tsection{};
         enreg_section.x_debut = -99;
-        fp.recherche_voie(std::string_view(nom));
+        fp.recherche_voie(fichier_sections, std::string_view(nom));
         const std::int64_t i = attendu(nom);
         EXPECT_EQ(enreg_section.x_debut, i) << "'" << nom << "'";
         EXPECT_EQ(fichier_sections.position(), i + 1) << "'" << nom << "'";
@@ -212,7 +212,7 @@ TEST_F(RechercheVoie, EmptyFileLeavesBufferAndPositionAlone) {
     ouvre({});
     enreg_section = Tsection{};
     enreg_section.x_debut = -99;
-    fp.recherche_voie(std::string_view("RD1"));
+    fp.recherche_voie(fichier_sections, std::string_view("RD1"));
     EXPECT_EQ(enreg_section.x_debut, -99);
     EXPECT_EQ(fichier_sections.position(), 0);
 }
@@ -250,7 +250,7 @@ TEST_F(RechercheVoie, ManyRecordsLandOnTheFirstOfTheRoad) {
 
 TEST_F(RechercheVoie, QStringNamesAreSearchedAsWindows1252Bytes) {
     ouvre({"RD1", "R\xC9" "1", "R\xC9" "1", "VC1"});
-    fp.recherche_voie(QStringLiteral("RÉ1"));
+    fp.recherche_voie(fichier_sections, QStringLiteral("RÉ1"));
     EXPECT_EQ(enreg_section.x_debut, 1);
 }
 

@@ -3,6 +3,8 @@
 // the sheet colouring and the layers dialog on either map.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -68,19 +70,16 @@ struct Fenetre {
                                  noeud(200, 2500, 3800, 2500, 13, 2)};
         liste_noeuds_voies = {{"D1", 0}, {"D2", 2}};
         liste_noeuds_segments[2] = {{0, 500, 4000, 500, 0}};
-        liens_super_zoom = LiensSuperZoom{};
         z = new Tfenetre_super_zoom;
         fenetre_super_zoom = z;
-        z->largeur_image = 400;
-        z->hauteur_image = 300;
-        z->zoom = 1;
+        z->regle_taille_image(400, 300);
+        z->regle_zoom(1);
     }
     ~Fenetre() {
         etat_sortie = 2;
         delete z;
         fenetre_super_zoom = nullptr;
         etat_sortie = 0;
-        liens_super_zoom = LiensSuperZoom{};
     }
 };
 
@@ -157,22 +156,22 @@ TEST(FenetreSuperZoom, ToolButtonsShowTheirPictures) {
 TEST(FenetreSuperZoom, ZoomCarteCentreSurLeReseau) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;
-    z.zoom = 2;
+    z.regle_zoom(2);
     fenetre_super_zoom = &z;
-    ouvre_zoom_carte();
+    z.ouvre_depuis_requetes();
     EXPECT_TRUE(z.isVisible());
     EXPECT_EQ(z.mode_zoom, 1);
-    EXPECT_EQ(z.centre_x, 200);
-    EXPECT_EQ(z.centre_y, 150);
-    EXPECT_EQ(z.largeur_image, z.Image_zoom->width());
-    EXPECT_EQ(z.hauteur_image, z.Image_zoom->height());
+    EXPECT_EQ(z.vue().centre_x, 200);
+    EXPECT_EQ(z.vue().centre_y, 150);
+    EXPECT_EQ(z.vue().largeur_image, z.Image_zoom->width());
+    EXPECT_EQ(z.vue().hauteur_image, z.Image_zoom->height());
     EXPECT_EQ(z.windowTitle(), QString("Zoom : %1 m x %2 m")
-                                   .arg(num::grouped(5.0 * z.largeur_image, 0))
-                                   .arg(num::grouped(5.0 * z.hauteur_image, 0)));
+                                   .arg(num::grouped(5.0 * z.vue().largeur_image, 0))
+                                   .arg(num::grouped(5.0 * z.vue().hauteur_image, 0)));
     // Road D1 at general row 150 crosses the picture's middle row.
     const QImage& img = z.Image_zoom->picture;
-    const int ym = z.hauteur_image / 2;
-    EXPECT_NE(at(img, z.largeur_image / 2, ym), kBlanc);
+    const int ym = z.vue().hauteur_image / 2;
+    EXPECT_NE(at(img, z.vue().largeur_image / 2, ym), kBlanc);
     ASSERT_FALSE(z.liste_visible.empty());
     EXPECT_EQ(z.liste_visible.front(), 0u);
 }
@@ -181,25 +180,25 @@ TEST(FenetreSuperZoom, BoutonsDeZoomEtLeursBornes) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;
     divide = 50;
-    z.zoom = 50.0 / 3;
+    z.regle_zoom(50.0 / 3);
     const double attendus[] = {33.3333, 66.6667, 133.3333};
     for (double a : attendus) {
         ASSERT_TRUE(z.bouton_zoom_plus->isEnabled());
         z.bouton_zoom_plus->click();
-        EXPECT_NEAR(z.zoom, a, 1e-3);
-        EXPECT_DOUBLE_EQ(z.echelle, z.zoom / 50);
+        EXPECT_NEAR(z.vue().zoom, a, 1e-3);
+        EXPECT_DOUBLE_EQ(z.vue().echelle, z.vue().zoom / 50);
     }
     EXPECT_FALSE(z.bouton_zoom_plus->isEnabled());
     EXPECT_TRUE(z.Bouton_zoom_moins->isEnabled());
 
-    z.zoom = 1.5;
+    z.regle_zoom(1.5);
     z.Bouton_zoom_moins->click();
-    EXPECT_DOUBLE_EQ(z.zoom, 0.75);
+    EXPECT_DOUBLE_EQ(z.vue().zoom, 0.75);
     EXPECT_FALSE(z.Bouton_zoom_moins->isEnabled());
     EXPECT_TRUE(z.bouton_zoom_plus->isEnabled());
     // A click on the disabled state's handler changes nothing.
     z.ZoomClick(2);
-    EXPECT_DOUBLE_EQ(z.zoom, 0.75);
+    EXPECT_DOUBLE_EQ(z.vue().zoom, 0.75);
 }
 
 // A drag with the move tool: 40 pixels right at zoom 4 moves the centre 10
@@ -207,7 +206,7 @@ TEST(FenetreSuperZoom, BoutonsDeZoomEtLeursBornes) {
 TEST(FenetreSuperZoom, GlissementAvecLOutilDeplace) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;
-    z.zoom = 4;
+    z.regle_zoom(4);
     z.selection_sections_visibles(100, 150);
     z.noeud_section_trouve = 1;
     z.BOUTON_CURSEUR2->click();
@@ -231,8 +230,8 @@ TEST(FenetreSuperZoom, GlissementAvecLOutilDeplace) {
         }
         z.Image_zoomMouseUp(Qt::LeftButton, c.a.x(), c.a.y());
         EXPECT_EQ(z.glissement, 0);
-        EXPECT_EQ(z.centre_x, c.cx);
-        EXPECT_EQ(z.centre_y, c.cy);
+        EXPECT_EQ(z.vue().centre_x, c.cx);
+        EXPECT_EQ(z.vue().centre_y, c.cy);
         EXPECT_FALSE(z.noeud_section_trouve.has_value());
     }
 }
@@ -242,16 +241,14 @@ TEST(FenetreSuperZoom, GlissementAvecLOutilDeplace) {
 TEST(FenetreSuperZoom, SourisSelonLeMode) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;
-    z.zoom = 2;
+    z.regle_zoom(2);
     z.selection_sections_visibles(100, 150);
     z.bouton_curseur1->click();
     ASSERT_FALSE(z.outil_deplacement());
     std::vector<QPoint> appuis;
-    QWidget* emetteur = nullptr;
-    liens_super_zoom.appui_carte_requetes = [&](QWidget* s, Qt::MouseButton, int gx, int gy) {
-        emetteur = s;
-        appuis.emplace_back(gx, gy);
-    };
+    QSignalSpy emis(&z, &Tfenetre_super_zoom::appui_carte_requetes);
+    QObject::connect(&z, &Tfenetre_super_zoom::appui_carte_requetes, &z,
+                     [&](Qt::MouseButton, int gx, int gy) { appuis.emplace_back(gx, gy); });
     struct Cas {
         int mode;
         Qt::MouseButton bouton;
@@ -264,9 +261,9 @@ TEST(FenetreSuperZoom, SourisSelonLeMode) {
         z.Image_zoomMouseDown(c.bouton, 240, 110);
         z.Image_zoomMouseUp(c.bouton, 240, 110);
         EXPECT_EQ(appuis.size(), c.appuis) << c.mode;
-        EXPECT_DOUBLE_EQ(z.zoom, c.zoom) << c.mode;
+        EXPECT_DOUBLE_EQ(z.vue().zoom, c.zoom) << c.mode;
     }
-    EXPECT_EQ(emetteur, &z);
+    EXPECT_EQ(emis.size(), 1) << "told by the zoom window itself";
     // (240, 110) at zoom 2 around (100, 150): general pixel (120, 130).
     EXPECT_EQ(appuis.front(), QPoint(120, 130));
 }
@@ -277,12 +274,11 @@ TEST(FenetreSuperZoom, BulleEtPositionSouris) {
     Fenetre f;
     Tfenetre_super_zoom& z = *f.z;
     z.show();
-    z.largeur_image = 400;
-    z.hauteur_image = 300;
-    z.zoom = 1;
+    z.regle_taille_image(400, 300);
+    z.regle_zoom(1);
     z.selection_sections_visibles(200, 150);
     QString position;
-    liens_super_zoom.position_souris = [&](const QString& t) { position = t; };
+    QObject::connect(&z, &Tfenetre_super_zoom::position_souris, [&](const QString& t) { position = t; });
     // Road D1 runs along row 150 at zoom 1 (map y 1500, divide 10).
     ASSERT_NE(at(z.Image_zoom->picture, 100, 150), kBlanc);
     z.Image_zoomMouseMove(100, 150);
@@ -318,7 +314,8 @@ TEST(FenetreSuperZoom, DeplacementBorneSousLaCarteDesRequetes) {
     z.resize(400, 300);
     z.show();
     const QRect carte(0, 150, 800, 500);
-    liens_super_zoom.carte_requetes_ecran = [&] { return std::optional<QRect>(carte); };
+    QObject contexte;
+    z.suit_carte(&contexte, [&] { return std::optional<QRect>(carte); });
     z.move(50, 40);
     QCoreApplication::processEvents();
     EXPECT_EQ(z.frameGeometry().top(), 150);
@@ -326,7 +323,7 @@ TEST(FenetreSuperZoom, DeplacementBorneSousLaCarteDesRequetes) {
     QCoreApplication::processEvents();
     EXPECT_EQ(z.frameGeometry().top(), 200);
     // No query window on screen: free.
-    liens_super_zoom.carte_requetes_ecran = [] { return std::optional<QRect>(); };
+    z.suit_carte(&contexte, [] { return std::optional<QRect>(); });
     z.move(60, 20);
     QCoreApplication::processEvents();
     EXPECT_EQ(z.frameGeometry().top(), 20);
@@ -403,8 +400,8 @@ TEST(DialogueCouches, PlanGeneral) {
     Fenetre f;
     couches_carte_generale = InterrupteursCouches{};
     int redessins = 0;
-    liens_super_zoom.redessine_carte_generale = [&] { ++redessins; };
     Tdialogue_controle_couches d;
+    QObject::connect(&d, &Tdialogue_controle_couches::carte_generale_changee, [&] { ++redessins; });
     d.type_plan = 1;
     d.FormShow();
     EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Couches Plan général"));
@@ -425,7 +422,7 @@ TEST(DialogueCouches, ModeTexteDesactiveLeTypeEdite) {
     Tfenetre_super_zoom& z = *f.z;
     z.mode_zoom = 3;
     for (int type : {kHabillageCommune, kHabillageVoie}) {
-        liens_super_zoom.type_habillage_edite = [type] { return type; };
+        z.edite_habillage(type);
         bool commune = true, voie = true;
         QString titre;
         QTimer::singleShot(0, [&] {

@@ -63,9 +63,7 @@ protected:
         QDir().mkpath(app_);
         s_.write("Orvel.ini", crlf({"[INITIALISATION]", "1=" + kTitre + "," + app_}));
         configur({});
-        crochets_ouverture = {};
     }
-    void TearDown() override { crochets_ouverture = {}; }
 
     QString ini_produit() const { return s_.file("Orvel.ini"); }
     QString configur_ini() const { return app_ + "configur.ini"; }
@@ -296,10 +294,10 @@ TEST_F(Ouverture, CadreManquantDonneOuvertureImpossible) {
         configur({QString("limite_x=") + k.lx, QString("limite_y=") + k.ly, QString("divide=") + k.div, "maxix=640",
                   "maxiy=480"});
         s_.write("app/2024/sections.dat", sections_voie("D1", 2, 250, 1));
-        bool dessine = false;
-        crochets_ouverture.DESSIN_TOTAL_CARTE = [&] { dessine = true; };
+        liste_noeuds_sections.clear();
         msg::Scripted m;
         EXPECT_EQ(ouvre_annee(app_, kTitre, "2024", 0), ResultatOuverture::CadreManquant);
+        const bool dessine = !liste_noeuds_sections.empty(); // nothing built to draw
         ASSERT_EQ(m.shown.size(), 1u);
         EXPECT_EQ(m.shown[0].text, "Ouverture impossible");
         EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
@@ -313,14 +311,6 @@ TEST_F(Ouverture, OuvertureRemplitLEtatEtLesListes) {
     annee("2024");
     configur({"limite_x=600000", "limite_y=4880000", "divide=60", "maxix=640", "maxiy=480"});
     s_.write("app/2024/sections.dat", sections_voie("D1", 4));
-    int plages_x = -1, plages_y = -1, centre_x = -1, centre_y = -1, dessins = 0;
-    double zoom = 0;
-    crochets_ouverture.plages_defilement = [&](int x, int y) { plages_x = x; plages_y = y; };
-    crochets_ouverture.prepare_zoom = [&](double z, int cx, int cy) { zoom = z; centre_x = cx; centre_y = cy; };
-    crochets_ouverture.DESSIN_TOTAL_CARTE = [&] {
-        ++dessins;
-        EXPECT_EQ(liste_noeuds_sections.size(), 4u) << "the lists are built before the drawing";
-    };
     mode_requete = 2;
     std::vector<std::int64_t> jauge;
     msg::Scripted m;
@@ -337,12 +327,12 @@ TEST_F(Ouverture, OuvertureRemplitLEtatEtLesListes) {
     EXPECT_EQ(annee_saisie, "2024");
     EXPECT_EQ(maxix, 1280);
     EXPECT_EQ(maxiy, 960);
-    EXPECT_EQ(plages_x, 1280);
-    EXPECT_EQ(plages_y, 960);
-    EXPECT_DOUBLE_EQ(zoom, 20.0);
-    EXPECT_EQ(centre_x, 640);
-    EXPECT_EQ(centre_y, 480);
-    EXPECT_EQ(dessins, 1);
+    // The zoom map's view of the opened year: the zoom of its frame, centred
+    // on the middle of the general map.
+    const VueOuverture vue = vue_ouverture();
+    EXPECT_DOUBLE_EQ(vue.zoom, 20.0);
+    EXPECT_EQ(vue.centre_x, 640);
+    EXPECT_EQ(vue.centre_y, 480);
     EXPECT_FALSE(jauge.empty());
     EXPECT_TRUE(QFileInfo(app_ + "2024/levesGPS").isDir());
     EXPECT_EQ(liste_noeuds_sections.size(), 4u);

@@ -291,7 +291,10 @@ TEST(ListingAnnee, ReadsTheYearAndWarnsOfAnEmptyFile) {
         return n;
     }());
     EXPECT_TRUE(m.saw("erreur 516 d_LISTIN"));
-    EXPECT_FALSE(fichier_sections.isOpen());
+    // The listing reads through its own file: the shared one is left to
+    // whoever holds it (the sheet tools), neither closed nor moved.
+    EXPECT_TRUE(fichier_sections.isOpen());
+    fichier_sections.close();
 
     a.dir.write("2024/sections.dat", {});
     const auto vide = complete_tableau_annee(false);

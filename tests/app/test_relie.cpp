@@ -1,0 +1,200 @@
+// The program as wired at start, on the demo application: what one window
+// does to the shared sections file, the maps and the zoom map as another
+// window follows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/demarrage.h"
+#include "app/relie.h"
+#include "capture/f_saisie.h"
+#include "core/d_feuill.h"
+#include "core/f_feuill.h"
+#include "core/f_princi.h"
+#include "core/u_fichier_sections.h"
+#include "core/variables.h"
+#include "maps/d_multip.h"
+#include "maps/d_simple.h"
+#include "maps/f_legend.h"
+#include "maps/f_requet.h"
+#include "maps/f_super.h"
+#include "maps/u_carte_generale.h"
+#include "maps/u_demo.h"
+#include "maps/u_vue_zoom.h"
+#include "outputs/d_listin.h"
+#include "outputs/d_outils_google_earth.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The program started in a scratch folder with the demo year opened.
+class ProgrammeDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ancien_ = QDir::currentPath();
+        QDir::setCurrent(dossier_.path());
+        ParametresDemo p;
+        p.annee = 2024;
+        ASSERT_TRUE(ecrit_application_demo(dossier_.file("demo"), p));
+        demarre_orvel();
+        msg::install(&messages_); // the start installs the widget service; answer here instead
+        ouvre_annee_choisie(*fenetre_principale, dossier_.file("demo"), kTitreDemo, "2024", 0);
+        ASSERT_EQ(annee_ouverte, "2024");
+    }
+    void TearDown() override {
+        if (fenetre_principale) fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+        fichier_sections.close();
+        etat_sortie = 0;
+        QDir::setCurrent(ancien_);
+    }
+    // A pixel of the query map that lies on a drawn section.
+    QPoint point_sur_section() {
+        const QImage& im = fenetre_requetes->image();
+        for (int y = 0; y < im.height(); y += 2)
+            for (int x = 0; x < im.width(); x += 2)
+                if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    const auto r = recherche_section(x, y, divide == 0 ? 1 : divide);
+                    if (r && r->proche) return {x, y};
+                }
+        return {-1, -1};
+    }
+
+    testsupport::Scratch dossier_;
+    QString ancien_;
+    msg::Scripted messages_;
+};
+
+// Middle clicks on the query map read the section under the mouse and leave
+// the shared sections file closed: the listing and the sheet strip then
+// open it without an "erreur N" box.
+TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
+    fenetre_principale->bouton_requetes->click();
+    ASSERT_TRUE(fenetre_requetes->isVisible());
+    const QPoint p = point_sur_section();
+    ASSERT_GE(p.x(), 0);
+    int consultations = 0;
+    Tsection lue;
+    QObject::connect(fenetre_requetes, &Tfenetre_requetes::consultation_demandee, [&](std::int32_t, const Tsection& s) {
+        ++consultations;
+        lue = s;
+    });
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    EXPECT_EQ(consultations, 2);
+    EXPECT_FALSE(lue.voie.view().empty()) << "the record under the mouse was read";
+    EXPECT_FALSE(fichier_sections.isOpen());
+    {
+        Tdialogue_listing listing(fenetre_requetes); // fills its table from sections.dat
+    }
+    fenetre_requetes->bouton_quitter->click();
+    fenetre_principale->MenuItem_Caracteristiques_terrain->trigger();
+    ASSERT_TRUE(fenetre_saisie->isVisible());
+    ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
+    EXPECT_TRUE(fichier_sections.isOpen()) << "the strip holds the file while it runs";
+    for (const auto& m : messages_.shown) ADD_FAILURE() << m.text.toStdString();
+    fenetre_saisie->bouton_quitter->click();
+    EXPECT_FALSE(fichier_sections.isOpen());
+}
+
+// A save reloads the maps' sections at once; closing the strip afterwards
+// does not read sections.dat again. A join is followed at the strip's end.
+TEST_F(ProgrammeDemo, OneSaveThenTheStripsEndReloadTheMapsOnce) {
+    int rechargements = 0;
+    QObject::connect(application_orvel(), &ApplicationOrvel::cartes_rechargees, [&] { ++rechargements; });
+    fenetre_principale->MenuItem_Caracteristiques_terrain->trigger();
+    Tfenetre_Feuille* bande = fenetre_saisie->fenetre_feuille();
+    ASSERT_NE(bande, nullptr);
+    emit bande->sections_enregistrees(); // what the save tells its window
+    EXPECT_EQ(rechargements, 1);
+    fenetre_saisie->bouton_quitter->click();
+    EXPECT_EQ(rechargements, 1);
+
+    fenetre_principale->MenuItem_Caracteristiques_terrain->trigger();
+    bande = fenetre_saisie->fenetre_feuille();
+    ASSERT_NE(bande, nullptr);
+    emit bande->dialogue()->sections_modifiees(); // a join
+    EXPECT_EQ(rechargements, 1);
+    fenetre_saisie->bouton_quitter->click();
+    EXPECT_EQ(rechargements, 2);
+    EXPECT_TRUE(fenetre_principale->isVisible()) << "the main window is back";
+}
+
+// The sheets dialog's zoom on a sheet goes through the zoom map's view, which
+// keeps the factor within its bounds.
+TEST_F(ProgrammeDemo, SheetZoomGoesThroughTheZoomView) {
+    fenetre_principale->MenuItem_Caracteristiques_terrain->trigger();
+    Tfenetre_Feuille* bande = fenetre_saisie->fenetre_feuille();
+    ASSERT_NE(bande, nullptr);
+    ASSERT_TRUE(fenetre_super_zoom->isVisible());
+    fenetre_super_zoom->regle_zoom(VueZoom::kZoomMaxi * 0.75);
+    ASSERT_TRUE(alloue_feuille_sections(1));
+    feuille_sections[1] = Tsection::nouvelle();
+    emit bande->dialogue()->zoom_sur_feuille(feuille_sections[1]);
+    EXPECT_DOUBLE_EQ(fenetre_super_zoom->vue().zoom, VueZoom::kZoomMaxi);
+    fenetre_super_zoom->regle_zoom(2);
+    emit bande->dialogue()->zoom_sur_feuille(feuille_sections[1]);
+    EXPECT_DOUBLE_EQ(fenetre_super_zoom->vue().zoom, 4);
+    purge_tampon();
+    // The road chosen in the dialog reaches the recording window's list.
+    emit bande->dialogue()->voies_choisies({"D1", "D2"}, 1);
+    EXPECT_EQ(fenetre_saisie->ComboBox_voies->currentText(), "D2");
+}
+
+} // namespace
+
+namespace {
+
+// The section consultation is not built: a middle click on a section leaves
+// the query, the legend and the shared file as they were.
+TEST_F(ProgrammeDemo, MiddleClickWithoutConsultationChangesNothing) {
+    fenetre_principale->bouton_requetes->click();
+    const QPoint p = point_sur_section();
+    ASSERT_GE(p.x(), 0);
+    caracteristique_requete = 3;
+    fenetre_requetes->bouton_legende->setChecked(true);
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    EXPECT_EQ(caracteristique_requete, 3);
+    EXPECT_TRUE(fenetre_requetes->bouton_legende->isChecked());
+    EXPECT_TRUE(messages_.shown.empty());
+    caracteristique_requete = 0;
+}
+
+} // namespace
+
+// After the stop no window pointer is left dangling, the online-map tool
+// window included.
+TEST(Arret, NoWindowPointerOutlivesItsWindow) {
+    testsupport::Scratch dossier;
+    const QString ancien = QDir::currentPath();
+    QDir::setCurrent(dossier.path());
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        ASSERT_NE(dialogue_outils_GE, nullptr);
+        ASSERT_NE(application_orvel(), nullptr);
+        fenetre_principale->bouton_requetes->show();
+        arrete_orvel();
+        EXPECT_EQ(fenetre_principale, nullptr);
+        EXPECT_EQ(dialogue_outils_GE, nullptr);
+        EXPECT_EQ(fenetre_requetes, nullptr);
+        EXPECT_EQ(fenetre_saisie, nullptr);
+        EXPECT_EQ(fenetre_super_zoom, nullptr);
+        EXPECT_EQ(fenetre_legende, nullptr);
+        EXPECT_EQ(dialogue_requetes_simples, nullptr);
+        EXPECT_EQ(dialogue_requetes_multiples, nullptr);
+        EXPECT_EQ(application_orvel(), nullptr);
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+    QDir::setCurrent(ancien);
+}
