@@ -22,6 +22,10 @@ namespace {
 QString metres6(double km) { return QString::number(num::Round(km * 1000.0)).rightJustified(6, ' '); }
 } // namespace
 
+// The list's model signals its reset while QWidget's destructor deletes the
+// children, when this dialog is no longer one: its handlers are cut first.
+Tdialogue_feuilles::~Tdialogue_feuilles() { Liste_feuilles->model()->disconnect(this); }
+
 Tdialogue_feuilles::Tdialogue_feuilles(QWidget* parent) : QDialog(parent) {
     resize(594, 413);
     auto* l = new QVBoxLayout(this);

@@ -19,6 +19,7 @@ class Tdialogue_feuilles : public QDialog {
     Q_OBJECT
 public:
     explicit Tdialogue_feuilles(QWidget* parent = nullptr);
+    ~Tdialogue_feuilles() override;
 
     QComboBox* list_voies = nullptr;
     QComboBox* LISTE_SITUATIONS = nullptr;

@@ -41,6 +41,7 @@ protected:
         etat_feuille = etat;
         choisit_mode_saisie(tag);
         if (tag == kTagGpsOdometre || tag == kTagGpsSeul) {
+            delete comm_gps; // a test may prepare several recordings in turn
             comm_gps = new tcomm_gps;
             envoie(*comm_gps, gga(48.1, 1.5));
         }
