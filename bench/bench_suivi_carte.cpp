@@ -67,12 +67,7 @@ void BM_DessineSectionAvecRecentrage(benchmark::State& st) {
         const ListeVisible l = selectionne_sections_visibles(v);
         Canevas c(img);
         dessine_zoom(c, v, l, couches);
-        RepereZoom r;
-        r.limite_x = limite_x;
-        r.limite_y = limite_y;
-        r.echelle = v.echelle;
-        r.decalage_x = v.decalage_x;
-        r.decalage_y = v.decalage_y;
+        const RepereZoom r = RepereZoom::de(v, limite_x, limite_y);
         for (const TraitCarte& t : plan.traits) {
             c.pen_couleur = t.couleur;
             c.pen_epaisseur = t.epaisseur;

@@ -307,18 +307,7 @@ void Tfenetre_saisie::ferme_ports() {
 }
 
 namespace {
-RepereZoom repere(const Tfenetre_super_zoom& z) {
-    const VueZoom& v = z.vue();
-    RepereZoom r;
-    r.limite_x = limite_x;
-    r.limite_y = limite_y;
-    r.echelle = v.echelle;
-    r.decalage_x = v.decalage_x;
-    r.decalage_y = v.decalage_y;
-    r.largeur_image = v.largeur_image;
-    r.hauteur_image = v.hauteur_image;
-    return r;
-}
+RepereZoom repere(const Tfenetre_super_zoom& z) { return RepereZoom::de(z.vue(), limite_x, limite_y); }
 } // namespace
 
 QPoint Tfenetre_saisie::DESSINE_SECTION() {

@@ -19,6 +19,18 @@ void trait(PlanSection& p, std::int32_t x1, std::int32_t y1, std::int32_t x2, st
 }
 } // namespace
 
+RepereZoom RepereZoom::de(const VueZoom& v, std::int32_t limite_x, std::int32_t limite_y) {
+    RepereZoom r;
+    r.limite_x = limite_x;
+    r.limite_y = limite_y;
+    r.echelle = v.echelle;
+    r.decalage_x = v.decalage_x;
+    r.decalage_y = v.decalage_y;
+    r.largeur_image = v.largeur_image;
+    r.hauteur_image = v.hauteur_image;
+    return r;
+}
+
 QPoint RepereZoom::pixel(std::int32_t x, std::int32_t y) const {
     auto borne = [](double v) { return static_cast<int>(num::Trunc(std::clamp(v, -1e9, 1e9))); };
     return {borne((x - limite_x) * echelle + decalage_x), borne((limite_y - y) * echelle + decalage_y)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/u_section.h"
+#include "maps/u_vue_zoom.h"
 
 struct Tnoeud_section;
 
@@ -17,6 +18,8 @@ struct RepereZoom {
     double limite_x = 0, limite_y = 0, echelle = 1;
     std::int32_t decalage_x = 0, decalage_y = 0;
     int largeur_image = 0, hauteur_image = 0;
+    // The frame of a zoom view drawn with the map limits `limite_x`, `limite_y`.
+    static RepereZoom de(const VueZoom& v, std::int32_t limite_x, std::int32_t limite_y);
     QPoint pixel(std::int32_t x, std::int32_t y) const;
     // Inside the image shrunk by 30 px on each side.
     bool interieur(const QPoint& p) const;
