@@ -3,6 +3,7 @@
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_nouvelle_application.h"
 #include "app/relie_tablette.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ void demarre_orvel() {
     relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
+    relie_nouvelle_application();
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

@@ -28,6 +28,9 @@ bool ouvre_fichier_sections();
 // replaced whole or not at all; a read error of the sections file is
 // reported and leaves the old list in place.
 bool reconstruit_fichvoie(const QString& chemin_fichvoie);
+// The same from the sections file at `chemin_sections`, opened for reading
+// on its own (a file another part of the program keeps open is not needed).
+bool reconstruit_fichvoie(const QString& chemin_sections, const QString& chemin_fichvoie);
 // Rebuilds the year's fichvoie.dat, then closes fichier_sections.
 void ferme_fichier_sections();
 

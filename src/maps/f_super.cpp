@@ -242,6 +242,7 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
         dessine_zoom(c, v, liste_visible, couches());
     }
     Image_zoom->update();
+    montre_bouton_nouvelle_application(); // the mode may have changed since the last drawing
     if (mode_zoom == 1) emit redessinee_en_requetes();
     if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
@@ -266,6 +267,7 @@ void Tfenetre_super_zoom::initialise_apres_ouverture() {
     Bouton_zoom_moins->setEnabled(true);
     selection_sections_visibles(o.centre_x, o.centre_y);
     noeud_section_trouve.reset();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::ouvre_depuis_requetes() {
@@ -273,7 +275,7 @@ void Tfenetre_super_zoom::ouvre_depuis_requetes() {
     show();
     FormResize(); // the picture takes the size the window was shown at
     selection_sections_visibles(maxix / 2, maxiy / 2);
-    BitBtn_nouveau_application->hide();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy) {
@@ -282,6 +284,7 @@ void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int
     BOUTON_CURSEUR2->setChecked(true);
     curseurClick(2);
     show();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::FormResize() {
@@ -394,10 +397,15 @@ void Tfenetre_super_zoom::bouton_quitterClick() { hide(); }
 
 bool Tfenetre_super_zoom::fermeture_permise() const { return !bouton_quitter->isHidden(); }
 
+void Tfenetre_super_zoom::montre_bouton_nouvelle_application() {
+    // A new application is cut from what the query window's zoom shows, out
+    // of an opened application.
+    BitBtn_nouveau_application->setVisible(mode_zoom == 1 && indice_application_ouverte >= 0);
+}
+
 void Tfenetre_super_zoom::showEvent(QShowEvent* e) {
     FenetreDurable::showEvent(e);
-    // No mode offers the new-application button.
-    BitBtn_nouveau_application->hide();
+    montre_bouton_nouvelle_application();
     BOUTON_CURSEUR2->setChecked(true);
     curseurClick(2);
 }
