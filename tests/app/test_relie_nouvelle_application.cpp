@@ -55,6 +55,8 @@ TEST(RelieNouvelleApplication, NOnTheQueryZoomCreatesAnApplicationThatOpensAndDr
     fenetre_requetes->bouton_zoom->click();
     ASSERT_TRUE(z->isVisible());
     ASSERT_FALSE(z->BitBtn_nouveau_application->isHidden());
+    // Zoomed out so that the view holds part of the roads, not all of them.
+    for (int i = 0; i < 3; ++i) z->Bouton_zoom_moins->click();
     const ContenuNouvelle vu = contenu_zoom(*z);
     EXPECT_EQ(vu.vue.largeur, z->vue().largeur_image);
     EXPECT_EQ(vu.sections.size(), sections_demo);
@@ -83,7 +85,7 @@ TEST(RelieNouvelleApplication, NOnTheQueryZoomCreatesAnApplicationThatOpensAndDr
     ASSERT_EQ(ouvre_annee(nimes, "Nimes", "2026", 1), ResultatOuverture::Ouverte);
     EXPECT_TRUE(m.shown.empty()) << m.texts().join(" | ").toStdString();
     EXPECT_GT(liste_noeuds_sections.size(), 0u);
-    EXPECT_LE(liste_noeuds_sections.size(), sections_demo);
+    EXPECT_LT(liste_noeuds_sections.size(), sections_demo);
     ASSERT_GE(liste_noeuds_segments[1].size(), 4u);
     for (const Tnoeud_segment& s : liste_noeuds_segments[1]) EXPECT_EQ(s.attribut, -1);
     QImage img(maxix + 1, maxiy + 1, QImage::Format_RGB32);
