@@ -86,8 +86,8 @@ Tdialogue_nouveau::Tdialogue_nouveau(QWidget* parent) : QDialog(parent) {
 
 void Tdialogue_nouveau::FormCreate() {
     ComboBox_drive->clear();
-    for (const volumes::Volume& v : volumes::montes())
-        if (!v.amovible) ComboBox_drive->addItem(QIcon(image_disque_fixe), volumes::libelle(v), v.racine);
+    for (const volumes::Volume& v : volumes::fixes())
+        ComboBox_drive->addItem(QIcon(image_disque_fixe), volumes::libelle(v), v.racine);
     if (ComboBox_drive->count() > 0) {
         ComboBox_drive->setCurrentIndex(0);
         ComboBox_driveChange(0);
