@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -401,6 +402,9 @@ void Tfenetre_super_zoom::montre_bouton_nouvelle_application() {
     // A new application is cut from what the query window's zoom shows, out
     // of an opened application.
     BitBtn_nouveau_application->setVisible(mode_zoom == 1 && indice_application_ouverte >= 0);
+    // Greyed until the program wires it.
+    BitBtn_nouveau_application->setEnabled(
+        isSignalConnected(QMetaMethod::fromSignal(&Tfenetre_super_zoom::nouvelle_application_demandee)));
 }
 
 void Tfenetre_super_zoom::showEvent(QShowEvent* e) {

@@ -118,6 +118,7 @@ TEST(FenetreSuperZoom, CreationEtBoutons) {
     }
     z.ouvre_depuis_requetes();
     EXPECT_FALSE(z.BitBtn_nouveau_application->isHidden());
+    EXPECT_FALSE(z.BitBtn_nouveau_application->isEnabled()); // nothing wired to it here
     z.initialise_apres_ouverture();
     EXPECT_TRUE(z.BitBtn_nouveau_application->isHidden());
     z.hide();
