@@ -292,7 +292,7 @@ void Tdialogue_apercu::oriente_page() {
     Panel_cache_gauche->setGeometry(0, 0, k.gauche_largeur, kHauteurApercu);
     Panel_cache_droite->setGeometry(k.droite_left, 0, std::max(0, k.droite_largeur), kHauteurApercu);
     Panel_cache_bas->setGeometry(0, k.bas_top, kLargeurApercu, std::max(0, k.bas_hauteur));
-    for (QWidget* w : {Panel_cache_haut, Panel_cache_gauche, Panel_cache_droite, Panel_cache_bas}) w->raise();
+    for (QWidget* w : {Panel_cache_gauche, Panel_cache_droite, Panel_cache_bas, Panel_cache_haut}) w->raise();
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_titre, Bouton_defaut, Bouton_enregistre_configuration,
                                                       bouton_config, Bouton_imprime, bouton_quitter,
                                                       GroupBox_options_impression})

@@ -282,6 +282,20 @@ TEST_F(Apercu, PrintedPageReadByPoppler) {
     EXPECT_LT(qBlue(jaune), 30);
 }
 
+TEST_F(Apercu, APdfInAMissingFolderIsReported) {
+    Tdialogue_apercu a(sources());
+    a.dialogue_impression = [&] {
+        imprimante::qprinter().setOutputFileName(s.file("absent/page.pdf"));
+        return true;
+    };
+    EXPECT_FALSE(a.Bouton_imprimeClick());
+    EXPECT_FALSE(printing::busy());
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    EXPECT_TRUE(m.shown[0].text.startsWith("Impression impossible")) << m.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(s.file("absent/page.pdf")));
+}
+
 TEST_F(Apercu, APdfThatCannotBeWrittenIsReported) {
     QDir().mkpath(s.file("ro"));
     QFile::setPermissions(s.file("ro"), QFile::ReadOwner | QFile::ExeOwner);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <cmath>
 
@@ -311,6 +312,20 @@ TEST(PresentationApercu, SavedLayoutReadsBackTheSame) {
     EXPECT_EQ(ini::readString(f, "APERCU", "carte_zoom", ""), "11,22,333");
     // ...and is not read.
     EXPECT_FALSE(lit_presentation(f, false).positions[kTagZoom]);
+}
+
+TEST(PresentationApercu, AConfigurThatCannotBeReplacedStopsAtTheFirstWrite) {
+    testsupport::Scratch s;
+    // A folder where the file should be: no write can replace it, whatever the rights.
+    QDir().mkpath(s.file("configur.ini"));
+    ElementsApercu el;
+    presentation_par_defaut(el);
+    PresentationAEcrire w;
+    w.elements = &el;
+    w.echelle = QStringLiteral("2500");
+    const QString m = ecrit_presentation(s.file("configur.ini"), w);
+    EXPECT_TRUE(m.contains(s.file("configur.ini"))) << m.toStdString();
+    EXPECT_TRUE(QFileInfo(s.file("configur.ini")).isDir());
 }
 
 TEST(PresentationApercu, ReadOnlyConfigurStopsAtTheFirstWrite) {
