@@ -3,6 +3,7 @@
 // read back, the busy printer, and a printed page read by poppler's tools.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -280,6 +281,43 @@ TEST_F(Apercu, PrintedPageReadByPoppler) {
     EXPECT_GT(qRed(jaune), 240);
     EXPECT_GT(qGreen(jaune), 240);
     EXPECT_LT(qBlue(jaune), 30);
+}
+
+TEST_F(Apercu, APrinterWithoutPrintableAreaIsRefused) {
+    QPageLayout vide(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(105, 148.5, 105, 148.5),
+                     QPageLayout::Millimeter);
+    imprimante::qprinter().setPageLayout(vide);
+    if (imprimante::mesures().utilisable()) GTEST_SKIP() << "Qt kept a printable area";
+    Tdialogue_apercu a(sources());
+    EXPECT_FALSE(a.imprimante_utilisable);
+    // The page is laid out on an A4 shape; nothing divides by the empty area.
+    EXPECT_GT(a.page.largeur, 0);
+    bool ok = false;
+    EXPECT_GE(a.Edit_echelle->text().toInt(&ok), 1);
+    EXPECT_TRUE(ok);
+    for (int tag : kTagsElements) EXPECT_TRUE(std::isfinite(a.elements[tag].diviseur)) << tag;
+    bool appele = false;
+    a.dialogue_impression = [&] { return appele = true; };
+    EXPECT_FALSE(a.Bouton_imprimeClick());
+    EXPECT_TRUE(appele);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, QStringLiteral("Imprimante sans zone imprimable : impression impossible"));
+    EXPECT_FALSE(printing::busy());
+}
+
+TEST_F(Apercu, AChartOfNoSizePrintsNothingOfIt) {
+    QWidget vide; // a chart window of no size: its scale would be 0 / 0
+    vide.resize(0, 0);
+    SourcesApercu src;
+    src.graphique = &vide;
+    Tdialogue_apercu a(src);
+    const QString pdf = s.file("page.pdf");
+    a.dialogue_impression = [&] {
+        imprimante::qprinter().setOutputFileName(pdf);
+        return true;
+    };
+    EXPECT_TRUE(a.Bouton_imprimeClick());
+    EXPECT_TRUE(QFile::exists(pdf));
 }
 
 TEST_F(Apercu, APdfInAMissingFolderIsReported) {
