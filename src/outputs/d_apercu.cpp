@@ -197,11 +197,6 @@ Tdialogue_apercu::Tdialogue_apercu(const SourcesApercu& sources, QWidget* parent
 
     // The opening: defaults, then what the application saved.
     presentation_par_defaut(elements);
-    for (int tag : kTagsElements) {
-        elements[tag].left = images[tag]->x();
-        elements[tag].top = images[tag]->y();
-    }
-    presentation_par_defaut(elements);
     const bool zoom = sources_.zoom_visible && !sources_.image_zoom.isNull();
     const PresentationLue lue = lit_presentation(configur(), zoom);
     if (lue.portrait) imprimante::regle_portrait(*lue.portrait);

@@ -1,6 +1,5 @@
 #include "outputs/d_imprim.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -45,9 +44,8 @@ Tdialogue_imprime::Tdialogue_imprime(QWidget* parent)
 void Tdialogue_imprime::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    // What follows draws without letting messages through: show the window now.
+    // What follows draws without letting messages through: paint the window now.
     repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Tdialogue_imprime::pen_cadre() {
