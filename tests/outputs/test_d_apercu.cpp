@@ -207,6 +207,16 @@ TEST_F(Apercu, BusyPrinterRefusesSetUpAndRedraw) {
 
 TEST_F(Apercu, PrintedPageReadByPoppler) {
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    // A post left of the chart: its number goes as text at its head.
+    couches_carte_generale.couche_pr_plus = 1;
+    couche_pr_record pr;
+    pr.x = 2000;
+    pr.y = 3000;
+    pr.x_trait_long = 2000;
+    pr.y_trait_long = 2500;
+    pr.numero_pr = 42;
+    pr.voie_lente = 1;
+    liste_noeuds_pr.push_back(pr);
     Tdialogue_apercu a(sources());
     a.Edit_titre->setText(QStringLiteral("Etat des routes"));
     const QString pdf = s.file("page.pdf");
@@ -239,6 +249,38 @@ TEST_F(Apercu, PrintedPageReadByPoppler) {
         EXPECT_GE(t.captured(2).toDouble(), h - 1);
         EXPECT_LE(t.captured(3).toDouble(), d);
         EXPECT_LE(t.captured(4).toDouble(), b + 1);
+    }
+    // The chart's date inside the chart's place on the paper.
+    auto boite = [&](const QString& texte) {
+        const QRegularExpression re("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">" +
+                                    QRegularExpression::escape(texte) + "<");
+        const QRegularExpressionMatch r = re.match(boites);
+        return r.hasMatch() ? QRectF(QPointF(r.captured(1).toDouble(), r.captured(2).toDouble()),
+                                     QPointF(r.captured(3).toDouble(), r.captured(4).toDouble()))
+                            : QRectF();
+    };
+    const double pt = 2245.0 / a.page.largeur * 72.0 / 300.0; // points per preview pixel of the page
+    const double marge_pt = imprimante::qprinter().pageLayout().paintRect(QPageLayout::Point).left();
+    {
+        const ElementApercu& st = a.elements[kTagStatistiques];
+        const QRectF place((st.left - a.page.left) * pt + marge_pt, (st.top - a.page.top) * pt + marge_pt,
+                           st.largeur() * pt, st.hauteur() * pt);
+        const QRectF date = boite("Date");
+        ASSERT_FALSE(date.isNull()) << boites.toStdString();
+        EXPECT_TRUE(place.adjusted(-1, -1, 1, 1).contains(date)) << date.x() << "," << date.y();
+        // The date label sits at (8, 8) of the 634-pixel-wide window.
+        EXPECT_NEAR(date.left(), place.left() + 8 * place.width() / 634, 1.5);
+    }
+    {
+        // The post's number centred on its head point, (map unit / divide / d + X) x e.
+        const ElementApercu& c = a.elements[kTagCarte];
+        const double hx = (2000.0 / 10 / c.diviseur + c.left - a.page.left) * pt + marge_pt;
+        const double hy = (2500.0 / 10 / c.diviseur + c.top - a.page.top) * pt + marge_pt;
+        const QRectF n = boite("42");
+        ASSERT_FALSE(n.isNull()) << boites.toStdString();
+        EXPECT_NEAR(n.center().x(), hx, 1.5);
+        EXPECT_LT(n.top(), hy);
+        EXPECT_GT(n.bottom(), hy);
     }
     // The rose and the title go as pictures.
     const QString images = lance("pdfimages", {"-list", pdf});
@@ -274,6 +316,14 @@ TEST_F(Apercu, PrintedPageReadByPoppler) {
     EXPECT_LT(qRed(page.pixel(milieu.x(), y - 1)), 40);
     EXPECT_LT(qGreen(page.pixel(milieu.x(), y - 1)), 40);
     EXPECT_GT(milieu.y() - y, 3); // the coloured pen is wide at 300 dpi
+    // The post's red cap over its white box.
+    {
+        const QPoint cap = cible(2000, 2500 - 100);
+        const QRgb r = page.pixel(cap);
+        EXPECT_GT(qRed(r), 230);
+        EXPECT_LT(qGreen(r), 30);
+        EXPECT_LT(qBlue(r), 30);
+    }
     // The title box: yellow inside, where the preview put it.
     const double tx = (a.Image_titre->x() - a.page.left + 2) * e + kMarge;
     const double ty = (a.Image_titre->y() - a.page.top + 1) * e + kMarge;
