@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/u_sauvegarde.h"
+#include "platform/record_file.h"
 
 class QToolButton;
 class QDialog;
@@ -33,6 +34,10 @@ public:
     // Runs the strip's dialogs through `execute` instead of exec() (tests answer them).
     void execute_dialogues_par(std::function<int(QDialog&)> execute) { execute_ = std::move(execute); }
     Tdialogue_feuilles* dialogue() const { return dialogue_feuilles; }
+    // The year's sections.dat, open from the strip's creation to its end
+    // step; the sheets dialog, the operations and the save work on it.
+    RecordFile& fichier_sections() { return fichier_sections_; }
+    const RecordFile& fichier_sections() const { return fichier_sections_; }
 
     Tdialogue_feuilles* dialogue_feuilles = nullptr;
     QToolButton* bouton_nouvelle = nullptr;
@@ -87,6 +92,7 @@ private:
     }
 
     TracesFeuille* traces_ = nullptr;
+    RecordFile fichier_sections_{Tsection::kSize};
     std::function<int(QDialog&)> execute_;
     bool termine_ = false;
 };

@@ -194,11 +194,12 @@ TEST_F(FenetreFeuille, TypedNumbersThatAreNotWholeAreRefused) {
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
     int fins = 0;
     QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
+    EXPECT_TRUE(fenetre->fichier_sections().isOpen()) << "the strip keeps sections.dat open while it runs";
     fenetre->termine();
     fenetre->termine(); // once only
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
     EXPECT_EQ(fins, 1);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre->fichier_sections().isOpen());
 }
 
 // The destructor only releases: a strip that goes without its end step
@@ -212,7 +213,6 @@ TEST_F(FenetreFeuille, DestructorOnlyReleases) {
     EXPECT_FALSE(QFile::exists(scratch.file("2024/fichvoie.dat")));
     EXPECT_EQ(fins, 0);
     EXPECT_TRUE(messages.shown.empty());
-    fichier_sections.close();
 }
 
 // Buttons whose action is not wired are off: the panel zoom and the panel

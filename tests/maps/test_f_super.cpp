@@ -345,9 +345,7 @@ TEST(FenetreSuperZoom, DessineEnCouleurFeuille) {
         b[102] = '2';
         octets.append(reinterpret_cast<const char*>(b), Tsection::kSize);
     }
-    const QString chemin = f.dir.write("2024/sections.dat", octets);
-    fichier_sections.assign(chemin);
-    ASSERT_TRUE(fichier_sections.reset(Tsection::kSize));
+    f.dir.write("2024/sections.dat", octets);
     z.selection_sections_visibles(200, 150);
 
     for (int code : {8, 100}) {
@@ -359,7 +357,6 @@ TEST(FenetreSuperZoom, DessineEnCouleurFeuille) {
         EXPECT_EQ(at(z.Image_zoom->picture, 300, 150), attendu) << code;
         EXPECT_EQ(at(z.Image_zoom->picture, 100, 250), palette[13]) << code;
     }
-    fichier_sections.close();
 }
 
 // The layers dialog on the zoom map: the boxes show its switches, OK copies
