@@ -208,7 +208,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     num::separators() = num::Separators{};
     ferme_ports();
     choisit_mode_saisie(0);
-    if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->hide();
+    if (fenetre_feuille_) fenetre_feuille_->permet_nouvelle(false);
     MenuItem_Nouvelle->setEnabled(false);
     // A new or opened sheet not yet saved is dropped with the mode it was taken in.
     if (etat_feuille == QStringLiteral("Nouvelle") || etat_feuille == QStringLiteral("Ouvrir")) {
@@ -219,7 +219,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     choisit_mode_saisie(tag);
     if (nouvelle_feuille_permise()) {
         // A new sheet needs the GPS.
-        if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->show();
+        if (fenetre_feuille_) fenetre_feuille_->permet_nouvelle(true);
         MenuItem_Nouvelle->setEnabled(true);
     }
     ouvre_ports();
@@ -244,15 +244,12 @@ void Tfenetre_saisie::mise_a_zero() {
                        static_cast<QWidget*>(bouton_coupe_section), static_cast<QWidget*>(bouton_fin_enregistrement)})
         w->hide();
     if (!feuille_chargee) {
-        if (fenetre_feuille_ && nouvelle_feuille_permise()) fenetre_feuille_->bouton_nouvelle->show();
+        if (fenetre_feuille_ && nouvelle_feuille_permise()) fenetre_feuille_->permet_nouvelle(true);
         active_menus_feuille(false);
     }
     bouton_feuilles->show();
     bouton_quitter->show();
-    if (fenetre_feuille_) {
-        fenetre_feuille_->bouton_ouvrir->show();
-        fenetre_feuille_->show();
-    }
+    if (fenetre_feuille_) fenetre_feuille_->montre_outils();
     if (!feuille_chargee) {
         ComboBox_voies->setCurrentIndex(-1);
         for (QLineEdit* e : {Edit_pr_deb, Edit_inter_pr_deb, edit_pr_fin, edit_inter_pr_fin}) e->setText(QStringLiteral(" "));

@@ -154,7 +154,7 @@ public:
     }
     std::optional<QString> numero_feuille_suivant() override {
         Tfenetre_Feuille* ff = f_.fenetre_feuille();
-        if (!ff || !ff->dialogue_feuilles || !ff->dialogue_feuilles->fiction_feuille(2)) return std::nullopt;
+        if (!ff || !ff->prepare_numero_suivant()) return std::nullopt;
         return cp1252::decode(donnees_feuilles.numero_feuille.view());
     }
     std::optional<QString> demande_coupure(const QString& mini, const QString& maxi) override {

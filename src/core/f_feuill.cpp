@@ -77,6 +77,15 @@ void Tfenetre_Feuille::remplit_voies(const QStringList& voies) {
         dialogue_feuilles->list_voies->setCurrentIndex(0);
 }
 
+void Tfenetre_Feuille::permet_nouvelle(bool permise) { bouton_nouvelle->setVisible(permise); }
+
+void Tfenetre_Feuille::montre_outils() {
+    bouton_ouvrir->show();
+    show();
+}
+
+bool Tfenetre_Feuille::prepare_numero_suivant() { return dialogue_feuilles && dialogue_feuilles->fiction_feuille(2); }
+
 void Tfenetre_Feuille::termine() {
     if (termine_) return;
     termine_ = true;

@@ -29,6 +29,12 @@ public:
     // Runs once; the destructor only releases.
     void termine();
     bool terminee_deja() const { return termine_; }
+    // What the recording window may ask of the strip: the "N" button shown
+    // or hidden (a new sheet needs the GPS), the strip shown with "O", and the
+    // next free sheet number of the road prepared (false when there is none).
+    void permet_nouvelle(bool permise);
+    void montre_outils();
+    bool prepare_numero_suivant();
     // Width of the class-button panel after a zoom asked by the strip.
     void tablette_redimensionnee(double largeur);
     // Runs the strip's dialogs through `execute` instead of exec() (tests answer them).
