@@ -138,6 +138,10 @@ TEST_F(FenetreFeuille, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_TRUE(fenetre->EFFACER());
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "S/01:1"}));
     EXPECT_FALSE(feuille_chargee);
+    // The save closed the strip's file and opened it again on the new content.
+    EXPECT_TRUE(fenetre->fichier_sections().isOpen());
+    EXPECT_EQ(fenetre->fichier_sections().size(), 3);
+    EXPECT_TRUE(messages.texts().filter("erreur").isEmpty()) << messages.texts().join("|").toStdString();
 }
 
 TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
