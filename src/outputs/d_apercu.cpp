@@ -383,7 +383,6 @@ bool Tdialogue_apercu::Bouton_imprimeClick() {
     }
     printing::Job travail;
     auto* r = new Tdialogue_imprime(this);
-    dialogue_imprime = r;
     r->cible = 0;
     r->show();
     bool imprime = false;

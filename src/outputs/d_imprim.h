@@ -5,7 +5,6 @@
 // preview, at a scale from source pixels to target pixels.
 #include <QDialog>
 #include <QImage>
-#include <QPointer>
 #include <cstdint>
 
 #include "outputs/u_imprim.h"
@@ -61,5 +60,3 @@ private:
     void pen_cadre();
     void dessine_controle(QWidget* fenetre, QWidget* w, std::int32_t X, std::int32_t Y);
 };
-
-inline QPointer<Tdialogue_imprime> dialogue_imprime;
