@@ -99,7 +99,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
 // The pieces of the whole-network redraw, to see where its time goes.
 void BM_Morceaux(benchmark::State& st) {
     ouvre(250000);
-    const VueZoom v = vue(1.0);
+    const VueZoom v = vue(zoom_de(st.range(1)));
     QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
     InterrupteursCouches couches;
     couches.couche_pr_moins = 1;
@@ -108,6 +108,7 @@ void BM_Morceaux(benchmark::State& st) {
         Canevas c(img);
         switch (st.range(0)) {
         case 0: dessine_couche_zoom(c, v, 1); dessine_couche_zoom(c, v, 2); break;
+        case 4: benchmark::DoNotOptimize(selectionne_sections_visibles(v)); break;
         case 1: dessine_sections_zoom(c, v, l); break;
         case 2: dessine_symboles_zoom(c, v, l); ecrit_textes_zoom(c, v, couches); break;
         default: dessine_pr_zoom(c, v, couches); break;
@@ -127,7 +128,7 @@ BENCHMARK(BM_SelectionEtDessin)
     ->ArgsProduct({{100000, 250000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasDeGlissement)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Morceaux)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Morceaux)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListeVisibleSeule)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
