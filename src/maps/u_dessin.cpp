@@ -33,6 +33,11 @@ Canevas::Canevas(QImage& image) : image_(image), p_(&image) {
     p_.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
+void Canevas::decoupe(const QRect& zone) {
+    zone_ = zone;
+    p_.setClipRect(zone);
+}
+
 Canevas::~Canevas() { p_.end(); }
 
 void Canevas::applique_pen() {
@@ -126,7 +131,21 @@ void Canevas::polyline(const QPoint* points, int n) {
     if (n < 2) return;
     applique_pen();
     pos_ = points[n - 1];
-    if (pen_epaisseur > 1 || n < 4) {
+    if (n < 3) {
+        p_.drawPolyline(points, n);
+        return;
+    }
+    if (pen_epaisseur > 1) {
+        // A wide pen with round ends and joins covers the same pixels
+        // whether a point is repeated or not: the repeats go, ends included.
+        compacte_.assign(points, points + 1);
+        for (int i = 1; i < n; ++i)
+            if (points[i] != compacte_.back()) compacte_.push_back(points[i]);
+        if (compacte_.size() == 1) compacte_.push_back(compacte_.back());
+        p_.drawPolyline(compacte_.data(), static_cast<int>(compacte_.size()));
+        return;
+    }
+    if (n < 4) {
         p_.drawPolyline(points, n);
         return;
     }
@@ -258,6 +277,7 @@ bool Canevas::flood_fill(int x, int y, TColor bord) {
         }
     }
     p_.begin(&img);
+    if (zone_) p_.setClipRect(*zone_);
     oublie_etat_peintre();
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, false);

@@ -38,6 +38,9 @@ class Canevas {
 public:
     // Paints on image; the image must outlive the canvas.
     explicit Canevas(QImage& image);
+    // Paints only inside zone from now on (flood fill excepted); a line
+    // crossing its edge keeps the pixels it has without the zone.
+    void decoupe(const QRect& zone);
     ~Canevas();
     Canevas(const Canevas&) = delete;
     Canevas& operator=(const Canevas&) = delete;
@@ -101,6 +104,7 @@ private:
     void applique_brush();
     std::vector<QPoint> compacte_; // a thin polyline without its repeated points
     QImage& image_;
+    std::optional<QRect> zone_;
     QPainter p_;
     QPoint pos_;
 };
