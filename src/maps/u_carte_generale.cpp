@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "core/u_fonpro.h"
 #include "core/u_libelles.h"
 #include "core/variables.h"
 #include "maps/u_couleurs.h"
+#include "maps/u_plan_dessin.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -62,44 +62,9 @@ void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
 
 namespace {
 
-// What a query redraw paints, in its order: the runs of sections (points,
-// pen) and the unit dots. Built once, it can be played on the whole
-// picture or, split by rows, on several bands of it at once.
-struct TraitRequete {
-    std::uint32_t debut, nb; // into PlanRequetes::points
-    TColor couleur;
-    int epaisseur;
-    QRect boite; // pixels the pen may reach
-};
-struct RondRequete {
-    int x1, y1, x2, y2;
-    TColor couleur;
-};
-struct PlanRequetes {
-    std::vector<QPoint> points;
-    std::vector<TraitRequete> traits;
-    std::vector<RondRequete> ronds;
-    bool ronds_actifs = false;
-};
-
-void ajoute_trait(PlanRequetes& plan, const std::vector<QPoint>& points, TColor couleur, int epaisseur) {
-    TraitRequete t{static_cast<std::uint32_t>(plan.points.size()), static_cast<std::uint32_t>(points.size()), couleur,
-                   epaisseur, {}};
-    int x1 = points[0].x(), x2 = x1, y1 = points[0].y(), y2 = y1;
-    for (const QPoint& q : points) {
-        x1 = std::min(x1, q.x());
-        x2 = std::max(x2, q.x());
-        y1 = std::min(y1, q.y());
-        y2 = std::max(y2, q.y());
-    }
-    const int marge = epaisseur + 2;
-    t.boite = QRect(QPoint(x1 - marge, y1 - marge), QPoint(x2 + marge, y2 + marge));
-    plan.points.insert(plan.points.end(), points.begin(), points.end());
-    plan.traits.push_back(t);
-}
-
-PlanRequetes plan_requetes() {
-    PlanRequetes plan;
+// What a query redraw paints, in its order.
+PlanDessin plan_requetes() {
+    PlanDessin plan;
     std::vector<QPoint> points;
     points.reserve(kMaxPointsRun + 4);
 
@@ -108,7 +73,7 @@ PlanRequetes plan_requetes() {
         const Tnoeud_section* prec = nullptr;
         int couleur_run = -1;
         auto trace = [&] {
-            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) ajoute_trait(plan, points, kArgent, 3);
+            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) plan.polyligne(points, kArgent, 3);
         };
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             const bool suite = continue_run(n, prec, points.size());
@@ -135,7 +100,7 @@ PlanRequetes plan_requetes() {
         int couleur_run = -1;
         auto trace = [&] {
             if (points.size() > 1 && couleur_run != kCouleurNonRequetee)
-                ajoute_trait(plan, points, palette[indice_palette_borne(couleur_run)], epaisseur);
+                plan.polyligne(points, palette[indice_palette_borne(couleur_run)], epaisseur);
         };
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             const bool suite = continue_run(n, prec, points.size());
@@ -155,35 +120,14 @@ PlanRequetes plan_requetes() {
     // Characteristics counted in units get a dot on each classed section.
     if (caracteristique_requete >= 0 && caracteristique_requete < kNbCaracteristiques &&
         caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)]) {
-        plan.ronds_actifs = true;
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
-            plan.ronds.push_back(RondRequete{pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4),
-                                             pixel_carte(n.y1 + 4), palette[indice_palette_borne(n.couleur)]});
+            const TColor col = palette[indice_palette_borne(n.couleur)];
+            plan.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4), pixel_carte(n.y1 + 4), col, 3,
+                         col);
         }
     }
     return plan;
-}
-
-// Plays the plan on c; with a zone, only what may reach it.
-void joue(Canevas& c, const PlanRequetes& plan, const QRect* zone) {
-    for (const TraitRequete& t : plan.traits) {
-        if (zone && !zone->intersects(t.boite)) continue;
-        c.pen_couleur = t.couleur;
-        c.pen_epaisseur = t.epaisseur;
-        c.polyline(plan.points.data() + t.debut, static_cast<int>(t.nb));
-    }
-    c.pen_epaisseur = 3;
-    if (!plan.ronds_actifs) return;
-    const bool vide = c.brush_vide;
-    c.brush_vide = false;
-    for (const RondRequete& r : plan.ronds) {
-        if (zone && !zone->intersects(QRect(QPoint(r.x1 - 3, r.y1 - 3), QPoint(r.x2 + 3, r.y2 + 3)))) continue;
-        c.pen_couleur = r.couleur;
-        c.brush_couleur = r.couleur;
-        c.ellipse(r.x1, r.y1, r.x2, r.y2);
-    }
-    c.brush_vide = vide;
 }
 
 void trait_final(Canevas& c) {
@@ -197,65 +141,16 @@ void trait_final(Canevas& c) {
 
 void dessine_requetes(Canevas& c) {
     waitcursor::Scope sablier;
-    joue(c, plan_requetes(), nullptr);
+    plan_requetes().joue(c);
+    c.pen_epaisseur = 3;
     trait_final(c);
 }
 
-int bandes_requetes() {
-    // Threads pay off only on a big year.
-    if (liste_noeuds_sections.size() < 20000) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
+int bandes_requetes() { return bandes_pour(liste_noeuds_sections.size()); }
 
 void dessine_requetes(QImage& image, int bandes) {
     waitcursor::Scope sablier;
-    const PlanRequetes plan = plan_requetes();
-    bandes = std::clamp(bandes, 1, std::max(1, image.height()));
-    if (bandes == 1 || image.format() != QImage::Format_RGB32) {
-        Canevas c(image);
-        joue(c, plan, nullptr);
-        trait_final(c);
-        return;
-    }
-    // Each band paints its own rows of the one picture through a picture
-    // object of its own over the same pixels, clipped to those rows: a clip
-    // keeps every pixel a line has on the whole picture, and the rows
-    // never overlap.
-    uchar* base = image.bits();
-    const qsizetype ligne = image.bytesPerLine();
-    const int w = image.width();
-    const int h = image.height();
-    // Roads crowd some rows and leave others empty: the bands share the
-    // points to draw, not the rows.
-    std::vector<std::int64_t> charge(static_cast<std::size_t>(h) + 1, 0);
-    for (const TraitRequete& t : plan.traits)
-        charge[static_cast<std::size_t>(std::clamp(t.boite.center().y(), 0, h - 1))] += t.nb + 8;
-    for (const RondRequete& r : plan.ronds)
-        charge[static_cast<std::size_t>(std::clamp(r.y1, 0, h - 1))] += 8;
-    std::int64_t total = 0;
-    for (std::int64_t& c : charge) total += c;
-    std::vector<int> limites{0};
-    std::int64_t cumul = 0;
-    for (int y = 0; y < h && static_cast<int>(limites.size()) < bandes; ++y) {
-        cumul += charge[static_cast<std::size_t>(y)];
-        if (cumul * bandes >= total * static_cast<std::int64_t>(limites.size()) && y + 1 > limites.back())
-            limites.push_back(y + 1);
-    }
-    limites.push_back(h);
-    bandes = static_cast<int>(limites.size()) - 1;
-    auto bande = [&](int k) {
-        const int y0 = limites[static_cast<std::size_t>(k)];
-        const int y1 = limites[static_cast<std::size_t>(k) + 1];
-        QImage vue(base, w, h, ligne, QImage::Format_RGB32);
-        Canevas c(vue);
-        const QRect zone(0, y0, w, y1 - y0);
-        c.decoupe(zone);
-        joue(c, plan, &zone);
-    };
-    std::vector<std::thread> fils;
-    for (int k = 1; k < bandes; ++k) fils.emplace_back(bande, k);
-    bande(0);
-    for (std::thread& f : fils) f.join();
+    plan_requetes().joue_en_bandes(image, bandes);
     Canevas c(image);
     trait_final(c);
 }

@@ -7,6 +7,7 @@
 #include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "maps/u_carte_generale.h"
+#include "maps/u_plan_dessin.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/record_file.h"
@@ -61,7 +62,7 @@ PlumesSections plumes_sections(const VueZoom& v) {
     return p;
 }
 
-void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
+static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TColor couleur, int epaisseur) {
     if (couche < 1 || couche > 2) return;
     std::vector<QPoint> points;
     points.reserve(kMaxPoints + 4);
@@ -72,17 +73,23 @@ void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
         if (!(sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche)) continue;
         const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
         if (!suite) {
-            if (points.size() > 1) c.polyline(points);
+            if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
             points.clear();
             points.push_back(v.pixel(s.x1, s.y1));
         }
         points.push_back(v.pixel(s.x2, s.y2));
         prec = &s;
     }
-    if (points.size() > 1) c.polyline(points);
+    if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
 }
 
-void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
+    PlanDessin plan;
+    plan_couche_zoom(plan, v, couche, c.pen_couleur, c.pen_epaisseur);
+    plan.joue(c);
+}
+
+static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
     struct Run {
         std::size_t debut, fin; // into the point list
         int couleur;
@@ -113,31 +120,39 @@ void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& vis
     const PlumesSections plumes = plumes_sections(v);
     for (int passe = 0; passe < 2; ++passe) {
         for (const Run& r : runs) {
-            const int n = static_cast<int>(r.fin - r.debut);
+            const std::size_t n = r.fin - r.debut;
             if (n < 2) continue;
-            c.pen_couleur = passe == 0 ? kNoir : couleur_zoom(r.couleur);
-            c.pen_epaisseur = r.fin_trait ? 1 : (passe == 0 ? plumes.gaine : plumes.coeur);
-            c.polyline(points.data() + r.debut, n);
+            plan.polyligne(points.data() + r.debut, n, passe == 0 ? kNoir : couleur_zoom(r.couleur),
+                           r.fin_trait ? 1 : (passe == 0 ? plumes.gaine : plumes.coeur));
         }
+    }
+}
+
+void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+    PlanDessin plan;
+    plan_sections_zoom(plan, v, visibles);
+    plan.joue(c);
+}
+
+static void plan_symboles_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
+    if (caracteristique_requete < 0 || caracteristique_requete >= kNbCaracteristiques ||
+        !caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)])
+        return;
+    for (std::uint32_t i : visibles) {
+        const Tnoeud_section& n = liste_noeuds_sections[i];
+        if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
+        const TColor col = couleur_zoom(n.couleur);
+        const QPoint a = v.pixel(std::int64_t{n.x1} - 2, std::int64_t{n.y1} - 2);
+        const QPoint b = v.pixel(std::int64_t{n.x1} + 2, std::int64_t{n.y1} + 2);
+        plan.ellipse(a.x(), a.y(), b.x(), b.y(), col, 8, col);
     }
 }
 
 void dessine_symboles_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
     c.pen_epaisseur = 8;
-    if (caracteristique_requete < 0 || caracteristique_requete >= kNbCaracteristiques ||
-        !caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)])
-        return;
-    const bool vide = c.brush_vide;
-    c.brush_vide = false;
-    for (std::uint32_t i : visibles) {
-        const Tnoeud_section& n = liste_noeuds_sections[i];
-        if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
-        c.pen_couleur = c.brush_couleur = couleur_zoom(n.couleur);
-        const QPoint a = v.pixel(std::int64_t{n.x1} - 2, std::int64_t{n.y1} - 2);
-        const QPoint b = v.pixel(std::int64_t{n.x1} + 2, std::int64_t{n.y1} + 2);
-        c.ellipse(a.x(), a.y(), b.x(), b.y());
-    }
-    c.brush_vide = vide;
+    PlanDessin plan;
+    plan_symboles_zoom(plan, v, visibles);
+    plan.joue(c);
 }
 
 void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
@@ -241,23 +256,47 @@ void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& c
     }
 }
 
-void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+namespace {
+
+void fond_blanc(Canevas& c, const VueZoom& v) {
     c.pen_couleur = kBlanc;
     c.pen_epaisseur = 1;
     c.brush_vide = false;
     c.brush_couleur = kBlanc;
     c.rectangle(0, 0, v.largeur_image, v.hauteur_image);
+}
 
-    c.pen_couleur = kNoir;
-    c.pen_epaisseur = 2;
-    dessine_couche_zoom(c, v, 1);
-    if (couches.couche_routes_ign) {
-        c.pen_couleur = kGris;
-        c.pen_epaisseur = 1;
-        dessine_couche_zoom(c, v, 2);
+// Background layers, sections and unit symbols: the bulk of the picture,
+// under the labels and the posts.
+PlanDessin plan_zoom(const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    plan_couche_zoom(plan, v, 1, kNoir, 2);
+    if (couches.couche_routes_ign) plan_couche_zoom(plan, v, 2, kGris, 1);
+    plan_sections_zoom(plan, v, visibles);
+    plan_symboles_zoom(plan, v, visibles);
+    return plan;
+}
+
+} // namespace
+
+void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+    fond_blanc(c, v);
+    plan_zoom(v, visibles, couches).joue(c);
+    c.pen_epaisseur = 8;
+    ecrit_textes_zoom(c, v, couches);
+    dessine_pr_zoom(c, v, couches);
+}
+
+void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
+                  int bandes) {
+    {
+        Canevas c(image);
+        fond_blanc(c, v);
     }
-    dessine_sections_zoom(c, v, visibles);
-    dessine_symboles_zoom(c, v, visibles);
+    const PlanDessin plan = plan_zoom(v, visibles, couches);
+    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.taille()));
+    Canevas c(image);
+    c.brush_vide = false;
     ecrit_textes_zoom(c, v, couches);
     dessine_pr_zoom(c, v, couches);
 }
