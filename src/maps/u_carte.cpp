@@ -91,6 +91,7 @@ std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
 
 void MEMORISE_DESSIN_IGN() {
     waitcursor::Scope sablier; // the load runs long on big years
+    ++version_listes_carte;
     static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
     for (int couche = 1; couche <= 2; ++couche) {
         auto& liste = liste_noeuds_segments[couche];
@@ -325,6 +326,7 @@ std::vector<double> gisements_noeuds(const std::uint8_t* octets, std::int64_t nb
 } // namespace
 
 void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
+    ++version_listes_carte;
     liste_noeuds_pr.clear();
     liste_noeuds_sections.clear();
     liste_noeuds_voies.clear();

@@ -7,6 +7,7 @@
 #include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "maps/u_carte_generale.h"
+#include "maps/u_index_carte.h"
 #include "maps/u_plan_dessin.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
@@ -38,11 +39,17 @@ std::int32_t hauteur_bornee(double h) {
 ListeVisible selectionne_sections_visibles(const VueZoom& v) {
     ListeVisible r;
     const auto& noeuds = liste_noeuds_sections;
-    for (std::size_t i = 0; i < noeuds.size(); ++i) {
-        const Tnoeud_section& n = noeuds[i];
-        if (v.dans_marge(v.pixel(n.x1, n.y1)) || v.dans_marge(v.pixel(n.x2, n.y2)))
-            r.push_back(static_cast<std::uint32_t>(i));
+    auto visible = [&](const Tnoeud_section& n) {
+        return v.dans_marge(v.pixel(n.x1, n.y1)) || v.dans_marge(v.pixel(n.x2, n.y2));
+    };
+    std::vector<std::uint32_t> proches;
+    if (sections_pres_de(v, VueZoom::kMarge, proches)) {
+        for (std::uint32_t i : proches)
+            if (visible(noeuds[i])) r.push_back(i);
+        return r;
     }
+    for (std::size_t i = 0; i < noeuds.size(); ++i)
+        if (visible(noeuds[i])) r.push_back(static_cast<std::uint32_t>(i));
     return r;
 }
 
@@ -67,7 +74,14 @@ static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TCo
     std::vector<QPoint> points;
     points.reserve(kMaxPoints + 4);
     const Tnoeud_segment* prec = nullptr;
-    for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<std::size_t>(couche)]) {
+    const auto& segments = liste_noeuds_segments[static_cast<std::size_t>(couche)];
+    // Only the segments near the view, in list order: the ones left out
+    // would fail the test below anyway.
+    std::vector<std::uint32_t> proches;
+    const bool par_grille = segments_pres_de(v, couche, kLimiteCouche, proches);
+    const std::size_t nb = par_grille ? proches.size() : segments.size();
+    for (std::size_t k = 0; k < nb; ++k) {
+        const Tnoeud_segment& s = segments[par_grille ? proches[k] : k];
         const double sx = v.pixel_x_reel(s.x1);
         const double sy = v.pixel_y_reel(s.y1);
         if (!(sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche)) continue;
