@@ -146,7 +146,7 @@ void dessine_requetes(Canevas& c) {
     trait_final(c);
 }
 
-int bandes_requetes() { return bandes_pour(liste_noeuds_sections.size()); }
+int bandes_requetes() { return bandes_pour(liste_noeuds_sections.size()); } // a point or two a section
 
 void dessine_requetes(QImage& image, int bandes) {
     waitcursor::Scope sablier;

@@ -308,7 +308,7 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         fond_blanc(c, v);
     }
     const PlanDessin plan = plan_zoom(v, visibles, couches);
-    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.taille()));
+    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.poids()));
     Canevas c(image);
     c.brush_vide = false;
     ecrit_textes_zoom(c, v, couches);

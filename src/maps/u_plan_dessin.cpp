@@ -85,8 +85,8 @@ void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
     for (std::thread& f : fils) f.join();
 }
 
-int bandes_pour(std::size_t formes) {
+int bandes_pour(std::size_t poids) {
     // Threads pay off only on a big drawing.
-    if (formes < 5000) return 1;
+    if (poids < 20000) return 1;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }

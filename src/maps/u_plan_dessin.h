@@ -24,7 +24,8 @@ public:
     void ellipse(int x1, int y1, int x2, int y2, TColor couleur, int epaisseur, TColor brosse);
 
     bool vide() const { return ops_.empty(); }
-    std::size_t taille() const { return ops_.size(); }
+    // Shapes plus points: what painting it costs, roughly.
+    std::size_t poids() const { return ops_.size() + points_.size(); }
 
     // Everything, in order; with a zone, only what may reach it. The canvas's
     // pen and brush end as the last shape left them, the brush style as it was.
@@ -45,5 +46,5 @@ private:
     std::vector<Op> ops_;
 };
 
-// Bands worth using on this machine for a drawing of that many shapes.
-int bandes_pour(std::size_t formes);
+// Bands worth using on this machine for a drawing of that weight.
+int bandes_pour(std::size_t poids);
