@@ -39,25 +39,37 @@ bool continue_run(const Tnoeud_section& n, const Tnoeud_section* prec, std::size
 
 std::int32_t pixel_carte(std::int32_t unite) { return unite / diviseur_carte(); }
 
-void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
+namespace {
+
+void plan_couche_ign(PlanDessin& plan, int couche) {
     if (couche < 1 || couche > 2) return;
-    c.pen_epaisseur = 1;
-    c.pen_couleur = couche == 1 ? kNoir : kArgent;
+    const TColor couleur = couche == 1 ? kNoir : kArgent;
     std::vector<QPoint> points;
     points.reserve(kMaxPointsCouche + 4);
     const Tnoeud_segment* prec = nullptr;
-    for (const Tnoeud_segment& s : liste_noeuds_segments[couche]) {
+    for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<std::size_t>(couche)]) {
         const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 &&
                            points.size() < static_cast<std::size_t>(kMaxPointsCouche);
         if (!suite) {
-            if (points.size() > 1) c.polyline(points);
+            if (points.size() > 1) plan.polyligne(points, couleur, 1);
             points.clear();
             points.push_back(px(s.x1, s.y1));
         }
         points.push_back(px(s.x2, s.y2));
         prec = &s;
     }
-    if (points.size() > 1) c.polyline(points);
+    if (points.size() > 1) plan.polyligne(points, couleur, 1);
+}
+
+} // namespace
+
+void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
+    if (couche < 1 || couche > 2) return;
+    c.pen_epaisseur = 1;
+    c.pen_couleur = couche == 1 ? kNoir : kArgent;
+    PlanDessin plan;
+    plan_couche_ign(plan, couche);
+    plan.joue(c);
 }
 
 namespace {
@@ -200,36 +212,47 @@ void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
 namespace {
 
 // Everything of the full redraw but the sections.
-void dessine_fond_carte(Canevas& c, const InterrupteursCouches& couches) {
+void cadre_blanc(Canevas& c) {
     c.pen_couleur = kNoir;
     c.pen_epaisseur = 1;
     c.brush_vide = false;
     c.brush_couleur = kBlanc;
     c.rectangle(0, 0, c.largeur(), c.hauteur());
+}
 
-    c.pen_couleur = kArgent;
-    c.pen_epaisseur = 2;
-    if (couches.couche_routes_ign) DESSINE_COUCHE_IGN(c, 2);
-    DESSINE_COUCHE_IGN(c, 1);
+PlanDessin plan_couches(const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    if (couches.couche_routes_ign) plan_couche_ign(plan, 2);
+    plan_couche_ign(plan, 1);
+    return plan;
+}
 
-    // Outside the border lines of the territory.
+// Outside the border lines of the territory, then the labels.
+void exterieur_et_textes(Canevas& c, const InterrupteursCouches& couches) {
     c.brush_couleur = kExterieur;
     c.flood_fill(2, 500, kNoir);
-
     ECRIT_TEXTES(c, couches);
 }
 
 } // namespace
 
 void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
-    dessine_fond_carte(c, couches);
+    cadre_blanc(c);
+    plan_couches(couches).joue(c);
+    exterieur_et_textes(c, couches);
     dessine_requetes(c);
 }
 
 void DESSIN_TOTAL_CARTE(QImage& image, const InterrupteursCouches& couches) {
     {
         Canevas c(image);
-        dessine_fond_carte(c, couches);
+        cadre_blanc(c);
+    }
+    const PlanDessin plan = plan_couches(couches);
+    plan.joue_en_bandes(image, bandes_pour(plan.poids()));
+    {
+        Canevas c(image);
+        exterieur_et_textes(c, couches);
     }
     dessine_requetes(image, bandes_requetes());
 }
