@@ -221,9 +221,11 @@ std::int32_t hauteur_fonte_pr(const VueZoom& v) {
     return haut;
 }
 
-void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+// The posts as drawing steps; c serves to set up and measure their font.
+static void plan_pr_zoom(PlanDessin& plan, Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
     const double k = v.diviseur == 2 ? 0.25 : 0.5;
     bool police_faite = false;
+    int police = 0;
     int hauteur_texte = -1;
     std::unordered_map<std::int16_t, int> largeurs;
     auto pt = [&](double mx, double my) { return v.pixel(num::Round(mx), num::Round(my)); };
@@ -239,35 +241,40 @@ void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& c
             lit_habillage_texte_fonte(kHabillageVoie);
             fonte_voie(c, h);
             c.police.couleur = kNoir;
+            police = plan.police(c.police);
             police_faite = true;
         }
-        c.pen_couleur = kNoir;
-        c.pen_epaisseur = 1;
         const double tx = pr.x_trait_court;
         const double ty = pr.y_trait_court;
         const QPoint t = v.pixel(pr.x_trait_court, pr.y_trait_court);
-        c.move_to(p.x(), p.y());
-        c.line_to(t.x(), t.y());
+        plan.ligne(p, t, kNoir);
 
-        c.brush_vide = false;
-        c.brush_couleur = kJaune;
         const QPoint d1 = pt(tx - 100 * k, ty - 120 * k);
         const QPoint d2 = pt(tx + 100 * k, ty);
         const QPoint g = pt(tx - 100 * k, ty);
-        c.chord(d1.x(), d1.y(), d2.x(), d2.y(), d2.x(), d2.y(), g.x(), g.y());
+        plan.corde({d1.x(), d1.y(), d2.x(), d2.y(), d2.x(), d2.y(), g.x(), g.y()}, kNoir, kJaune);
 
-        c.brush_couleur = kBlanc;
         const QPoint r1 = pt(tx - 100 * k, ty - 70 * k);
         const QPoint r2 = pt(tx + 100 * k, ty + 80 * k);
-        c.rectangle(r1.x(), r1.y(), r2.x(), r2.y());
+        plan.rectangle(r1.x(), r1.y(), r2.x(), r2.y(), kNoir, kBlanc);
 
         // One font for every post: measure each number once.
         const QString numero = QString::number(pr.numero_pr);
         if (hauteur_texte < 0) hauteur_texte = c.text_height(numero);
         auto [it, nouveau] = largeurs.try_emplace(pr.numero_pr, 0);
         if (nouveau) it->second = c.text_width(numero);
-        c.text_out(t.x() - it->second / 2, t.y() - hauteur_texte / 2, numero);
+        const int x = t.x() - it->second / 2;
+        const int y = t.y() - hauteur_texte / 2;
+        // Glyphs may overhang their advance: a box one text height wider on every side.
+        plan.texte(x, y, numero, police,
+                   QRect(x - hauteur_texte, y - hauteur_texte, it->second + 2 * hauteur_texte, 3 * hauteur_texte));
     }
+}
+
+void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    plan_pr_zoom(plan, c, v, couches);
+    plan.joue(c);
 }
 
 namespace {
@@ -309,10 +316,15 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
     }
     const PlanDessin plan = plan_zoom(v, visibles, couches);
     plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.poids()));
-    Canevas c(image);
-    c.brush_vide = false;
-    ecrit_textes_zoom(c, v, couches);
-    dessine_pr_zoom(c, v, couches);
+    PlanDessin postes;
+    {
+        Canevas c(image);
+        c.brush_vide = false;
+        ecrit_textes_zoom(c, v, couches);
+        plan_pr_zoom(postes, c, v, couches);
+    }
+    // A post is a few shapes and a number: weigh it as a dozen points.
+    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 12));
 }
 
 ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,

@@ -22,6 +22,15 @@ public:
     }
     // Canevas::ellipse's box, a pen of that colour and width, filled with brosse.
     void ellipse(int x1, int y1, int x2, int y2, TColor couleur, int epaisseur, TColor brosse);
+    // A line from a to b with a one-pixel pen.
+    void ligne(QPoint a, QPoint b, TColor couleur);
+    // Canevas::chord and Canevas::rectangle, one-pixel pen, filled with brosse.
+    void corde(const int (&xy)[8], TColor couleur, TColor brosse);
+    void rectangle(int x1, int y1, int x2, int y2, TColor couleur, TColor brosse);
+    // Text on a transparent background in a font of the plan's (police),
+    // its top-left corner at (x, y), its box `boite` measured in that font.
+    int police(const PoliceCanevas& p);
+    void texte(int x, int y, const QString& t, int police, const QRect& boite);
 
     bool vide() const { return ops_.empty(); }
     // Shapes plus points: what painting it costs, roughly.
@@ -34,16 +43,20 @@ public:
     void joue_en_bandes(QImage& image, int bandes) const;
 
 private:
+    enum class Genre : std::uint8_t { Polyligne, Ellipse, Ligne, Corde, Rectangle, Texte };
     struct Op {
-        bool ellipse;
-        std::uint32_t debut, nb; // polyline: into points_
-        int x1, y1, x2, y2;      // ellipse box
+        Genre genre;
+        std::uint32_t debut, nb; // polyline and text: into points_ or textes_
+        int xy[8];               // boxes, line ends, chord points, text corner
         TColor couleur, brosse;
-        int epaisseur;
-        QRect boite; // pixels the shape may reach
+        int epaisseur;           // pen width; text: its font
+        QRect boite;             // pixels the shape may reach
     };
+    void ajoute(Op op, int marge);
     std::vector<QPoint> points_;
     std::vector<Op> ops_;
+    std::vector<QString> textes_;
+    std::vector<PoliceCanevas> polices_;
 };
 
 // Bands worth using on this machine for a drawing of that weight.
