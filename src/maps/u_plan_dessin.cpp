@@ -127,7 +127,7 @@ void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
         const QRect zone(0, limites[k], w, limites[k + 1] - limites[k]);
         QImage vue(base, w, h, ligne, QImage::Format_RGB32);
         Canevas c(vue);
-        c.decoupe(zone);
+        c.clip(zone);
         joue(c, &zone);
     };
     std::vector<std::thread> fils;
