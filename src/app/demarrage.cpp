@@ -2,6 +2,7 @@
 #include "app/relie_amovible.h"
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
+#include "app/relie_reprise.h"
 #include "app/relie_enregistrement.h"
 #include "app/relie_tablette.h"
 
@@ -57,6 +58,7 @@ void demarre_orvel() {
     relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
+    relie_reprise(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

@@ -24,6 +24,13 @@ constexpr int kMaxPointsBezier = 27;
 // Iterations of the three smoothing passes together, the gauge's total.
 constexpr int kTotalJaugeLissage = 57;
 
+// Points re-smoothed around a point moved by hand; 27 when a rework window
+// is created, set by its toolbox to an odd number from 3 to 27.
+inline std::int32_t maxi_points_lisses = 27;
+// The PR posts of the sheet loaded in the rework: copies of the map's, which
+// the GPS delay tool moves; the map's own list is never changed.
+inline std::vector<couche_pr_record> liste_pr_feuille;
+
 // The working trace and what the algorithms keep between calls.
 struct EtatReprise {
     EtatReprise();
