@@ -639,12 +639,9 @@ void Tdialogue_reprise_cartographie::poignee_lachee() {
     redessine();
     if (elastique) {
         Canevas c(Image_reprise_carto->image);
-        c.pen_couleur = 0x0000FF;
-        c.pen_epaisseur = 4;
         for (std::int32_t i : lisses) {
             const QPoint p = vue.pixel_monde(reprise.point(i).x, reprise.point(i).y);
-            c.move_to(p.x(), p.y());
-            c.line_to(p.x(), p.y());
+            point_epais(c, p.x(), p.y(), 4, 0x0000FF);
         }
     }
     Image_reprise_carto->update();

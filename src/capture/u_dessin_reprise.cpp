@@ -212,13 +212,23 @@ void dessine_apercu_bezier(Canevas& c, int n) {
     c.pen_couleur = kBleu;
     c.pen_epaisseur = 1;
     c.polyline(echantillon);
-    auto point = [&](int x, int y, TColor couleur) {
-        c.pen_couleur = couleur;
-        c.pen_epaisseur = 5;
-        c.move_to(x, y);
-        c.line_to(x, y);
-    };
-    for (const QPoint& p : echantillon) point(p.x(), p.y(), kNoir);
-    for (int q = 0; q < n; ++q) point(r.x_lisse[static_cast<size_t>(q)], r.y_lisse[static_cast<size_t>(q)], kRouge);
+    for (const QPoint& p : echantillon) point_epais(c, p.x(), p.y(), 5, kNoir);
+    for (int q = 0; q < n; ++q) point_epais(c, r.x_lisse[static_cast<size_t>(q)], r.y_lisse[static_cast<size_t>(q)], 5, kRouge);
+}
+
+void point_epais(Canevas& c, int x, int y, int largeur, TColor couleur) {
+    // A stroke of no length with a wide pen: a disc of that width.
+    const TColor pen = c.pen_couleur, brosse = c.brush_couleur;
+    const int epaisseur = c.pen_epaisseur;
+    const bool vide = c.brush_vide;
+    c.pen_couleur = couleur;
     c.pen_epaisseur = 1;
+    c.brush_couleur = couleur;
+    c.brush_vide = false;
+    const int a = largeur / 2;
+    c.ellipse(x - a, y - a, x - a + largeur, y - a + largeur);
+    c.pen_couleur = pen;
+    c.brush_couleur = brosse;
+    c.pen_epaisseur = epaisseur;
+    c.brush_vide = vide;
 }

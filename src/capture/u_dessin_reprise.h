@@ -55,6 +55,8 @@ void dessine_bande_pr(Canevas& c, const std::vector<couche_pr_record>& pr, doubl
 // Metres along the road under a pointer at y on the strip.
 std::int64_t position_bande_pr(int y, double pk0, double echelle);
 
+// A round dot of `largeur` pixels centred on (x, y).
+void point_epais(Canevas& c, int x, int y, int largeur, TColor couleur);
 // The handle of a trace point: a blue disc, cross and ring in 16 x 16.
 void dessine_poignee(Canevas& c);
 // The toolbox preview: 27 sample points, the middle one pulled down, the

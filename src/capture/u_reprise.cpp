@@ -721,7 +721,7 @@ QStringList liste_feuilles(const QString& chemin_sections) {
 NomFeuille nom_feuille_element(const QString& element, int a, int b, const QStringList& voies) {
     NomFeuille n;
     n.voie = element.left(std::max<qsizetype>(0, element.size() - a)).left(10);
-    n.numero = element.mid(std::max<qsizetype>(0, element.size() - b), 2);
+    n.numero = element.mid(std::max<qsizetype>(0, element.size() - b - 1), 2);
     for (const QString& v : voies)
         if (v.compare(n.voie, Qt::CaseInsensitive) == 0) {
             n.voie = v;

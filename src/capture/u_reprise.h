@@ -157,7 +157,7 @@ std::int32_t glisse_trace(EtatReprise& r, std::vector<Tsection>& feuille, std::i
 QStringList liste_feuilles(const QString& chemin_sections);
 
 // Road and sheet number of a list item: the item without its last `a`
-// characters (10 at most) and the 2 characters starting `b` from its end; a
+// characters (10 at most) and the 2 characters ending `b - 1` from its end; a
 // road of `voies` equal to it regardless of case gives its own spelling.
 struct NomFeuille {
     QString voie;

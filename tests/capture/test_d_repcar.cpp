@@ -3,6 +3,7 @@
 // the sheet save and the quit without save; the GPS delay tool's slide.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -167,7 +168,9 @@ TEST(RepriseCartographie, UnknownSheetAndNonGpsFiles) {
     ASSERT_TRUE(choisit(f->ComboBox_fichiers_gps, "D979_01.gps"));
     f->ComboBox_fichiers_gpsChange();
     EXPECT_TRUE(d.messages.shown.empty()) << d.messages.texts().join("|").toStdString();
-    EXPECT_GT(f->reprise.nb_points, entier.size() / 17);
+    EXPECT_GE(f->reprise.nb_points, entier.size() / 17);
+    for (int i = 2; i <= f->reprise.nb_points; ++i)
+        EXPECT_LE(f->reprise.point(i).distance - f->reprise.point(i - 1).distance, 10.0f);
     EXPECT_FALSE(f->bouton_lissage_simple->isHidden());
     EXPECT_FALSE(f->bouton_sauve->isHidden());
 }

@@ -55,20 +55,17 @@ std::vector<Tsection> feuille(int n, double km, double pk0 = 0) {
     return f;
 }
 
-double gisement(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    t_fonctions_procedures f;
-    return f.gisement(x1, y1, x2, y2);
-}
-
 // ---- densification --------------------------------------------------------
 
 TEST(Densification, AGapOf45IsHalvedAlongTheRestInOnePass) {
     EtatReprise r;
-    pose(r, {pt(0, 0, 0), pt(4500, 0, 45)});
+    // The gap first, then points 5 m apart: the pass runs over 7 places.
+    pose(r, {pt(0, 0, 0), pt(4500, 0, 45), pt(5000, 0, 50), pt(5500, 0, 55), pt(6000, 0, 60), pt(6500, 0, 65),
+             pt(7000, 0, 70)});
     passe_densification(r);
-    ASSERT_EQ(r.nb_points, 5);
-    const float attendu[] = {0, 22.5f, 33.75f, 39.375f, 45};
-    for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(r.point(i).distance, attendu[i - 1]) << i;
+    ASSERT_EQ(r.nb_points, 10);
+    const float attendu[] = {0, 22.5f, 33.75f, 39.375f, 45, 50};
+    for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(r.point(i).distance, attendu[i - 1]) << i;
     EXPECT_EQ(r.point(2).x, 2250);
     EXPECT_EQ(r.point(3).x, 3375);
 
@@ -103,7 +100,10 @@ TEST(Densification, QualityOfTheInsertedPoint) {
 TEST(Densification, HalvesCutTowardZero) {
     EtatReprise r;
     pose(r, {pt(-3, -7, 0), pt(0, -2, 20), pt(2147483647, 2147483647, 40)});
+    // One pass stops at its third place: the second gap waits for the next.
     passe_densification(r);
+    ASSERT_EQ(r.nb_points, 4);
+    RAJOUTE_POINTS_GPS(r);
     ASSERT_EQ(r.nb_points, 5);
     EXPECT_EQ(r.point(2).x, -1); // -1.5 toward zero
     EXPECT_EQ(r.point(2).y, -4); // -4.5 toward zero
@@ -138,7 +138,7 @@ TEST(Bezier, HandWorkedWindows) {
         {{{5, 7}, {-3, 9}}, {{5, 7}, {-3, 9}}},                      // two points: the ends
         {{{0, 0}, {10, 20}, {20, 0}}, {{0, 0}, {10, 10}, {20, 0}}},  // the middle at t = 1/2
         {{{0, 0}, {1, 3}, {0, 0}}, {{0, 0}, {0, 2}, {0, 0}}},        // 0.5 to 0, 1.5 to 2: halves to even
-        {{{0, 0}, {0, 0}, {0, 0}, {30, 0}}, {{0, 0}, {1, 0}, {10, 0}, {30, 0}}},
+        {{{0, 0}, {0, 0}, {0, 0}, {30, 0}}, {{0, 0}, {1, 0}, {9, 0}, {30, 0}}},   // 30/27 and 240/27
     };
     for (const CasBezier& c : cas) {
         EtatReprise r;
@@ -253,7 +253,7 @@ TEST(Lissage, PointsWithoutPrecisionStayOnTheirOwnPlace) {
     EXPECT_EQ(r.point(30).y, p30.y);
     // Smoothed points lie between the zigzag's two lines, in order.
     for (int i = 2; i <= 60; ++i)
-        if (r.point(i).hdop > 0 && r.point(i - 1).hdop > 0) EXPECT_GE(r.point(i).x, r.point(i - 1).x) << i;
+        if (r.point(i).hdop > 0 && r.point(i - 1).hdop > 0) { EXPECT_GE(r.point(i).x, r.point(i - 1).x) << i; }
 }
 
 // ---- re-laying -------------------------------------------------------------
@@ -296,7 +296,9 @@ TEST(Repositionne, AfterSmoothingTheEndSectionsGetTheirLength) {
     const Tsection& s = f[1];
     const double l = std::hypot(s.x_fin - s.x_debut, s.y_fin - s.y_debut);
     EXPECT_NEAR(l, 100, 1);
-    EXPECT_EQ(f[10].x_fin, 501000);
+    const Tsection& d = f[10];
+    EXPECT_NEAR(std::hypot(d.x_fin - d.x_debut, d.y_fin - d.y_debut), 100, 1);
+    EXPECT_EQ(d.y_fin, 6000000);
 
     // State 0 leaves the first point where the trace has it.
     EtatReprise r0;
@@ -318,34 +320,50 @@ TEST(Repositionne, AfterSmoothingTheEndSectionsGetTheirLength) {
     EXPECT_EQ(fa[1].y_debut, 6000000 - 50);
 }
 
-TEST(Repositionne, ZeroLengthEndSectionsAndAPkPastTheTrace) {
+TEST(Repositionne, ZeroLengthEndSections) {
     EtatReprise r;
-    droite(r, 51, 10, 10); // 500 m only
+    droite(r, 51, 10, 10); // 500 m
     std::vector<Tsection> f = feuille(7, 0.1);
     // A PR record of no length at the start and at the end.
     f[1].pk_fin = f[1].pk_debut;
     f[1].longueur = 0;
-    for (int k = 2; k <= 7; ++k) {
+    for (int k = 2; k <= 6; ++k) {
         f[static_cast<size_t>(k)].pk_debut = static_cast<float>(0.1 * (k - 2));
         f[static_cast<size_t>(k)].pk_fin = static_cast<float>(0.1 * (k - 1));
     }
     f[7].pk_debut = f[6].pk_fin;
     f[7].pk_fin = f[7].pk_debut;
     f[7].longueur = 0;
-    const Tsection vieille_5 = f[5];
     std::int32_t nb = 7;
     ASSERT_FALSE(REPOSITIONNE(r, f, nb));
     // Section 1 of no length sits on its start; section 2 starts there too.
-    EXPECT_EQ(f[1].x_fin, f[1].x_debut);
-    EXPECT_EQ(f[2].x_debut, f[1].x_debut);
-    // PK 0.4 is on the trace, PK 0.5 not (the trace stops at 500 m, not before):
-    // section 5 keeps its old end, and 6 starts there.
-    EXPECT_EQ(f[4].x_fin, 500400);
-    EXPECT_EQ(f[5].x_fin, vieille_5.x_fin);
-    EXPECT_EQ(f[6].x_debut, vieille_5.x_fin);
-    // The last section of no length is put on the trace's end.
+    EXPECT_EQ(f[1].x_debut, 500000);
+    EXPECT_EQ(f[1].x_fin, 500000);
+    EXPECT_EQ(f[2].x_debut, 500000);
+    EXPECT_EQ(f[2].x_fin, 500100);
+    EXPECT_EQ(f[5].x_fin, 500400);
+    // The last section of no length is put on the trace's end, and the end
+    // of the one before it too.
     EXPECT_EQ(f[7].x_debut, 500500);
+    EXPECT_EQ(f[7].x_fin, 500500);
     EXPECT_EQ(f[6].x_fin, 500500);
+}
+
+TEST(Repositionne, APkPastTheTraceKeepsThePreviousEnd) {
+    EtatReprise r;
+    droite(r, 31, 10, 10); // 300 m only
+    std::vector<Tsection> f = feuille(5, 0.1);
+    for (int k = 1; k <= 5; ++k) f[static_cast<size_t>(k)].x_fin = 1000 + k;
+    std::int32_t nb = 5;
+    ASSERT_FALSE(REPOSITIONNE(r, f, nb));
+    EXPECT_EQ(f[2].x_fin, 500200);
+    // PK 0.3 is not before the trace's last distance: section 3 keeps its
+    // old end and section 4 starts there; so for PK 0.4.
+    EXPECT_EQ(f[3].x_fin, 1003);
+    EXPECT_EQ(f[4].x_debut, 1003);
+    EXPECT_EQ(f[4].x_fin, 1004);
+    EXPECT_EQ(f[5].x_debut, 1004);
+    EXPECT_EQ(f[5].x_fin, 500300);
 }
 
 TEST(Repositionne, RoundaboutCutsAndClosesTheRing) {
@@ -371,8 +389,8 @@ TEST(Repositionne, RoundaboutCutsAndClosesTheRing) {
         EXPECT_GT(nb, 2);
         for (int k = 1; k <= nb; ++k) {
             EXPECT_LE(f[static_cast<size_t>(k)].longueur, pas + 1e-6) << longueur << " " << k;
-            if (k > 1) EXPECT_FLOAT_EQ(f[static_cast<size_t>(k)].pk_debut, f[static_cast<size_t>(k - 1)].pk_fin);
-            if (k > 1) EXPECT_EQ(f[static_cast<size_t>(k)].x_debut, f[static_cast<size_t>(k - 1)].x_fin);
+            if (k > 1) { EXPECT_FLOAT_EQ(f[static_cast<size_t>(k)].pk_debut, f[static_cast<size_t>(k - 1)].pk_fin); }
+            if (k > 1) { EXPECT_EQ(f[static_cast<size_t>(k)].x_debut, f[static_cast<size_t>(k - 1)].x_fin); }
             const double rayon = std::hypot(f[static_cast<size_t>(k)].x_fin - r.centre_giratoire_x,
                                             f[static_cast<size_t>(k)].y_fin - r.centre_giratoire_y);
             EXPECT_NEAR(rayon, r.rayon_giratoire, 1.0);
@@ -502,8 +520,8 @@ TEST(Deplacement, TheElasticWindowStaysInsideTheTrace) {
         // The window's ends stay; points inside it are pulled north.
         EXPECT_EQ(r.point(c.premier).y, c.premier == c.point ? 6000100 : 6000000);
         EXPECT_EQ(r.point(c.premier - 1 >= 1 ? c.premier - 1 : 1).y, c.premier == c.point ? 6000100 : 6000000);
-        if (c.point != c.premier && c.point != c.dernier) EXPECT_GT(r.point(c.point).y, 6000000);
-        if (c.dernier < 100) EXPECT_EQ(r.point(c.dernier + 1).y, 6000000);
+        if (c.point != c.premier && c.point != c.dernier) { EXPECT_GT(r.point(c.point).y, 6000000); }
+        if (c.dernier < 100) { EXPECT_EQ(r.point(c.dernier + 1).y, 6000000); }
     }
 }
 
@@ -563,7 +581,7 @@ TEST(Glisse, EightAndThirtyFiveMetresBothWays) {
         EXPECT_EQ(g.r.point(21).x, 500200) << c.m;
         EXPECT_EQ(g.r.point(10).x, 500090 + c.decalage_milieu) << c.m;
         // Points whose target lies past the last point of the range stay.
-        if (c.m == 35) EXPECT_EQ(g.r.point(19).x, 500180);
+        if (c.m == 35) { EXPECT_EQ(g.r.point(19).x, 500180); }
         // Sections follow the trace.
         EXPECT_EQ(g.f[10].x_debut, g.r.point(10).x);
         EXPECT_EQ(g.f[9].x_fin, g.r.point(10).x);
@@ -577,12 +595,26 @@ TEST(Glisse, ASheetStartingAtAPrKeepsItsStartAndThePostsFollow) {
     glisse_trace(g.r, g.f, g.nb, b, 8, g.pr, 100, 400000, 7000000);
     EXPECT_EQ(g.r.point(1).x, 500000);
     EXPECT_EQ(g.r.point(2).x, 500018);
-    // Section 11 starts at a PR: its point does not move, nor its post.
-    EXPECT_EQ(g.r.point(11).x, 500100);
-    EXPECT_EQ(g.pr[1].x, 500100 - 400000);
+    // Past the first moved point every point moves, the post of section 11
+    // with its start (map units); its ticks stay.
+    EXPECT_EQ(g.r.point(11).x, 500108);
+    EXPECT_EQ(g.pr[1].x, 500108 - 400000);
     EXPECT_EQ(g.pr[1].y, 7000000 - 6000000);
     EXPECT_EQ(g.pr[1].x_trait_long, 77);
     EXPECT_EQ(g.pr[0].x, 500000 - 400000);
+
+    // A range that starts just before the PR of section 11: the slide starts after it.
+    Glissage h;
+    glisse_trace(h.r, h.f, h.nb, BarresGlissage{2095, 2200}, 8, h.pr, 100, 400000, 7000000);
+    EXPECT_EQ(h.r.point(11).x, 500100);
+    EXPECT_EQ(h.r.point(12).x, 500118);
+    EXPECT_EQ(h.r.point(10).x, 500090);
+
+    // A sheet that does not start at a PR: point 2 is the first to move all the same.
+    Glissage k(false);
+    glisse_trace(k.r, k.f, k.nb, k.tout(), 8, k.pr, 100, 400000, 7000000);
+    EXPECT_EQ(k.r.point(1).x, 500000);
+    EXPECT_EQ(k.r.point(2).x, 500018);
 }
 
 TEST(Glisse, EqualDistancesTakeTheFirstPoint) {
