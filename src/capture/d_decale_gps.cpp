@@ -110,6 +110,9 @@ void Tdialogue_decalage_gps::prepare() {
     pret = true;
     ListBox_prClick();
     dessine_bande();
+    // Beside the view, at the right of the rework window, not over the post it centres.
+    adjustSize();
+    move(reprise_->mapToGlobal(QPoint(std::max(0, reprise_->width() - width() - 10), 60)));
     show();
     raise();
     reprise_->activateWindow();
