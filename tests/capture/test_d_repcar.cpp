@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 #include "capture/d_decale_gps.h"
 #include "capture/d_repcar.h"
@@ -24,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/son.h"
 #include "support/test_support.h"
 
 using testsupport::readAll;
@@ -358,6 +360,113 @@ TEST(RetardGps, SlideBetweenTwoPrsAndSave) {
     // "Original" reloads the saved sheet.
     f->bouton_original->click();
     EXPECT_EQ(f->reprise.point(f->reprise.nb_points / 2).x, glisse.x);
+}
+
+TEST(RepriseCartographie, TheHandleMovesAPointAndSnapsTheEnds) {
+    Demo d;
+    auto f = ouvre(2, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D979_01"));
+    f->ComboBox_fichiers_lissesChange();
+    const int n = f->reprise.nb_points;
+    ASSERT_GE(n, 5);
+    // The pointer over point 3: the handle stands on it, its hint the number.
+    const Tpoint_gps p3 = f->reprise.point(3);
+    const QPoint px = f->vue.pixel_monde(p3.x, p3.y);
+    f->Image_reprise_cartoMouseMove(px.x(), px.y());
+    ASSERT_NE(f->point_poignee, nullptr);
+    EXPECT_FALSE(f->point_poignee->isHidden());
+    const int attendu = f->point_poignee->indice;
+    EXPECT_TRUE(attendu == 3 || f->reprise.point(attendu).x == p3.x);
+    // Dragged 10 pixels east and let go: the point moves, becomes an anchor.
+    f->point_poignee->move(f->point_poignee->pos() + QPoint(10, 0));
+    f->poignee_lachee();
+    const Tpoint_gps& m = f->reprise.point(attendu);
+    EXPECT_NEAR(m.x - p3.x, 10 * f->vue.metres_par_pixel, f->vue.metres_par_pixel + 1);
+    EXPECT_TRUE(est_ancre(m));
+    // A right click on the handle zooms to 1.2 m per pixel, a second one back to the sheet.
+    const double entier = f->vue.metres_par_pixel;
+    f->poignee_clic_droit();
+    if (entier >= 0.8) { EXPECT_DOUBLE_EQ(f->vue.metres_par_pixel, 1.2); }
+    f->vue.metres_par_pixel = 0.5;
+    f->poignee_clic_droit();
+    EXPECT_DOUBLE_EQ(f->vue.metres_par_pixel, entier);
+}
+
+TEST(RepriseCartographie, ClicksBeepOutsideTheSheetModes) {
+    Demo d;
+    son::Compteur bips;
+    auto f = ouvre(1, d);
+    f->Image_reprise_cartoMouseDown(10, 10, Qt::LeftButton);
+    EXPECT_EQ(bips.simples, 1);
+    auto g = ouvre(2, d);
+    g->Image_reprise_cartoMouseDown(10, 10, Qt::LeftButton); // no sheet shown yet
+    EXPECT_EQ(bips.simples, 2);
+    ASSERT_TRUE(choisit(g->ComboBox_fichiers_lisses, "D979_01"));
+    g->ComboBox_fichiers_lissesChange();
+    g->Image_reprise_cartoMouseDown(10, 10, Qt::RightButton);
+    EXPECT_EQ(bips.simples, 3);
+    // A left click on a section of another sheet loads that sheet.
+    const Tpoint_gps p = g->reprise.point(2);
+    const QPoint px = g->vue.pixel_monde(p.x, p.y);
+    g->Image_reprise_cartoMouseDown(px.x(), px.y(), Qt::LeftButton);
+    EXPECT_EQ(bips.simples, 3);
+    EXPECT_TRUE(g->ComboBox_fichiers_lisses->currentText().startsWith("D979"));
+    EXPECT_TRUE(feuille_chargee);
+}
+
+TEST(RepriseCartographie, TheSituationOfTheWholeSheet) {
+    Demo d;
+    auto f = ouvre(2, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D979_01"));
+    f->ComboBox_fichiers_lissesChange();
+    ASSERT_EQ(f->LISTE_SITUATIONS->count(), 3);
+    f->LISTE_SITUATIONS->setCurrentIndex(2);
+    f->LISTE_SITUATIONSClick();
+    for (int k = 1; k <= nb_sections; ++k) EXPECT_EQ(feuille_sections[static_cast<size_t>(k)].code(1), '3') << k;
+}
+
+TEST(RepriseCartographie, RoundaboutPadMovesTheRing) {
+    Demo d;
+    auto f = ouvre(2, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D979_01"));
+    f->ComboBox_fichiers_lissesChange();
+    f->reprise.longueur_odometre = 300;
+    std::vector<int> poussees;
+    f->execute_dialogues_par([&](QDialog& dlg) {
+        auto* g = qobject_cast<Tdialogue_giratoire*>(&dlg);
+        if (!g) return static_cast<int>(QDialog::Rejected);
+        EXPECT_EQ(g->windowTitle(), "Giratoire");
+        const Tpoint_gps avant = f->reprise.point(2);
+        g->boutons[0]->click(); // north
+        g->boutons[3]->click(); // east
+        EXPECT_EQ(f->reprise.point(2).y, avant.y + 1);
+        EXPECT_EQ(f->reprise.point(2).x, avant.x + 1);
+        poussees.push_back(1);
+        return static_cast<int>(QDialog::Accepted);
+    });
+    f->bouton_giratoireClick();
+    EXPECT_EQ(poussees.size(), 1u);
+    EXPECT_EQ(f->reprise.etat_reprise, 3);
+    const int n = f->reprise.nb_points;
+    EXPECT_EQ(f->reprise.point(n).x, f->reprise.point(1).x);
+}
+
+TEST(RetardGps, NoPostGivesPasDePrAndTheHelp) {
+    Demo d;
+    const std::vector<couche_pr_record> carte = liste_noeuds_pr;
+    liste_noeuds_pr.clear();
+    auto f = ouvre(3, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D979_01"));
+    f->ComboBox_fichiers_lissesChange();
+    EXPECT_TRUE(d.messages.saw("Pas de PR"));
+    EXPECT_FALSE(f->decalage_gps->isVisible());
+    EXPECT_TRUE(feuille_chargee); // the sheet stays loaded
+    liste_noeuds_pr = carte;
+    d.messages.shown.clear();
+    f->decalage_gps->BitBtn1Click();
+    ASSERT_EQ(d.messages.shown.size(), 1u);
+    EXPECT_TRUE(d.messages.shown[0].text.startsWith("Conseils\r********\r\rIl faut tenir compte"));
+    EXPECT_TRUE(d.messages.shown[0].text.endsWith(QString::fromUtf8("la fin sera dégressive\r")));
 }
 
 } // namespace
