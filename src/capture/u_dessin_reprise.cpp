@@ -101,21 +101,60 @@ void dessine_couches_reprise(Canevas& c, const VueReprise& v, const QRect& visib
     c.brush_couleur = kBlanc;
     c.fill_rect(0, 0, c.largeur(), c.hauteur());
     c.pen_epaisseur = 1;
+    // Items that follow each other end to start go out as one polyline: a
+    // year holds a million background segments.
+    std::vector<QPoint> suite;
+    suite.reserve(4096);
+    auto vide = [&] {
+        if (suite.size() > 1) c.polyline(suite);
+        suite.clear();
+    };
+    bool enchaine = false;
+    std::int32_t fin_x = 0, fin_y = 0;
+    QPoint fin_pixel;
+    // The view's transform inlined: it runs twice per item of the year.
+    const double dx = v.decalage_carte_x, dy = v.decalage_carte_y, m = v.metres_par_pixel;
+    auto pixel = [m](double u) {
+        const double p = u / m;
+        if (p > -1e9 && p < 1e9) return static_cast<int>(std::nearbyint(p)); // halves to even, as Round
+        return static_cast<int>(num::Round32(p));
+    };
     auto trait = [&](std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-        const QPoint a = v.pixel_carte(x1, y1);
-        const QPoint b = v.pixel_carte(x2, y2);
-        if (!dans(visible, a) && !dans(visible, b)) return;
-        c.move_to(a.x(), a.y());
-        c.line_to(b.x(), b.y());
+        const bool meme_debut = enchaine && x1 == fin_x && y1 == fin_y;
+        const QPoint a = meme_debut ? fin_pixel : QPoint(pixel(x1 + dx), pixel(y1 + dy));
+        const QPoint b(pixel(x2 + dx), pixel(y2 + dy));
+        if (!dans(visible, a) && !dans(visible, b)) {
+            vide();
+            enchaine = false;
+            return;
+        }
+        if (!meme_debut || suite.size() >= 4000) {
+            vide();
+            suite.push_back(a);
+        }
+        suite.push_back(b);
+        enchaine = true;
+        fin_x = x2;
+        fin_y = y2;
+        fin_pixel = b;
     };
     for (int couche : {1, 2}) {
         c.pen_couleur = couche == 1 ? kVertVif : kNoir;
+        enchaine = false;
         for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<size_t>(couche)]) trait(s.x1, s.y1, s.x2, s.y2);
+        vide();
     }
+    enchaine = false;
     for (const Tnoeud_section& s : liste_noeuds_sections) {
-        c.pen_couleur = s.epaisseur == 1 ? kSectionFine : kJaune;
+        const TColor couleur = s.epaisseur == 1 ? kSectionFine : kJaune;
+        if (couleur != c.pen_couleur) {
+            vide();
+            enchaine = false;
+            c.pen_couleur = couleur;
+        }
         trait(s.x1, s.y1, s.x2, s.y2);
     }
+    vide();
     for (const couche_pr_record& p : liste_noeuds_pr) {
         if (!dans(visible, v.pixel_carte(p.x, p.y))) continue;
         const bool lente = p.voie_lente || p.bidirectionnelle;
