@@ -297,6 +297,21 @@ void Tdialogue_reprise_cartographie::FormActivate() {
     if (mode_reprise == 3) decalage_gps = new Tdialogue_decalage_gps(this);
 }
 
+void Tdialogue_reprise_cartographie::RAJOUTE_POINTS_GPS() { ::RAJOUTE_POINTS_GPS(reprise); }
+void Tdialogue_reprise_cartographie::CALCULE_BEZIER() { ::CALCULE_BEZIER(reprise); }
+void Tdialogue_reprise_cartographie::LISSAGE() {
+    ::LISSAGE(reprise, [this](std::int32_t p, std::int32_t t) { montre_gauge(p, t); });
+    ma_gauge->hide();
+}
+bool Tdialogue_reprise_cartographie::REPOSITIONNE() {
+    if (!feuille_chargee || nb_sections < 1) return false;
+    if (const auto refus = ::REPOSITIONNE(reprise, feuille_sections, nb_sections)) {
+        msg::error(*refus);
+        return false;
+    }
+    return true;
+}
+
 void Tdialogue_reprise_cartographie::couleurs_boutons(bool original, bool lissage, bool ecart) {
     couleur_texte(bouton_original, original);
     couleur_texte(bouton_lissage_simple, lissage);
@@ -355,7 +370,7 @@ void Tdialogue_reprise_cartographie::ComboBox_fichiers_gpsChange() {
         return;
     }
     if (!t.avertissement.isEmpty()) msg::warning(t.avertissement);
-    RAJOUTE_POINTS_GPS(reprise);
+    RAJOUTE_POINTS_GPS();
     taille_fenetre();
     redessine();
     bouton_original->show();
@@ -450,8 +465,7 @@ void Tdialogue_reprise_cartographie::bouton_lissage_simpleClick() {
     waitcursor::Scope sablier;
     couleurs_boutons(false, true, false);
     reprise.etat_reprise = 1;
-    LISSAGE(reprise, [this](std::int32_t p, std::int32_t t) { montre_gauge(p, t); });
-    ma_gauge->hide();
+    LISSAGE();
     redessine();
 }
 
@@ -496,12 +510,9 @@ void Tdialogue_reprise_cartographie::LISTE_SITUATIONSClick() {
 bool Tdialogue_reprise_cartographie::bouton_sauveClick() {
     if (!feuille_chargee || nb_sections < 1) return false;
     bouton_original->hide();
-    if (mode_reprise != 3) {
-        if (const auto refus = REPOSITIONNE(reprise, feuille_sections, nb_sections)) {
-            msg::error(*refus);
-            bouton_original->show();
-            return false;
-        }
+    if (mode_reprise != 3 && !REPOSITIONNE()) {
+        bouton_original->show();
+        return false;
     }
     // The sheet save runs through a sheet window of its own, without the
     // capture's trace: a reworked sheet writes no trace and opens no rework.
@@ -529,9 +540,8 @@ void Tdialogue_reprise_cartographie::bouton_quitterClick() {
     if (quitte_) return;
     quitte_ = true;
     delete point_poignee;
-    if (reprise_automatique && feuille_chargee) {
-        if (const auto refus = REPOSITIONNE(reprise, feuille_sections, nb_sections)) msg::error(*refus);
-    }
+    // The sheet save that opened the window goes on with the re-laid sheet.
+    if (reprise_automatique) REPOSITIONNE();
     reprise.vide();
     if (!reprise_automatique && feuille_chargee) purge_tampon();
     done(1);

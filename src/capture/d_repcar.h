@@ -104,6 +104,13 @@ public:
     std::int32_t dernier_enregistrement = 0;
     QString chemin_sections;
 
+    // The trace computations on this window's trace and the sheet buffer
+    // (capture/u_reprise.h); REPOSITIONNE shows its refusal and returns false.
+    void RAJOUTE_POINTS_GPS();
+    void CALCULE_BEZIER();
+    void LISSAGE();
+    bool REPOSITIONNE();
+
     // Loads the chosen trace file (mode 1) or sheet (modes 2 and 3).
     void ComboBox_fichiers_gpsChange();
     void ComboBox_fichiers_lissesChange();

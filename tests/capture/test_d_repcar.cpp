@@ -469,4 +469,63 @@ TEST(RetardGps, NoPostGivesPasDePrAndTheHelp) {
     EXPECT_TRUE(d.messages.shown[0].text.endsWith(QString::fromUtf8("la fin sera dégressive\r")));
 }
 
+TEST(RepriseCartographie, TheRoadNameShowsOverASection) {
+    Demo d;
+    auto f = ouvre(2, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D999_02"));
+    f->ComboBox_fichiers_lissesChange();
+    // A yellow pixel: a section of the map that the trace does not cover.
+    const QImage& img = f->Image_reprise_carto->image;
+    QPoint jaune(-1, -1);
+    for (int y = 0; y < img.height() && jaune.x() < 0; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == qRgb(255, 255, 0)) {
+                jaune = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(jaune.x(), 0);
+    f->Image_reprise_cartoMouseMove(jaune.x(), jaune.y());
+    EXPECT_FALSE(f->Label_info_bulle->isHidden());
+    EXPECT_FALSE(f->Label_info_bulle->text().isEmpty());
+    EXPECT_TRUE(f->Label_souris->text().contains('\t'));
+    // Over white the tip goes.
+    f->Image_reprise_cartoMouseMove(1, 1);
+    EXPECT_TRUE(f->Label_info_bulle->isHidden());
+}
+
+TEST(RetardGps, TheBarsAndTheStripChooseThePost) {
+    Demo d;
+    auto f = ouvre(3, d);
+    ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "D979_02"));
+    f->ComboBox_fichiers_lissesChange();
+    Tdialogue_decalage_gps* g = f->decalage_gps;
+    ASSERT_GE(liste_pr_feuille.size(), 2u);
+    const int mini = g->TrackBar_deb->minimum();
+    // The end bar below the start: the start goes one metre before it.
+    g->TrackBar_deb->setValue(mini + 500);
+    g->TrackBar_fin->setValue(mini + 200);
+    EXPECT_EQ(g->TrackBar_deb->value(), mini + 199);
+    // The start bar past the end: the end goes one metre after it.
+    g->TrackBar_deb->setValue(mini + 300);
+    EXPECT_EQ(g->TrackBar_fin->value(), mini + 301);
+    // The start bar at the sheet's start picks the first post of the range.
+    g->TrackBar_fin->setValue(g->TrackBar_fin->maximum());
+    g->TrackBar_deb->setValue(mini);
+    EXPECT_EQ(g->pr_courant, liste_pr_feuille.front().numero_pr);
+    // The pointer over the strip at the second post picks it, and the view centres on it.
+    const couche_pr_record& p = liste_pr_feuille[1];
+    const int y = static_cast<int>(std::lround((p.pk - feuille_sections[1].pk_debut) * 1000.0 / g->echelle_bande)) + 12;
+    g->Image_reperesMouseMove(y);
+    EXPECT_EQ(g->pr_courant, p.numero_pr);
+    const QPoint centre = f->vue.pixel_carte(p.x, p.y);
+    EXPECT_NEAR(centre.x(), f->largeur_image() / 2, 2);
+    EXPECT_NEAR(centre.y(), f->hauteur_image() / 2, 2);
+    // Zoom + halves the metres per pixel.
+    const double m = f->vue.metres_par_pixel;
+    g->bouton_zoom->click();
+    EXPECT_DOUBLE_EQ(f->vue.metres_par_pixel, m / 2);
+    g->Bouton_zoom_moins->click();
+    EXPECT_DOUBLE_EQ(f->vue.metres_par_pixel, m);
+}
+
 } // namespace
