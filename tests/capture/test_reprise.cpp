@@ -256,6 +256,74 @@ TEST(Lissage, PointsWithoutPrecisionStayOnTheirOwnPlace) {
         if (r.point(i).hdop > 0 && r.point(i - 1).hdop > 0) { EXPECT_GE(r.point(i).x, r.point(i - 1).x) << i; }
 }
 
+// The smoothing as written, the whole length summed after every window: the
+// running length of LISSAGE must stop where this one stops.
+void lissage_reference(EtatReprise& r) {
+    struct Passe {
+        int w, n;
+    };
+    for (const Passe p : {Passe{27, 21}, Passe{20, 19}, Passe{13, 17}}) {
+        float seuil = 3.0f;
+        if (longueur_trace(r) < r.longueur_odometre) return;
+        for (int it = 1; it <= p.n; ++it) {
+            seuil -= 0.1f;
+            int i = 1;
+            while (i < r.nb_points) {
+                int k = 0;
+                std::vector<int> indices(1);
+                for (int lus = 0; lus < p.w; ++lus) {
+                    const Tpoint_gps c = r.point(i);
+                    ++i;
+                    if (c.hdop > 0) {
+                        ++k;
+                        r.x_bezier[static_cast<size_t>(k)] = c.x;
+                        r.y_bezier[static_cast<size_t>(k)] = c.y;
+                        indices.push_back(i - 1);
+                    }
+                    if (i > r.nb_points) break;
+                    if (c.hdop <= seuil && c.qualite == '2') {
+                        if (k > 1) break;
+                        if (k == 1) {
+                            k = 0;
+                            indices.resize(1);
+                        }
+                    }
+                }
+                if (k > 1) {
+                    r.nb_points_bezier = k;
+                    r.x_bezier[0] = k - 1;
+                    CALCULE_BEZIER(r);
+                    for (int q = 1; q <= k; ++q) {
+                        r.point(indices[static_cast<size_t>(q)]).x = r.x_lisse[static_cast<size_t>(q - 1)];
+                        r.point(indices[static_cast<size_t>(q)]).y = r.y_lisse[static_cast<size_t>(q - 1)];
+                    }
+                    if (i >= r.nb_points) break;
+                    i = i - k / 6 + 1;
+                }
+                if (longueur_trace(r) < r.longueur_odometre) return;
+            }
+        }
+    }
+}
+
+TEST(Lissage, TheRunningLengthStopsWhereTheFullSumStops) {
+    for (const double part : {0.97, 0.9, 0.8, 0.7, 0.62, 0.55, 0.5345, 0.534, 0.53, 0.5}) {
+        EtatReprise a, b;
+        zigzag(a, 400);
+        a.point(150) = pt(500745, 6000030, 1.0f, 0.7f, '2');
+        a.point(151).hdop = 0;
+        a.longueur_odometre = longueur_trace(a) * part;
+        b = a;
+        LISSAGE(a);
+        lissage_reference(b);
+        for (int i = 1; i <= 400; ++i) {
+            ASSERT_EQ(a.point(i).x, b.point(i).x) << part << " " << i;
+            ASSERT_EQ(a.point(i).y, b.point(i).y) << part << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(a.longueur_gps, longueur_trace(b));
+    }
+}
+
 // ---- re-laying -------------------------------------------------------------
 
 TEST(Repositionne, StraightTraceRatioOne) {
