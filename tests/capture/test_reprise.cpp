@@ -434,6 +434,51 @@ TEST(Repositionne, APkPastTheTraceKeepsThePreviousEnd) {
     EXPECT_EQ(f[5].x_fin, 500300);
 }
 
+TEST(Repositionne, TheSearchFindsTheFirstJointAsAPlainScanDoes) {
+    t_fonctions_procedures fp;
+    for (const float fin : {880.0f, 1500.0f, 300.0f}) {
+        EtatReprise r;
+        std::vector<Tpoint_gps> v;
+        // A winding trace, points unevenly spaced; the last distance may lie
+        // below the re-measured one before it.
+        int x = 500000, y = 6000000;
+        for (int i = 0; i < 60; ++i) {
+            x += 3 + (i * 7) % 11;
+            y += (i % 5) - 2;
+            v.push_back(pt(x, y, static_cast<float>(i * 15)));
+        }
+        v.back().distance = fin;
+        pose(r, v);
+        std::vector<Tsection> f = feuille(40, 0.023, -0.05); // starts before the trace, ends past it
+        for (int k = 1; k <= 40; ++k) f[static_cast<size_t>(k)].x_fin = f[static_cast<size_t>(k)].y_fin = 7;
+        std::int32_t nb = 40;
+        ASSERT_FALSE(REPOSITIONNE(r, f, nb));
+        int hors = 0;
+        for (int k = 2; k < nb; ++k) {
+            const double pk = static_cast<double>(f[static_cast<size_t>(k)].pk_debut) * 1000.0;
+            int trouve = 0;
+            for (int i = 1; i <= r.nb_points - 1 && trouve == 0; ++i)
+                if (r.point(i).distance <= pk && pk < r.point(i + 1).distance) trouve = i;
+            const Tsection& s = f[static_cast<size_t>(k - 1)];
+            if (trouve == 0) {
+                // Not on the trace: the old end stays, and the next section starts there.
+                EXPECT_EQ(s.x_fin, 7) << fin << " " << k;
+                EXPECT_EQ(f[static_cast<size_t>(k)].x_debut, 7) << k;
+                ++hors;
+                continue;
+            }
+            const Tpoint_gps& a = r.point(trouve);
+            const Tpoint_gps& b = r.point(trouve + 1);
+            std::int32_t dx = 0, dy = 0;
+            fp.point_polaire(static_cast<std::int32_t>(std::nearbyint(pk - a.distance)), fp.gisement(a.x, a.y, b.x, b.y), dx, dy);
+            EXPECT_EQ(s.x_fin, a.x + dx) << fin << " " << k;
+            EXPECT_EQ(s.y_fin, a.y + dy) << fin << " " << k;
+            EXPECT_EQ(f[static_cast<size_t>(k)].x_debut, s.x_fin) << k;
+        }
+        EXPECT_GT(hors, 0) << fin; // some PKs lie before or past the trace
+    }
+}
+
 TEST(Repositionne, RoundaboutCutsAndClosesTheRing) {
     for (const double longueur : {89.0, 90.0}) {
         EtatReprise r;
