@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -290,6 +291,10 @@ void Tdialogue_reprise_cartographie::FormActivate() {
         ComboBox_fichiers_gps->addItems(noms);
         ComboBox_fichiers_gps->setCurrentIndex(-1);
     }
+    // The lists drop down over the whole screen height.
+    const int hauteur_ecran = screen() ? screen()->availableGeometry().height() : 768;
+    for (QComboBox* c : {ComboBox_fichiers_lisses, ComboBox_fichiers_gps})
+        c->setMaxVisibleItems(std::max(1, (hauteur_ecran - 50) / std::max(1, c->fontMetrics().height() + 4)));
     // The automatic rework works on the sheet just recorded; any other
     // drops a sheet loaded elsewhere.
     if (!reprise_automatique && feuille_chargee) purge_tampon();
