@@ -521,14 +521,12 @@ bool Tdialogue_reprise_cartographie::bouton_sauveClick() {
     }
     // The sheet save runs through a sheet window of its own, without the
     // capture's trace: a reworked sheet writes no trace and opens no rework.
-    const bool ouvert_avant = fichier_sections.isOpen();
     bool ok = false;
     {
         Tfenetre_Feuille bande(this, nullptr);
         connect(&bande, &Tfenetre_Feuille::sections_enregistrees, this, &Tdialogue_reprise_cartographie::sections_enregistrees);
         ok = bande.SAUVEGARDE(QStringLiteral("Ouvrir"));
     }
-    if (!ouvert_avant) fichier_sections.close();
     if (!ok) {
         // Refused before anything was written: the reworked trace and sheet
         // stay here to be saved again.

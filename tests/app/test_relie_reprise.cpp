@@ -53,7 +53,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         arrete_orvel();
         msg::install(nullptr);
-        fichier_sections.close();
         if (feuille_chargee) purge_tampon();
         etat_sortie = 0;
         QDir::setCurrent(ancien_);

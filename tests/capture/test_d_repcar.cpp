@@ -47,7 +47,6 @@ struct Demo {
     }
     ~Demo() {
         if (feuille_chargee) purge_tampon();
-        fichier_sections.close();
     }
     QString sections() const { return chemin_sections(); }
     QString traces() const { return paths::findNoCase(dossier_annee(), "levesGPS"); }
