@@ -2,6 +2,9 @@
 #include "app/relie_amovible.h"
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
+#include "app/relie_habillage.h"
+#include "app/relie_profil.h"
+#include "app/relie_schema_itineraire.h"
 #include "app/relie_enregistrement.h"
 #include "app/relie_tablette.h"
 
@@ -57,6 +60,9 @@ void demarre_orvel() {
     relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
+    relie_habillage(f);
+    relie_profil();
+    relie_schema_itineraire(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();
