@@ -54,15 +54,22 @@ TEST(RelieHabillage, VoiesOuvreLEditeurSurLeZoomEnModeTexteEtLeRefermeSansRienCh
         EXPECT_EQ(fenetre_super_zoom->couche_texte_voie, 0);
         EXPECT_TRUE(fenetre_super_zoom->bouton_quitter->isHidden());
         EXPECT_EQ(d->nombre_labels(), avant.size() / 266);
-        // The editor follows the zoom map's redraws.
-        int montres_avant = 0;
-        for (int i = 1; i <= d->nombre_labels(); ++i) montres_avant += d->label(i)->isVisible();
-        EXPECT_GT(montres_avant, 0);
-        fenetre_super_zoom->ZoomClick(2);
-        fenetre_super_zoom->ZoomClick(2);
-        int montres_apres = 0;
-        for (int i = 1; i <= d->nombre_labels(); ++i) montres_apres += d->label(i)->isVisible();
-        EXPECT_GE(montres_apres, montres_avant);
+        // The editor follows the zoom map's redraws: the labels shown are
+        // those whose point lies in the view.
+        auto compte = [&] {
+            const VueZoom v = fenetre_super_zoom->vue();
+            int montres = 0, attendus = 0;
+            for (int i = 1; i <= d->nombre_labels(); ++i) {
+                montres += d->label(i)->isVisible();
+                const auto& e = d->etiquettes()[static_cast<std::size_t>(i - 1)];
+                attendus += etiquette_dans_vue(pixel_etiquette(e.x, e.y, v), v);
+            }
+            EXPECT_EQ(montres, attendus);
+            return montres;
+        };
+        compte();
+        while (fenetre_super_zoom->Bouton_zoom_moins->isEnabled()) fenetre_super_zoom->ZoomClick(2);
+        EXPECT_GT(compte(), 0);
 
         m.answer(msg::Answer::No);
         d->bouton_quitter->click();
