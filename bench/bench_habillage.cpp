@@ -99,7 +99,10 @@ void BM_OuvertureEditeur(benchmark::State& st) {
     }
 }
 
-// One zoom step with or without the editor: the difference is the labels' share.
+// One zoom step with or without the editor (first argument): the difference
+// is the labels' share. Second argument: 0 between the views after an open
+// and twice closer (a few labels shown), 1 between the whole network and
+// twice closer (every label shown).
 void BM_PasDeZoom(benchmark::State& st) {
     ouvre_demo();
     ecrit_etiquettes();
@@ -114,7 +117,8 @@ void BM_PasDeZoom(benchmark::State& st) {
     couches.couche_texte_voie = 0;
     int n = 0;
     for (auto _ : st) {
-        b.v = vue(++n % 2 ? 46.0 / 3 * 2 : 46.0 / 3);
+        const double base = st.range(1) ? 1.0 : 46.0 / 3;
+        b.v = vue(++n % 2 ? base * 2 : base);
         const ListeVisible l = selectionne_sections_visibles(b.v);
         {
             Canevas c(img);
@@ -139,7 +143,7 @@ void BM_Enregistre(benchmark::State& st) {
 }
 
 BENCHMARK(BM_OuvertureEditeur)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PasDeZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PasDeZoom)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Enregistre)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
