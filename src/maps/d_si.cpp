@@ -166,6 +166,9 @@ Tdialogue_SI::Tdialogue_SI(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
 }
 
 Tdialogue_SI::~Tdialogue_SI() {
+    // The strip's end step releases the sheet and closes sections.dat, which
+    // the next sheet tool opens again.
+    if (fenetre_feuille_) fenetre_feuille_->termine();
     if (feuille_chargee) purge_tampon();
     etat_feuille.clear();
     delete fenetre_feuille_.data();

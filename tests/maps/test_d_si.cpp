@@ -231,6 +231,10 @@ TEST_F(FenetreSI, LectureSuitLeSens) {
 }
 
 TEST_F(FenetreSI, LaFermetureLibereLaFeuille) {
+    testsupport::Scratch dir;
+    dir.write("2024/sections.dat", QByteArray());
+    repertoire_application = dir.path() + "/";
+    annee_ouverte = "2024";
     auto d = ouvre(feuille_type());
     QPointer<Tfenetre_Feuille> f = d->fenetre_feuille();
     ASSERT_TRUE(f);
@@ -241,6 +245,11 @@ TEST_F(FenetreSI, LaFermetureLibereLaFeuille) {
     EXPECT_EQ(nb_sections, 0);
     EXPECT_TRUE(etat_feuille.isEmpty());
     EXPECT_TRUE(liste_pr_schema.empty());
+    // The strip's sections file is closed: the next sheet tool opens it
+    // without the warning of a file left open.
+    msg::Scripted s;
+    { Tfenetre_Feuille suivante; }
+    EXPECT_TRUE(s.shown.empty()) << s.texts().join("|").toStdString();
 }
 
 TEST_F(FenetreSI, ImpressionRefuseePendantUnTravail) {
