@@ -98,6 +98,7 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     Edit_texte = new QLineEdit(Panel_texte);
     Edit_texte->setObjectName("Edit_texte");
     Edit_texte->setMaxLength(kLongueurTexteEtiquette);
+    Edit_texte->setMinimumWidth(190);
     Edit_texte->setValidator(new ValidateurTexte(Edit_texte));
     texte->addWidget(Edit_texte);
     bouton_efface = new QPushButton(QString::fromUtf8("Détruit texte"), Panel_texte);

@@ -348,6 +348,31 @@ TEST(EditeurEtiquettes, UneEcritureRateeGardeLAncienFichierEtLaBarre) {
     ASSERT_NE(b.d->label(1), nullptr);
 }
 
+TEST(EditeurEtiquettes, UneEcritureRateeDesReglagesEstDite) {
+    // One label (266 bytes) fits under the limit; the settings file does not.
+    const QByteArray origine = enregistrements_main()[1];
+    Banc b(origine);
+    QByteArray reglages = "[commentaire]\r\n";
+    while (reglages.size() < 3000) reglages += "; ligne de remplissage des reglages\r\n";
+    b.dir.write("configur.ini", reglages);
+    ASSERT_TRUE(b.ouvre());
+    rlimit ancienne{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+    const auto ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit petite = ancienne;
+    petite.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &petite), 0);
+    msg::Scripted s;
+    s.answer(msg::Answer::Yes);
+    b.d->bouton_quitterClick();
+    setrlimit(RLIMIT_FSIZE, &ancienne);
+    std::signal(SIGXFSZ, ancien_signal);
+    EXPECT_TRUE(s.saw("configur.ini")) << s.texts().join("|").toStdString();
+    EXPECT_EQ(testsupport::readAll(b.dir.file("configur.ini")), reglages);
+    EXPECT_TRUE(b.d->isVisible());
+    EXPECT_EQ(b.fichier(), origine);
+}
+
 TEST(EditeurEtiquettes, ProgressionDeLaSauvegarde) {
     EXPECT_EQ(textes_progression(35), QStringList({"29%", "57%", "86%", "100%"}));
     EXPECT_EQ(textes_progression(9), QStringList({"100%"}));
