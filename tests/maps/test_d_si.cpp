@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QDialog>
 #include <QLabel>
 
 #include "aide_carte.h"
@@ -196,6 +197,32 @@ TEST_F(FenetreSI, FeuilleSansLongueur) {
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
     // Both sections start a PR 0 at the same PK: the read-out shows it.
     EXPECT_EQ(d->Panel_pr->text(), "0");
+    // And it prints.
+    testsupport::Scratch dir;
+    clk::Fake horloge;
+    auto ancien = Tdialogue_SI::dialogue_impression();
+    Tdialogue_SI::dialogue_impression() = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.file("zero.pdf"));
+        return true;
+    };
+    d->bouton_apercuClick();
+    Tdialogue_SI::dialogue_impression() = ancien;
+    EXPECT_TRUE(testsupport::readAll(dir.file("zero.pdf")).startsWith("%PDF"));
+}
+
+TEST_F(FenetreSI, UnChoixDeFeuilleAnnuleLaisseLaFenetre) {
+    auto d = std::make_unique<Tdialogue_SI>();
+    d->show();
+    int cache = 0;
+    QObject::connect(d.get(), &Tdialogue_SI::zoom_a_cacher, [&] { ++cache; });
+    d->fenetre_feuille()->execute_dialogues_par([](QDialog&) { return int(QDialog::Rejected); });
+    d->bouton_ouvrirClick();
+    EXPECT_EQ(cache, 1);
+    EXPECT_FALSE(d->Image_si->isEnabled());
+    EXPECT_FALSE(d->bouton_apercu->isEnabled());
+    EXPECT_FALSE(d->bouton_zoom_plus->isEnabled());
+    EXPECT_TRUE(etat_feuille.isEmpty());
 }
 
 TEST_F(FenetreSI, PressePapiers) {

@@ -144,6 +144,14 @@ TEST(Profil, LigneDuProfil) {
     EXPECT_TRUE(noir(img, 630, e.y(900) + 20) || noir(img, 629, e.y(900) + 20));
 }
 
+TEST(Profil, FeuillePlateSurDixMetres) {
+    // 50 m everywhere: drawn over 50..60 m, so the line lies at the bottom
+    // of the band, y = 320 + 20, from x = 30 to the end at 630.
+    const QImage img = peint(feuille({50, 50, 50, 50}));
+    for (int x = 30; x <= 630; x += 50) EXPECT_TRUE(noir(img, x, 340)) << x;
+    EXPECT_FALSE(noir(img, 330, 330));
+}
+
 TEST(Profil, BornesDesPR) {
     const auto avec = feuille({100, 120, 140, 130}, {2});
     const QImage img = peint(avec);
