@@ -377,6 +377,17 @@ TEST(EditeurEtiquettes, ProgressionDeLaSauvegarde) {
     EXPECT_EQ(textes_progression(35), QStringList({"29%", "57%", "86%", "100%"}));
     EXPECT_EQ(textes_progression(9), QStringList({"100%"}));
     EXPECT_EQ(textes_progression(20), QStringList({"50%", "100%", "100%"}));
+    // The counter of the bar while 35 labels are saved.
+    std::vector<QByteArray> recs;
+    for (int i = 0; i < 35; ++i) recs.push_back(record(kLimX + 10 * i, kLimY - 10 * i, 0, "L" + QByteArray::number(i), 0));
+    Banc b(joint(recs));
+    ASSERT_TRUE(b.ouvre());
+    EXPECT_EQ(b.d->Edit_n_label->text(), "35/1400");
+    QStringList montres;
+    QObject::connect(b.d->Edit_n_label, &QLineEdit::textChanged, [&](const QString& t) { montres << t; });
+    msg::Scripted s;
+    ASSERT_TRUE(b.d->enregistre());
+    EXPECT_EQ(montres, QStringList({"29%", "57%", "86%", "100%"}));
 }
 
 TEST(EditeurEtiquettes, FonteMultiplieeParLeZoomEtEnregistreeALUn) {
