@@ -2,7 +2,9 @@
 // profile line and PR milestones, and the sheets that used to break it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <limits>
@@ -209,6 +211,17 @@ TEST(Profil, Fenetre) {
     EXPECT_EQ(d.z_maxi, 150);
     EXPECT_GT(d.km_par_pixel, 0);
     EXPECT_FALSE(d.image.isNull());
+    // Dragged by its title strip.
+    const QPoint avant = d.pos();
+    auto souris = [&](QEvent::Type t, QPoint p, Qt::MouseButtons b) {
+        QMouseEvent e(t, QPointF(p), QPointF(d.Panel_titre->mapToGlobal(p)), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(d.Panel_titre, &e);
+    };
+    souris(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    souris(QEvent::MouseMove, QPoint(30, 40), Qt::LeftButton);
+    souris(QEvent::MouseButtonRelease, QPoint(30, 40), Qt::NoButton);
+    EXPECT_EQ(d.pos(), avant + QPoint(20, 30));
+    EXPECT_FALSE(d.deplacement);
     d.BitBtn_fermer->click();
     EXPECT_FALSE(d.isVisible());
 }
