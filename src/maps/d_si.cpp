@@ -114,8 +114,23 @@ Tdialogue_SI::Tdialogue_SI(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     barre_outils_affichage->setPalette(jaune);
     auto* affichage = new QHBoxLayout(barre_outils_affichage);
     affichage->setContentsMargins(4, 2, 4, 2);
-    Image_borne = new QLabel(QStringLiteral("PR"), barre_outils_affichage);
+    Image_borne = new QLabel(barre_outils_affichage);
     Image_borne->setObjectName("Image_borne");
+    Image_borne->setToolTip(QStringLiteral("PR"));
+    {
+        // The milestone of the diagrams: a yellow dome over a white plate.
+        QImage borne(24, 24, QImage::Format_RGB32);
+        borne.fill(Qt::yellow);
+        {
+            Canevas c(borne);
+            c.pen_couleur = 0x000000;
+            c.brush_couleur = 0x00FFFF;
+            c.chord(2, 1, 22, 15, 22, 15, 2, 15);
+            c.brush_couleur = 0xFFFFFF;
+            c.rectangle(2, 8, 22, 23);
+        }
+        Image_borne->setPixmap(QPixmap::fromImage(borne));
+    }
     Panel_pr = new QLabel(barre_outils_affichage);
     Panel_pr->setObjectName("Panel_pr");
     Panel_pra = new QLabel(barre_outils_affichage);
