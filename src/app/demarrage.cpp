@@ -5,6 +5,7 @@
 #include "app/relie_habillage.h"
 #include "app/relie_profil.h"
 #include "app/relie_schema_itineraire.h"
+#include "app/relie_impression.h"
 #include "app/relie_enregistrement.h"
 #include "app/relie_tablette.h"
 
@@ -55,6 +56,7 @@ void demarre_orvel() {
     relie_requetes(f);
     relie_saisie(f);
     relie_graphique(f);
+    relie_impression(f);
     relie_enregistrement();
     relie_carte_en_ligne(f);
     relie_tablette(f);

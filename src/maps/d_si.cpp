@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/printing.h"
+#include "platform/w_imprimante.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ void ImageSchema::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- the window ----
 
-std::function<bool(QPrinter&)>& Tdialogue_SI::dialogue_impression() {
-    static std::function<bool(QPrinter&)> f = [](QPrinter& p) {
-        QPrintDialog d(&p);
-        return d.exec() == QDialog::Accepted;
+std::function<bool(QPrinter&, QWidget*)>& Tdialogue_SI::dialogue_impression() {
+    static std::function<bool(QPrinter&, QWidget*)> f = [](QPrinter&, QWidget* parent) {
+        return imprimante::dialogue_impression(parent);
     };
     return f;
 }
@@ -319,21 +318,24 @@ void Tdialogue_SI::bouton_apercuClick() {
         return;
     }
     clk::pause(1.0);
-    QPrinter imprimante(QPrinter::HighResolution);
-    imprimante.setDocName(QString::fromUtf8("Impression Shéma Itinéraire"));
-    imprimante.setPageOrientation(QPageLayout::Landscape);
-    if (!dialogue_impression()(imprimante)) return;
+    QPaintDevice& page = imprimante::prepare_travail(QString::fromUtf8("Impression Shéma Itinéraire"));
+    imprimante::regle_portrait(false);
+    if (!dialogue_impression()(imprimante::qprinter(), this)) return;
     // The dialog leaves the screen first.
     clk::pause(1.0);
+    const imprimante::Mesures m = imprimante::mesures();
+    if (!m.utilisable()) {
+        msg::error(QString::fromUtf8("Cette imprimante n'a pas de zone imprimable."));
+        return;
+    }
     printing::Job travail;
     QPainter p;
-    if (!p.begin(&imprimante)) {
+    if (!p.begin(&page)) {
         msg::error(QStringLiteral("Impression impossible"));
         return;
     }
-    const QRect page = imprimante.pageLayout().paintRectPixels(imprimante.resolution());
-    const double pw = page.width();
-    const double ph = page.height();
+    const double pw = m.horzres;
+    const double ph = m.vertres;
     const QImage& legende = Image_grad_horiz->picture;
     const QImage& schema = Image_si->picture;
     const int largeur_fenetre = legende.width() + schema.width();

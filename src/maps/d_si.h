@@ -40,8 +40,9 @@ public:
     explicit Tdialogue_SI(QWidget* parent = nullptr);
     ~Tdialogue_SI() override;
 
-    // The print dialog: true when confirmed. Tests put a PDF printer in its place.
-    static std::function<bool(QPrinter&)>& dialogue_impression();
+    // The print dialog on the program's printer, over `parent`: true when
+    // confirmed. Tests put a choice of a PDF file in its place.
+    static std::function<bool(QPrinter&, QWidget*)>& dialogue_impression();
 
     // Components.
     QLabel* Panel_titre = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/printing.h"
+#include "platform/w_imprimante.h"
 #include "support/test_support.h"
 
 namespace {
@@ -69,6 +70,12 @@ std::vector<Tsection> feuille_type(std::uint8_t sens = 0) {
     auto d = section(3, 4, '2', sens);
     d.pr = 3;
     return {a, b, c, d};
+}
+
+// The program's printer back as the other tests expect it.
+void rend_imprimante() {
+    imprimante::qprinter().setOutputFileName(QString());
+    imprimante::regle_portrait(true);
 }
 
 // Middle of the bars of characteristic 1 (band 1: from b + 20 to 2 b - 15).
@@ -201,13 +208,14 @@ TEST_F(FenetreSI, FeuilleSansLongueur) {
     testsupport::Scratch dir;
     clk::Fake horloge;
     auto ancien = Tdialogue_SI::dialogue_impression();
-    Tdialogue_SI::dialogue_impression() = [&](QPrinter& p) {
+    Tdialogue_SI::dialogue_impression() = [&](QPrinter& p, QWidget*) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(dir.file("zero.pdf"));
         return true;
     };
     d->bouton_apercuClick();
     Tdialogue_SI::dialogue_impression() = ancien;
+    rend_imprimante();
     EXPECT_TRUE(testsupport::readAll(dir.file("zero.pdf")).startsWith("%PDF"));
 }
 
@@ -285,7 +293,7 @@ TEST_F(FenetreSI, ImpressionRefuseePendantUnTravail) {
     msg::Scripted s;
     bool demande = false;
     auto ancien = Tdialogue_SI::dialogue_impression();
-    Tdialogue_SI::dialogue_impression() = [&](QPrinter&) { demande = true; return false; };
+    Tdialogue_SI::dialogue_impression() = [&](QPrinter&, QWidget*) { demande = true; return false; };
     {
         printing::Job travail;
         d->bouton_apercuClick();
@@ -306,13 +314,15 @@ TEST_F(FenetreSI, ImpressionEnPdf) {
     auto d = ouvre(feuille_type());
     clk::Fake horloge;
     auto ancien = Tdialogue_SI::dialogue_impression();
-    Tdialogue_SI::dialogue_impression() = [&](QPrinter& p) {
+    Tdialogue_SI::dialogue_impression() = [&](QPrinter& p, QWidget*) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return true;
     };
     d->bouton_apercuClick();
     Tdialogue_SI::dialogue_impression() = ancien;
+    EXPECT_FALSE(imprimante::mesures().portrait);
+    rend_imprimante();
     EXPECT_EQ(horloge.pauses, (std::vector<double>{1.0, 1.0}));
 
     QProcess info;
