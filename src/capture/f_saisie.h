@@ -195,6 +195,7 @@ private:
     std::int64_t position_consultation_ = 0;
     void pas_consultation(void (Tenregistrement::*pas)());
     bool dans_timer_ = false;
+    bool dans_dessin_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;
 };

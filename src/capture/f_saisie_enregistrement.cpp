@@ -318,6 +318,9 @@ QPoint Tfenetre_saisie::DESSINE_SECTION() {
                                                        : (fichier_sections.isOpen() ? fichier_sections.position() : 0);
     const PlanSection plan = plan_dessine_section(section_affichee, position, liste_noeuds_sections);
     if (!plan.dessine) return {};
+    // A recentre redraws the map, which would call this drawing again.
+    const bool deja = dans_dessin_;
+    dans_dessin_ = true;
     const QPoint vehicule = repere(*z).pixel(plan.x, plan.y);
     x_section_pixel = vehicule.x();
     y_section_pixel = vehicule.y();
@@ -337,6 +340,7 @@ QPoint Tfenetre_saisie::DESSINE_SECTION() {
         }
     }
     z->Image_zoom->update();
+    dans_dessin_ = deja;
     return r.pixel(section_affichee.x_debut, section_affichee.y_debut);
 }
 
@@ -391,4 +395,13 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
     }
 }
 
-void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) { zoom_ = zoom; }
+void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) {
+    if (zoom_) disconnect(zoom_, &Tfenetre_super_zoom::vue_redessinee, this, nullptr);
+    zoom_ = zoom;
+    if (!zoom) return;
+    // The section shown (consultation, manual mode) outlives the map's
+    // redraws: a resize of the docked map by the window system, a zoom.
+    connect(zoom, &Tfenetre_super_zoom::vue_redessinee, this, [this] {
+        if (!dans_dessin_ && isVisible() && (mode_consultation || mode_manuel)) DESSINE_SECTION();
+    });
+}

@@ -3,6 +3,8 @@
 // and the pixels the recording window paints.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "aide_saisie.h"
 #include "capture/f_saisie.h"
 #include "capture/u_dessine_section.h"
@@ -194,6 +196,46 @@ TEST_F(CarteSuivie, NothingIsDrawnWithoutAFix) {
     const QImage& image = z->Image_zoom->picture;
     for (int x = 0; x < 400; x += 10)
         for (int y = 0; y < 300; y += 10) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255));
+}
+
+// The record consulted from the query map is yellow on the docked map, and
+// stays so when the map draws itself again (the window system resizing it,
+// a zoom), and when the arrows step to the next record.
+TEST_F(CarteSuivie, TheConsultedSectionStaysYellowThroughTheMapsRedraws) {
+    testsupport::Scratch scratch;
+    const std::vector<Tsection> f = {troncon(601000, 4898000, 602000, 4898000), troncon(602000, 4898000, 603000, 4898000)};
+    annee(scratch, encode_sections(f));
+    liste_noeuds_sections.clear();
+    for (std::int32_t i = 0; i < 2; ++i) {
+        Tnoeud_section n;
+        n.x1 = f[static_cast<size_t>(i)].x_debut;
+        n.y1 = f[static_cast<size_t>(i)].y_debut;
+        n.x2 = f[static_cast<size_t>(i)].x_fin;
+        n.y2 = f[static_cast<size_t>(i)].y_fin;
+        n.numero_enregistrement = i;
+        liste_noeuds_sections.push_back(n);
+    }
+    QObject::connect(fenetre, &Tfenetre_saisie::zoom_a_docker, z, &Tfenetre_super_zoom::adapte_sous_saisie);
+    // A quarter along the record; white when the map lost it.
+    auto couleur = [&](const Tsection& s) {
+        const RepereZoom r = RepereZoom::de(z->vue(), limite_x, limite_y);
+        const QPoint p = r.pixel((3 * s.x_debut + s.x_fin) / 4, s.y_debut);
+        EXPECT_TRUE(z->Image_zoom->picture.rect().contains(p));
+        return z->Image_zoom->picture.pixel(p);
+    };
+    ASSERT_TRUE(ouvre_fichier_sections());
+    fichier_sections.seek(1);
+    fenetre->montre_consultation();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    z->FormResize();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    z->bouton_zoom_plus->click();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    fenetre->bouton_suivantClick(); // from the last record to the first
+    EXPECT_EQ(fenetre->section_affichee.x_debut, 601000);
+    EXPECT_EQ(couleur(f[0]), rgb_de(0x00FFFF));
+    fenetre->hide();
+    liste_noeuds_sections.clear();
 }
 
 } // namespace
