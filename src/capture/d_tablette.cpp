@@ -225,6 +225,11 @@ bool Tdialogue_tablette::rangee_visible(int rangee) const {
     return w && !w->isHidden();
 }
 
+QColor Tdialogue_tablette::couleur_rangee(int rangee) const {
+    const QWidget* w = rangee >= 1 && rangee <= 9 ? L[static_cast<size_t>(rangee)] : nullptr;
+    return w ? w->palette().color(QPalette::Window) : QColor(Qt::white);
+}
+
 void Tdialogue_tablette::enregistrement_change(bool en_cours, bool nouvelle, int pr_futur) {
     for (int r = 1; r <= 9; ++r)
         if (L[static_cast<size_t>(r)]) L[static_cast<size_t>(r)]->setEnabled(en_cours);

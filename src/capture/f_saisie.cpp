@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -31,6 +33,7 @@
 #include "maps/variables.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
+#include "platform/son.h"
 #include "platform/w_fenetres.h"
 
 namespace {
@@ -38,6 +41,7 @@ namespace {
 const QPoint kPositionMenuFeuilles(0, 51);
 // Top of the sheet tool strip.
 constexpr int kHautBandeFeuille = 53;
+constexpr int kCoteToile = 7;
 } // namespace
 
 Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
@@ -105,6 +109,10 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     colonne->addWidget(barre_outils);
     construit_enregistrement(barre_outils);
     colonne->addStretch();
+
+    // The background tile, white as the window; painted by paintEvent.
+    toile_de_fond = QImage(kCoteToile, kCoteToile, QImage::Format_RGB32);
+    toile_de_fond.fill(Qt::white);
 
     construit_menu();
     connect(bouton_feuilles, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_feuillesClick);
@@ -267,6 +275,15 @@ void Tfenetre_saisie::ouvre_pour_saisie() {
     mode_gps_seul = false;
     ordre_permis_ = true;
     actualise_menu();
+    // A consultation may have left the diagram hidden and the boxes off.
+    Image_si->show();
+    Image_bout->show();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this) continue; // the strip and the panel are windows of their own
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QFrame*>(w)) w->setEnabled(true);
+    }
+    ComboBox_voies->setEnabled(false);
+    ComboBox_pr->setEnabled(false);
     show();
     type_saisie_Click(kTagManuel);
     appel_par_carte = 0;
@@ -287,7 +304,13 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
     for (QWidget* w : {static_cast<QWidget*>(Image_si), static_cast<QWidget*>(Edit_note),
                        static_cast<QWidget*>(Edit_nsatellites)})
         w->setVisible(!mode_consultation);
-    if (mode_consultation) DESSINE_SECTION();
+    if (mode_consultation) {
+        Image_bout->hide();
+        Label_perception_usager->clear();
+        DESSINE_SECTION();
+    } else {
+        Image_bout->show();
+    }
     ouvre_ports();
     Timer_serie->start();
     dessine_schema_courant();
@@ -344,8 +367,12 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     libere_tablette();
     emit zoom_a_cacher();
     if (feuille_chargee) purge_tampon();
-    // The consultation read the file the query map opened on its record.
-    if (mode_consultation && appel_par_carte < 2) fichier_sections.close();
+    // The consultation read the file the query map opened on its record;
+    // the query side shows its online-map tool again.
+    if (mode_consultation && appel_par_carte < 2) {
+        fichier_sections.close();
+        emit consultation_terminee();
+    }
     if (!mode_consultation) {
         // The strip's end rebuilds the road list and closes sections.dat.
         termine_bande_feuilles();
@@ -356,9 +383,20 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
 
 void Tfenetre_saisie::montre_tablette() {
     if (!dialogue_tablette) dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+    peint_image_bout();
     dialogue_tablette->show();
     dialogue_tablette->raise();
 }
+
+void Tfenetre_saisie::paintEvent(QPaintEvent* e) {
+    FenetreDurable::paintEvent(e);
+    if (toile_de_fond.isNull()) return;
+    QPainter p(this);
+    p.drawTiledPixmap(rect(), QPixmap::fromImage(toile_de_fond));
+}
+
+// A click on the window itself, outside its controls.
+void Tfenetre_saisie::mousePressEvent(QMouseEvent*) { son::bip(); }
 
 void Tfenetre_saisie::libere_tablette() {
     Tdialogue_tablette* t = dialogue_tablette;

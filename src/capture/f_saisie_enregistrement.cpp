@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,10 @@
 namespace {
 constexpr int kPeriodeTimer = 200; // ms
 constexpr int kHauteurSchema = 236;
+constexpr int kLargeurBout = 20;
+constexpr int kLargeurPerception = 64, kHauteurPerception = 30, kTailleImagette = 24;
+// The bands of the panel's rows left of the diagram: top and bottom of rows 1..9.
+constexpr int kBandes[10] = {24, 48, 70, 93, 117, 140, 163, 186, 209, 233};
 
 QLineEdit* lecture(QWidget* parent, int largeur) {
     auto* e = new QLineEdit(parent);
@@ -194,6 +199,22 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     auto* lz = new QVBoxLayout(zone);
     lz->setContentsMargins(2, 2, 2, 2);
     auto* ligne_pr = new QHBoxLayout;
+    Label_perception_usager = new QLabel(zone);
+    Label_perception_usager->setAutoFillBackground(true);
+    QPalette jaune = Label_perception_usager->palette();
+    jaune.setColor(QPalette::Window, Qt::yellow);
+    Label_perception_usager->setPalette(jaune);
+    Label_perception_usager->setFixedSize(kLargeurPerception, kHauteurPerception);
+    auto* lp = new QHBoxLayout(Label_perception_usager);
+    lp->setContentsMargins(2, 2, 2, 2);
+    Image1 = new QLabel(Label_perception_usager);
+    Image2 = new QLabel(Label_perception_usager);
+    for (QLabel* i : {Image1, Image2}) {
+        i->setFixedSize(kTailleImagette, kTailleImagette);
+        lp->addWidget(i);
+    }
+    lp->addStretch();
+    ligne_pr->addWidget(Label_perception_usager);
     Edit_pr_deb = lecture(zone, 40);
     Edit_inter_pr_deb = lecture(zone, 50);
     Edit6 = lecture(zone, 20);
@@ -216,12 +237,22 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     ligne_pr->addStretch();
     lz->addLayout(ligne_pr);
 
+    // The bands and the diagram side by side, the diagram to the right edge.
+    auto* ligne_schema = new QHBoxLayout;
+    ligne_schema->setSpacing(0);
+    Image_bout = new QLabel(zone);
+    Image_bout->setFixedSize(kLargeurBout, kHauteurSchema);
+    image_bout = QImage(kLargeurBout, kHauteurSchema, QImage::Format_RGB32);
+    image_bout.fill(Qt::white);
+    Image_bout->setPixmap(QPixmap::fromImage(image_bout));
+    ligne_schema->addWidget(Image_bout);
     Image_si = new QLabel(zone);
     Image_si->setFixedHeight(kHauteurSchema);
     Image_si->setMinimumWidth(200);
     Image_si->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Image_si->setAutoFillBackground(true);
-    lz->addWidget(Image_si);
+    ligne_schema->addWidget(Image_si, 1);
+    lz->addLayout(ligne_schema);
 
     // The GPS and PK read-outs stay left of the docked zoom map (290 px).
     auto* ligne_gps = new QHBoxLayout;
@@ -393,6 +424,19 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
         break;
     }
     }
+}
+
+void Tfenetre_saisie::peint_image_bout() {
+    image_bout.fill(Qt::white);
+    if (dialogue_tablette) {
+        QPainter p(&image_bout);
+        for (int r = 1; r <= 9; ++r) {
+            // The last band only when its row is shown.
+            if (r == 9 && !dialogue_tablette->rangee_visible(9)) continue;
+            p.fillRect(QRect(0, kBandes[r - 1], image_bout.width(), kBandes[r] - kBandes[r - 1]), dialogue_tablette->couleur_rangee(r));
+        }
+    }
+    Image_bout->setPixmap(QPixmap::fromImage(image_bout));
 }
 
 void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) {

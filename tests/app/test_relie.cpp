@@ -82,6 +82,8 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     ASSERT_TRUE(fenetre_requetes->isVisible());
     const QPoint p = point_sur_section();
     ASSERT_GE(p.x(), 0);
+    const bool outil_avant = dialogue_outils_GE && dialogue_outils_GE->isVisible();
+    EXPECT_TRUE(outil_avant) << "the query window shows its online-map tool";
     int consultations = 0;
     Tsection lue;
     QObject::connect(fenetre_requetes, &Tfenetre_requetes::consultation_demandee, [&](std::int32_t, const Tsection& s) {
@@ -97,7 +99,14 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     EXPECT_TRUE(mode_consultation);
     EXPECT_EQ(fenetre_saisie->section_affichee.voie.view(), lue.voie.view());
     EXPECT_FALSE(fichier_sections.isOpen());
+    // The online-map tool stepped aside for the consultation and comes back after it.
+    const bool outil = dialogue_outils_GE && dialogue_outils_GE->isVisible();
+    EXPECT_FALSE(outil);
     fenetre_saisie->bouton_quitter->click();
+    if (outil_avant) {
+        ASSERT_TRUE(dialogue_outils_GE);
+        EXPECT_TRUE(dialogue_outils_GE->isVisible());
+    }
     {
         Tdialogue_listing listing(fenetre_requetes); // fills its table from sections.dat
     }
