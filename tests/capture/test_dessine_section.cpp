@@ -238,4 +238,40 @@ TEST_F(CarteSuivie, TheConsultedSectionStaysYellowThroughTheMapsRedraws) {
     liste_noeuds_sections.clear();
 }
 
+// The vehicle's dots while it moves: 40 px from an edge a red dot at it and
+// a green one where it was, the view kept; 20 px from an edge the view
+// follows it and no dot is left at the edge.
+TEST_F(CarteSuivie, TheDotsStayInsideAndTheViewFollowsAtTheEdge) {
+    choisit_mode_saisie(kTagGpsOdometre);
+    struct Cas {
+        const char* bord;
+        std::int32_t x, y;        // world; pixel = (x - 600000) / 10, (4900000 - y) / 10
+        QPoint pixel;
+        bool suit;
+    };
+    const Cas cas[] = {
+        {"right, 40 px", 603600, 4898500, {360, 150}, false}, {"right, 20 px", 603800, 4898500, {380, 150}, true},
+        {"top, 40 px", 602000, 4899600, {200, 40}, false},    {"top, 20 px", 602000, 4899800, {200, 20}, true},
+        {"bottom, 40 px", 602000, 4897400, {200, 260}, false}, {"left, 20 px", 600200, 4898500, {20, 150}, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.bord);
+        place();
+        const QImage& image = z->Image_zoom->picture;
+        fenetre->suit_vehicule(602000, 4898500, c.x, c.y); // from the centre, pixel 200, 150
+        const bool bouge = z->vue().decalage_x != 0 || z->vue().decalage_y != 0;
+        EXPECT_EQ(bouge, c.suit);
+        if (!c.suit) {
+            EXPECT_EQ(image.pixel(c.pixel), rgb_de(0x0000FF));
+            EXPECT_EQ(image.pixel(200, 150), rgb_de(0x008000));
+            EXPECT_EQ(fenetre->x_section_pixel, c.pixel.x());
+            EXPECT_EQ(fenetre->y_section_pixel, c.pixel.y());
+        } else {
+            // Redrawn around the vehicle from the (empty) map lists: no dot anywhere.
+            for (int x = 0; x < 400; x += 5)
+                for (int y = 0; y < 300; y += 5) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+        }
+    }
+}
+
 } // namespace
