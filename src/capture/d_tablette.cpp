@@ -38,6 +38,8 @@ constexpr int kHauteurLigne = 50;
 // Room kept between a button's caption and its edges.
 constexpr int kMargeLibelle = 6;
 constexpr int kPoliceMini = 8;
+// Shorter words are only set smaller.
+constexpr int kMotCoupable = 6;
 
 bool tient(const QFont& f, const QString& texte, int largeur) {
     const QFontMetrics m(f);
@@ -47,7 +49,8 @@ bool tient(const QFont& f, const QString& texte, int largeur) {
 }
 
 // The caption of a narrow button kept whole: broken at the space nearest
-// its middle when one line is too wide, then set smaller until it fits.
+// its middle when one line is too wide (a single word is hyphenated in its
+// middle), then set smaller until it fits.
 void ajuste_libelle(QToolButton* b) {
     QString texte = b->text();
     const int largeur = b->width() - kMargeLibelle;
@@ -57,7 +60,10 @@ void ajuste_libelle(QToolButton* b) {
     for (int i = 0; i < texte.size(); ++i)
         if (texte[i] == QLatin1Char(' ') && (coupure < 0 || std::abs(i - texte.size() / 2) < std::abs(coupure - texte.size() / 2)))
             coupure = i;
-    if (coupure > 0) texte[coupure] = QLatin1Char('\n');
+    if (coupure > 0)
+        texte[coupure] = QLatin1Char('\n');
+    else if (texte.size() >= kMotCoupable)
+        texte.insert((texte.size() + 1) / 2, QStringLiteral("-\n"));
     while (!tient(f, texte, largeur) && f.pixelSize() > kPoliceMini) f.setPixelSize(f.pixelSize() - 1);
     b->setText(texte);
     b->setFont(f);

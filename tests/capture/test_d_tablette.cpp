@@ -328,7 +328,9 @@ TEST_F(Panneau, EveryCaptionFitsItsButton) {
             ++vus;
             const QFontMetrics m(x->font());
             QString entier = x->text();
-            entier.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            entier.replace(QStringLiteral("-\n"), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Set smaller only as far as needed: the three-level captions stay readable.
+            EXPECT_GE(x->font().pixelSize(), 10) << bp.nom.toStdString();
             EXPECT_EQ(entier, libelles_classes[static_cast<size_t>(bp.nom.mid(1, 2).toInt())]
                                               [static_cast<size_t>(bp.nom.mid(4).toInt())].trimmed());
             for (const QString& ligne : x->text().split(QLatin1Char('\n')))
