@@ -29,6 +29,7 @@
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
 #include "core/variables.h"
+#include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
@@ -431,9 +432,12 @@ void Tfenetre_saisie::montre_consultation() {
     position_consultation_ = fichier_sections.isOpen() ? fichier_sections.position() : 0;
     fichier_sections.close();
     show();
-    // Over the query window the middle click left active.
+    // Over the query window the middle click left active, the docked map
+    // over this window again (its stay-on-top hint is not kept by every
+    // window system).
     raise();
     activateWindow();
+    if (zoom_ && zoom_->isVisible()) zoom_->raise();
 }
 
 void Tfenetre_saisie::pas_consultation(void (Tenregistrement::*pas)()) {

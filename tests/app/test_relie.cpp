@@ -190,6 +190,30 @@ TEST_F(ProgrammeDemo, MiddleClickOpensTheConsultation) {
     caracteristique_requete = 0;
 }
 
+// the docked zoom map, before and after the map draws itself again.
+TEST_F(ProgrammeDemo, TheConsultedRecordIsYellowOnTheDockedMap) {
+    fenetre_principale->bouton_requetes->click();
+    const QPoint p = point_sur_section();
+    ASSERT_GE(p.x(), 0);
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    ASSERT_TRUE(mode_consultation);
+    ASSERT_TRUE(fenetre_super_zoom->isVisible());
+    auto jaunes = [] {
+        const QImage& im = fenetre_super_zoom->Image_zoom->picture;
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
+        return n;
+    };
+    EXPECT_GT(jaunes(), 10);
+    fenetre_super_zoom->bouton_zoom_plus->click();
+    EXPECT_GT(jaunes(), 10);
+    fenetre_saisie->bouton_precedent->click();
+    EXPECT_GT(jaunes(), 10);
+    fenetre_saisie->bouton_quitter->click();
+}
+
+
 } // namespace
 
 // After the stop no window pointer is left dangling, the online-map tool

@@ -41,6 +41,8 @@ class PlanCarte : public ::testing::Test {
 protected:
     void SetUp() override {
         remet_saisie();
+        limite_x = 500000;
+        limite_y = 5000000;
         charge_tampon({troncon(100, 100, 200, 200), troncon(200, 200, 300, 300), troncon(300, 300, 400, 400)});
     }
     void TearDown() override { remet_saisie(); }
@@ -84,7 +86,16 @@ TEST_F(PlanCarte, LinesByModeAndTheYellowSectionReadLast) {
         EXPECT_EQ(nombre(p, 0x008000), c.verts);
         EXPECT_EQ(nombre(p, 0x0000FF), c.rouges);
         EXPECT_EQ(nombre(p, 0x00FFFF), c.jaunes);
-        for (const TraitCarte& t : p.traits) EXPECT_EQ(t.epaisseur, t.couleur == 0x00FFFF ? 6 : 4);
+        for (const TraitCarte& t : p.traits) {
+            EXPECT_EQ(t.epaisseur, t.couleur == 0x00FFFF ? 6 : 4);
+            // The yellow section from the map list's map coordinates (10, 11) .. (12, 13).
+            if (t.couleur == 0x00FFFF) {
+                EXPECT_EQ(t.x1, limite_x + 10);
+                EXPECT_EQ(t.y1, limite_y - 11);
+                EXPECT_EQ(t.x2, limite_x + 12);
+                EXPECT_EQ(t.y2, limite_y - 13);
+            }
+        }
         mode_consultation = false;
     }
 }
@@ -208,10 +219,11 @@ TEST_F(CarteSuivie, TheConsultedSectionStaysYellowThroughTheMapsRedraws) {
     liste_noeuds_sections.clear();
     for (std::int32_t i = 0; i < 2; ++i) {
         Tnoeud_section n;
-        n.x1 = f[static_cast<size_t>(i)].x_debut;
-        n.y1 = f[static_cast<size_t>(i)].y_debut;
-        n.x2 = f[static_cast<size_t>(i)].x_fin;
-        n.y2 = f[static_cast<size_t>(i)].y_fin;
+        // Map coordinates, as the map lists hold them: from the map's corner, y down.
+        n.x1 = f[static_cast<size_t>(i)].x_debut - limite_x;
+        n.y1 = limite_y - f[static_cast<size_t>(i)].y_debut;
+        n.x2 = f[static_cast<size_t>(i)].x_fin - limite_x;
+        n.y2 = limite_y - f[static_cast<size_t>(i)].y_fin;
         n.numero_enregistrement = i;
         liste_noeuds_sections.push_back(n);
     }
