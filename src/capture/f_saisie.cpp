@@ -239,8 +239,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     MenuItem_Couper_en_deux->setEnabled(permises);
     if (feuille_chargee && nb_sections >= 1) {
         section_courante = 1;
-        lit_section();
-        DESSINE_SECTION();
+        lit_section(); // and drawn on the moving map
         ComboBox_voies->setCurrentIndex(ComboBox_voies->findText(cp1252::decode(feuille_sections[1].voie.view())));
     }
 }
