@@ -239,6 +239,25 @@ TEST_F(FenetreSaisie, TheDiagramRunsToTheRightEdgeWithThePanelsBandsLeftOfIt) {
     EXPECT_EQ(fenetre->Image_si->height(), 236);
     EXPECT_GE(fenetre->Image_si->geometry().right(), fenetre->width() - 6);
     EXPECT_EQ(fenetre->Image_si->x(), fenetre->Image_bout->geometry().right() + 1);
+    // Nothing under the panel (288 px wide from y 150) nor under the docked
+    // zoom map (from x 290, y 317): the diagram right of the panel and above
+    // the map, the read-outs and the arrows above the panel.
+    auto cadre = [&](QWidget* w) { return QRect(w->mapTo(fenetre, QPoint(0, 0)), w->size()); };
+    EXPECT_GE(cadre(fenetre->Image_bout).left(), 288);
+    EXPECT_LE(cadre(fenetre->Image_si).bottom(), 317);
+    fenetre->bouton_precedent->show();
+    fenetre->bouton_suivant->show();
+    fenetre->Edit_ngps->show();
+    fenetre->Edit_pkd->show();
+    fenetre->Edit_pkf->show();
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             fenetre->Label_perception_usager, fenetre->Edit_pr_deb, fenetre->edit_inter_pr_fin, fenetre->Edit_note,
+             fenetre->Edit_nsatellites, fenetre->Edit_altitude, fenetre->Edit_ngps, fenetre->Edit_x, fenetre->Edit_y,
+             fenetre->Edit_pkd, fenetre->Edit_pkf, fenetre->bouton_precedent, fenetre->bouton_suivant}) {
+        EXPECT_LT(cadre(w).right(), 288) << w->metaObject()->className();
+        EXPECT_LT(cadre(w).bottom(), 150) << w->metaObject()->className();
+    }
     EXPECT_EQ(fenetre->Label_perception_usager->palette().color(QPalette::Window), QColor(Qt::yellow));
     EXPECT_FALSE(fenetre->ComboBox_voies->isEnabled());
     EXPECT_TRUE(fenetre->Edit_pr_deb->isEnabled());
