@@ -58,7 +58,7 @@ void relie_tablette(TFenetre_Principale& f) {
     });
     if (Tfenetre_requetes* r = fenetre_requetes)
         QObject::connect(r, &Tfenetre_requetes::consultation_demandee, s, [s, outil_cache](std::int32_t numero, const Tsection& section) {
-            if (!ouvre_fichier_sections() || !fichier_sections.seek(numero)) return;
+            if (!s->place_consultation(numero)) return;
             if (dialogue_outils_GE && dialogue_outils_GE->isVisible()) {
                 *outil_cache = dialogue_outils_GE.data();
                 dialogue_outils_GE->hide();

@@ -235,8 +235,7 @@ TEST_F(CarteSuivie, TheConsultedSectionStaysYellowThroughTheMapsRedraws) {
         EXPECT_TRUE(z->Image_zoom->picture.rect().contains(p));
         return z->Image_zoom->picture.pixel(p);
     };
-    ASSERT_TRUE(ouvre_fichier_sections());
-    fichier_sections.seek(1);
+    ASSERT_TRUE(fenetre->place_consultation(1));
     fenetre->montre_consultation();
     EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
     z->FormResize();

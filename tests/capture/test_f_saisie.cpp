@@ -163,11 +163,14 @@ TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBa
     EXPECT_TRUE(fenetre->fenetre_feuille()->isVisible());
     EXPECT_TRUE(mode_manuel);
     EXPECT_EQ(fenetre->appel_par_carte, 0);
-    EXPECT_TRUE(fichier_sections.isOpen());
+    Tfenetre_Feuille* bande = fenetre->fenetre_feuille();
+    EXPECT_TRUE(bande->fichier_sections().isOpen());
+    bool fermee_a_la_fin = false;
+    QObject::connect(bande, &Tfenetre_Feuille::terminee, [&] { fermee_a_la_fin = !bande->fichier_sections().isOpen(); });
     fenetre->bouton_quitter->click();
     EXPECT_FALSE(fenetre->isVisible());
     EXPECT_EQ(fenetre->fenetre_feuille(), nullptr);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_TRUE(fermee_a_la_fin);
     EXPECT_EQ(principale_montree, 1);
 }
 
@@ -285,8 +288,7 @@ TEST_F(FenetreSaisie, TheConsultationHidesTheDiagramAndSaysWhenItEnds) {
     int fins = 0;
     QObject::connect(fenetre, &Tfenetre_saisie::consultation_terminee, [&] { ++fins; });
     fenetre->Label_perception_usager->setText("x");
-    ASSERT_TRUE(ouvre_fichier_sections());
-    fichier_sections.seek(0);
+    ASSERT_TRUE(fenetre->place_consultation(0));
     fenetre->appel_par_carte = 1;
     fenetre->montre_consultation();
     EXPECT_FALSE(fenetre->Image_si->isVisibleTo(fenetre));

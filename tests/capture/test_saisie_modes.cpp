@@ -63,7 +63,6 @@ protected:
         fenetre->ferme_ports();
         fenetre->libere_tablette();
         delete fenetre;
-        fichier_sections.close();
         repertoire_programme.clear();
         remet_saisie();
     }
@@ -87,7 +86,6 @@ protected:
     }
     // The sheet chosen in the sheets dialog.
     void choisit(const std::vector<Tsection>& f, const char* etat) {
-        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
         charge_tampon(f);
         etat_feuille = etat;
         fenetre->bouton_debute_enregistrement->show();
