@@ -275,7 +275,7 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     lz->addLayout(ligne_gps);
     lz->addLayout(ligne_xy);
     lz->addStretch();
-    lzone->addWidget(gauche, 0, Qt::AlignTop);
+    lzone->addWidget(gauche, 0, Qt::AlignTop | Qt::AlignLeft);
 
     // The bands and the diagram side by side, the diagram to the right edge.
     auto* droite = new QVBoxLayout;

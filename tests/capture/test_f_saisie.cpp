@@ -295,6 +295,11 @@ TEST_F(FenetreSaisie, TheConsultationHidesTheDiagramAndSaysWhenItEnds) {
     EXPECT_FALSE(fenetre->Image_bout->isVisibleTo(fenetre));
     EXPECT_FALSE(fenetre->Edit_note->isVisibleTo(fenetre));
     EXPECT_TRUE(fenetre->Label_perception_usager->text().isEmpty());
+    // Without the diagram the read-outs and arrows keep their column over the panel.
+    fenetre->resize(1280, 800);
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{fenetre->Edit_pr_deb, fenetre->bouton_suivant, fenetre->Edit_y})
+        EXPECT_LT(QRect(w->mapTo(fenetre, QPoint(0, 0)), w->size()).right(), 288) << w->metaObject()->className();
     EXPECT_EQ(fenetre->section_affichee.voie.view(), "R");
     fenetre->bouton_quitter->click();
     EXPECT_EQ(fins, 1);
