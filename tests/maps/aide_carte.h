@@ -21,6 +21,7 @@ inline void vide_carte(std::int32_t div, std::int32_t x, std::int32_t y) {
     for (auto& l : liste_noeuds_segments) l.clear();
     for (auto& l : liste_noeuds_textes) l.clear();
     caracteristiques_unitaires.fill(0);
+    ++version_listes_carte;
 }
 
 } // namespace aide
