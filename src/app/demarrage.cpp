@@ -3,7 +3,9 @@
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_table_pr.h"
 #include "app/relie_tablette.h"
+#include "app/relie_tri_feuilles.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -57,6 +59,8 @@ void demarre_orvel() {
     relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
+    relie_tri_feuilles(fenetre_saisie, fenetre_super_zoom);
+    relie_table_pr(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

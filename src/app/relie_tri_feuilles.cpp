@@ -1,0 +1,43 @@
+#include "app/relie_tri_feuilles.h"
+
+#include <QPointer>
+
+#include "app/application.h"
+#include "capture/f_saisie.h"
+#include "core/d_tri_liste_feuilles.h"
+#include "core/variables.h"
+#include "maps/f_super.h"
+
+namespace {
+
+// Colour code of the sheet chosen in the list.
+constexpr int kCouleurFeuilleChoisie = 100;
+
+} // namespace
+
+void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
+    if (!s) return;
+    QPointer<Tfenetre_super_zoom> z = zoom;
+    QObject::connect(s, &Tfenetre_saisie::ordre_feuilles_demande, s, [s, z] {
+        // The sheet strip holds the sections file open while the window records.
+        const QString chemin = !fichier_sections.path().isEmpty() ? fichier_sections.path() : chemin_sections();
+        Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections, s);
+        if (!d.remplie()) return;
+        auto colore = [z](std::int32_t debut_voie, const std::string& voie, const std::string& numero) {
+            if (z) z->DESSINE_EN_COULEUR_FEUILLE(debut_voie, voie, kCouleurFeuilleChoisie, numero);
+        };
+        if (z) {
+            QObject::connect(&d, &Tdialogue_tri_liste_feuilles::feuille_a_colorer, z, colore);
+            QObject::connect(&d, &Tdialogue_tri_liste_feuilles::zoom_demande, z,
+                             [z, colore](int tag, std::int32_t debut_voie, const std::string& voie, const std::string& numero) {
+                                 z->regle_zoom(tag == 1 ? z->vue().zoom * 2 : z->vue().zoom / 2);
+                                 colore(debut_voie, voie, numero);
+                             });
+        }
+        if (ApplicationOrvel* app = application_orvel())
+            QObject::connect(&d, &Tdialogue_tri_liste_feuilles::tri_enregistre, app, &ApplicationOrvel::sections_enregistrees);
+        if (d.grille().feuilles() > 0) d.choisit_ligne(1);
+        if (s->execute_dialogue) s->execute_dialogue(d);
+        else d.exec();
+    });
+}
