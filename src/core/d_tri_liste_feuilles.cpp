@@ -136,8 +136,11 @@ void Tdialogue_tri_liste_feuilles::Button1Click() {
 int Tdialogue_tri_liste_feuilles::ligne_choisie() const { return StringGrid1->currentRow() + 1; }
 
 void Tdialogue_tri_liste_feuilles::choisit_ligne(int ligne) {
+    const bool remplie = grille_remplie_;
+    grille_remplie_ = false;
     StringGrid1->setCurrentCell(ligne - 1, 0);
     StringGrid1->selectRow(ligne - 1);
+    grille_remplie_ = remplie;
     StringGrid1Click();
 }
 
