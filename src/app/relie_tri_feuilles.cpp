@@ -23,8 +23,14 @@ void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
         const QString chemin = !fichier_sections.path().isEmpty() ? fichier_sections.path() : chemin_sections();
         Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections, s);
         if (!d.remplie()) return;
-        auto colore = [z](std::int32_t debut_voie, const std::string& voie, const std::string& numero) {
+        QPointer<Tfenetre_saisie> saisie = s;
+        auto colore = [z, saisie](std::int32_t debut_voie, const std::string& voie, const std::string& numero) {
             if (z) z->DESSINE_EN_COULEUR_FEUILLE(debut_voie, voie, kCouleurFeuilleChoisie, numero);
+            // The recording window shows the chosen sheet's current section on the map.
+            if (saisie && feuille_chargee && section_courante >= 1 && section_courante <= nb_sections) {
+                saisie->section_affichee = feuille_sections[static_cast<size_t>(section_courante)];
+                saisie->DESSINE_SECTION();
+            }
         };
         if (z) {
             QObject::connect(&d, &Tdialogue_tri_liste_feuilles::feuille_a_colorer, z, colore);

@@ -35,7 +35,7 @@ Tdialogue_table_pr_voie::Tdialogue_table_pr_voie(const QStringList& voies, QWidg
     };
     bouton_ouvrir = bouton(QStringLiteral("O"), QStringLiteral("Ouvrir feuille"));
     Bouton_enregistre = bouton(QStringLiteral("S"), QStringLiteral("Sauvegarde feuille"));
-    Bouton_enregistre->setStyleSheet(QStringLiteral("color: blue; font-weight: bold"));
+    Bouton_enregistre->setStyleSheet(QStringLiteral("QToolButton:enabled { color: blue; font-weight: bold }"));
     bouton_copier = bouton(QStringLiteral("C"), QStringLiteral("Copie le tableau en mémoire"));
     bouton_coller = bouton(QStringLiteral("V"), QStringLiteral("Colle le tableau en mémoire"));
     bouton_info = bouton(QStringLiteral("i"), QStringLiteral("Début et fin de la feuille"));
