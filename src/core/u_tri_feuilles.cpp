@@ -296,6 +296,12 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
                 Tsection s = Tsection::decode(bloc.data() + i * T);
                 if (s.voie.view() != e.voie || s.numero_feuille.view() != e.numero)
                     return refuse(QStringLiteral("Le fichier des sections a changé depuis la lecture de la liste"));
+                // The PKs are chained from the lengths: one that is not a
+                // number would spread to every later record of the road.
+                if (!Tsection::nombre_valide(s.longueur))
+                    return refuse(QStringLiteral("Longueur illisible dans la feuille %1 %2 (enregistrement %3)")
+                                      .arg(cp1252::decode(e.voie), cp1252::decode(e.numero))
+                                      .arg(e.premier + rang + 1));
                 if (lier && rang == 0) {
                     s.x_debut = fin_precedente.x_fin;
                     s.y_debut = fin_precedente.y_fin;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "aide_feuilles.h"
 #include "core/u_fichier_sections.h"
@@ -397,6 +398,16 @@ TEST_F(TriSauvegarde, AListThatNoLongerMatchesTheFileIsRefusedAndTheFileKept) {
     msg::Scripted m;
     EXPECT_FALSE(sauvegarde_tri(chemin, ordre_de(g)));
     EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+TEST_F(TriSauvegarde, ALengthThatIsNotANumberIsRefusedBeforeItSpreadsAlongTheRoad) {
+    auto a2 = feuille("A", "02", 2, 2);
+    a2[1].longueur = std::nan("");
+    ecrit(concat({feuille("A", "01", 0, 2), a2, feuille("A", "03", 4, 1)}));
+    const QByteArray avant = testsupport::readAll(chemin);
+    EXPECT_FALSE(sauvegarde_tri(chemin, ordre_de(grille())));
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(messages.saw("Longueur illisible dans la feuille A 02 (enregistrement 4)"));
 }
 
 struct CasPanneTri {
