@@ -40,6 +40,8 @@ void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
                                  colore(debut_voie, voie, numero);
                              });
         }
+        // The sheet the recording window showed left the buffer with the save.
+        QObject::connect(&d, &Tdialogue_tri_liste_feuilles::tri_enregistre, s, &Tfenetre_saisie::mise_a_zero);
         if (ApplicationOrvel* app = application_orvel())
             QObject::connect(&d, &Tdialogue_tri_liste_feuilles::tri_enregistre, app, &ApplicationOrvel::sections_enregistrees);
         if (d.grille().feuilles() > 0) d.choisit_ligne(1);
