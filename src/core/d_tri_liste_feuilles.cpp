@@ -202,7 +202,8 @@ void Tdialogue_tri_liste_feuilles::bouton_zoomClick(int tag) {
 }
 
 void Tdialogue_tri_liste_feuilles::BitBtn_sauve_triClick() {
-    if (!remplie_) return;
+    // A year without sheets has nothing to order.
+    if (!remplie_ || grille_.feuilles() == 0) return;
     for (QWidget* w : std::initializer_list<QWidget*>{StringGrid1, bouton_zoom_plus, Bouton_zoom_moins, BitBtn_sauve_tri,
                                                       ToolButton_vers_haut, ToolButton_vers_bas})
         w->setEnabled(false);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QLabel>
+#include <QFile>
 
 #include "aide_feuilles.h"
 #include "core/d_tri_liste_feuilles.h"
@@ -110,6 +111,9 @@ TEST_F(DialogueTri, AnEmptyYearShowsTheHeaderAlone) {
     EXPECT_EQ(d.StringGrid1->rowCount(), 0);
     EXPECT_FALSE(d.ToolButton_vers_haut->isEnabled());
     EXPECT_FALSE(d.bouton_zoom_plus->isEnabled());
+    d.BitBtn_sauve_triClick();
+    EXPECT_FALSE(QFile::exists(scratch.file("2024/temposec.ba1")));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace
