@@ -20,8 +20,10 @@ void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
     QPointer<Tfenetre_super_zoom> z = zoom;
     QObject::connect(s, &Tfenetre_saisie::ordre_feuilles_demande, s, [s, z] {
         // The sheet strip holds the sections file open while the window records.
-        const QString chemin = !fichier_sections.path().isEmpty() ? fichier_sections.path() : chemin_sections();
-        Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections, s);
+        Tfenetre_Feuille* bande = s->fenetre_feuille();
+        RecordFile* fichier = bande ? &bande->fichier_sections() : nullptr;
+        const QString chemin = fichier && !fichier->path().isEmpty() ? fichier->path() : chemin_sections();
+        Tdialogue_tri_liste_feuilles d(chemin, fichier, s);
         if (!d.remplie()) return;
         QPointer<Tfenetre_saisie> saisie = s;
         auto colore = [z, saisie](std::int32_t debut_voie, const std::string& voie, const std::string& numero) {

@@ -209,14 +209,13 @@ void Tdialogue_tri_liste_feuilles::BitBtn_sauve_triClick() {
         w->setEnabled(false);
     // The chosen sheet leaves the buffer: the file under it is rewritten.
     if (feuille_chargee) purge_tampon();
-    const bool ok = sauvegarde_tri(chemin_, ordre_de(grille_), nullptr, [this](int k, int n) {
-        Label1->setText(QString::number(k) + "/" + QString::number(n));
-        Label1->repaint();
-    });
-    if (fichier_) {
-        fichier_->assign(chemin_);
-        fichier_->reset(Tsection::kSize);
-    }
+    const bool ok = sauvegarde_tri(
+        chemin_, ordre_de(grille_), nullptr,
+        [this](int k, int n) {
+            Label1->setText(QString::number(k) + "/" + QString::number(n));
+            Label1->repaint();
+        },
+        fichier_);
     if (!ok) {
         StringGrid1->setEnabled(true);
         BitBtn_sauve_tri->setEnabled(true);

@@ -339,10 +339,16 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
 }
 
 bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, FichiersSauvegarde* fichiers,
-                    const std::function<void(int, int)>& progression) {
+                    const std::function<void(int, int)>& progression, RecordFile* ouvert) {
     if (!accepte_fin_partielle(chemin)) return false;
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = fichiers ? *fichiers : reels;
+    f.garde_ouvert(ouvert);
+    auto rouvre = [&] {
+        if (!ouvert) return;
+        ouvert->assign(chemin);
+        ouvert->reset(T); // a failure surfaces at the next read
+    };
     std::optional<waitcursor::Scope> sablier(std::in_place);
     auto arret = [&](const QString& code) {
         sablier.reset();
@@ -353,6 +359,7 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
     const QString copie = f.copie_sauvegarde(chemin);
     clk::pause(kPauseTri);
     if (copie.isEmpty()) {
+        rouvre();
         sablier.reset();
         msg::error(QStringLiteral("Copie de sauvegarde de ") + QDir::toNativeSeparators(chemin) +
                    QStringLiteral(" impossible\rFichier des sections non modifié"));
@@ -365,6 +372,7 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
     if (!r.refus.isEmpty()) {
         f.abandonne();
         f.ferme_source();
+        rouvre();
         sablier.reset();
         msg::error(r.refus + QStringLiteral("\rTri non enregistré, fichier des sections laissé tel quel"));
         return false;
@@ -373,6 +381,7 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
     clk::pause(kPauseTri);
     if (!f.remplace_sections()) arret(QStringLiteral("11"));
     clk::pause(kPauseTri);
+    rouvre();
     return true;
 }
 

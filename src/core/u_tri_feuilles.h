@@ -118,9 +118,11 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
 // fault stops the program with its step code (as the join); a backup that
 // cannot be made or a list that no longer matches the file is refused with
 // a message, and sections.dat stays as it was. True when sections.dat holds
-// the new order. The caller reopens the sections file afterwards.
+// the new order. `ouvert`: the sections file the caller keeps open (the
+// sheet window's), closed before the rewrite and opened again after it,
+// whatever the outcome short of a stop.
 bool sauvegarde_tri(const QString& chemin_sections, const std::vector<EtapeTri>& ordre, FichiersSauvegarde* fichiers = nullptr,
-                    const std::function<void(int, int)>& progression = {});
+                    const std::function<void(int, int)>& progression = {}, RecordFile* ouvert = nullptr);
 
 // The drawing of one cell of the list: right-aligned numbers, PR numbers in
 // red on yellow, the link brackets in green, a doubtful direction in red.

@@ -71,7 +71,8 @@ TEST(RelieTriFeuilles, BothEntriesOpenTheirDialogsOnTheDemoYear) {
         EXPECT_NE(apres, avant);
         EXPECT_EQ(apres.size(), avant.size());
         EXPECT_TRUE(verifie_ordre_sections(apres).empty());
-        EXPECT_TRUE(fichier_sections.isOpen());
+        ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
+        EXPECT_TRUE(fenetre_saisie->fenetre_feuille()->fichier_sections().isOpen());
 
         fenetre_saisie->bouton_quitterClick();
         fenetre_principale->MenuItem_Quitter->trigger();

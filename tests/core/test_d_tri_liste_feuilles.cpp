@@ -26,7 +26,7 @@ class DialogueTri : public ::testing::Test {
 protected:
     void ecrit(const std::vector<Tsection>& c) {
         chemin = annee(scratch, encode_sections(c));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
     }
     void TearDown() override {
         fichier_sections.close();

@@ -228,11 +228,13 @@ TEST(TablePr, TheSavedSheetKeepsTheFileInOrderAndTheOthersAsTheyWere) {
     const auto autre_avant = feuille("A", "01", 0, 3);
     const auto autre_apres = feuille("E", "01", 0, 2);
     const QString chemin = annee(scratch, encode_sections(concat({autre_avant, feuille_pr(5), autre_apres})));
-    ouvre_fichier_sections();
+    ouvre_fichier_sections(fichier_sections);
     const ReconstructionPr r = reconstruit_feuille(feuille_pr(5), {{"1", "0"}, {"2", "1500"}});
     ASSERT_TRUE(r.ok() && r.longueurs_egales());
     charge_tampon(r.sections);
-    ASSERT_TRUE(SAUVEGARDE("Ouvrir"));
+    OptionsSauvegarde o;
+    o.fichier_ouvert = &fichier_sections;
+    ASSERT_TRUE(SAUVEGARDE("Ouvrir", o));
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(defauts(apres), "");
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "D979/01:8", "E/01:2"}));

@@ -271,7 +271,7 @@ class TriSauvegarde : public ::testing::Test {
 protected:
     void ecrit(const std::vector<Tsection>& contenu) {
         chemin = annee(scratch, encode_sections(contenu));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
     }
     void TearDown() override { fichier_sections.close(); }
     GrilleTri grille() {
@@ -284,7 +284,8 @@ protected:
     // Saves, then checks that nothing was lost and the order holds.
     QByteArray sauve(const GrilleTri& g) {
         const QByteArray avant = testsupport::readAll(chemin);
-        EXPECT_TRUE(sauvegarde_tri(chemin, ordre_de(g)));
+        EXPECT_TRUE(sauvegarde_tri(chemin, ordre_de(g), nullptr, {}, &fichier_sections));
+        EXPECT_TRUE(fichier_sections.isOpen());
         const QByteArray apres = testsupport::readAll(chemin);
         EXPECT_EQ(masques(apres), masques(avant));
         EXPECT_EQ(defauts(apres), "");
