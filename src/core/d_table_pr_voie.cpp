@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -199,7 +200,14 @@ bool Tdialogue_table_pr_voie::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    if (o == StringGrid_pr && e->type() == QEvent::KeyPress) Bouton_enregistre->setEnabled(true);
+    // A key that can change a cell marks the table modified; moving about
+    // or leaving with Escape does not.
+    if (o == StringGrid_pr && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool change = (!k->text().isEmpty() && k->text()[0].isPrint()) || k->key() == Qt::Key_Delete ||
+                            k->key() == Qt::Key_Backspace;
+        if (change && StringGrid_pr->isEnabled()) Bouton_enregistre->setEnabled(true);
+    }
     return QDialog::eventFilter(o, e);
 }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "aide_feuilles.h"
@@ -82,6 +83,19 @@ TEST_F(DialogueTablePr, AnAddedRowIsSavedAndShownWhenTheSheetIsOpenedAgain) {
 
     d->bouton_ouvrirClick();
     EXPECT_EQ(d->lignes(), (std::vector<LignePr>{{"1", "0"}, {"2", "2500"}}));
+}
+
+TEST_F(DialogueTablePr, TypingMarksTheTableModifiedMovingAboutDoesNot) {
+    ouvre(d979(4));
+    struct {
+        Qt::Key touche;
+        bool modifie;
+    } cas[] = {{Qt::Key_Down, false}, {Qt::Key_Escape, false}, {Qt::Key_5, true}, {Qt::Key_Delete, true}};
+    for (const auto& c : cas) {
+        d->Bouton_enregistre->setEnabled(false);
+        QTest::keyClick(d->StringGrid_pr, c.touche);
+        EXPECT_EQ(d->Bouton_enregistre->isEnabled(), c.modifie) << c.touche;
+    }
 }
 
 TEST_F(DialogueTablePr, AChangedLengthWritesNothing) {
