@@ -237,14 +237,12 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
     if (v.largeur_image > 0 && v.hauteur_image > 0 && (img.width() != v.largeur_image || img.height() != v.hauteur_image))
         img = QImage(v.largeur_image, v.hauteur_image, QImage::Format_RGB32);
     if (v.largeur_image != 0) facteur_fonte = v.facteur_fonte();
-    if (!img.isNull()) {
-        Canevas c(img);
-        dessine_zoom(c, v, liste_visible, couches());
-    }
+    if (!img.isNull()) dessine_zoom(img, v, liste_visible, couches());
     Image_zoom->update();
     if (mode_zoom == 1) emit redessinee_en_requetes();
     if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
+    emit vue_redessinee();
 }
 
 void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,

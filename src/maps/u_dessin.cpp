@@ -161,7 +161,21 @@ void Canevas::polyline(const QPoint* points, int n) {
     if (n < 2) return;
     applique_pen();
     pos_ = points[n - 1];
-    if (pen_epaisseur > 1 || n < 4) {
+    if (n < 3) {
+        p_.drawPolyline(points, n);
+        return;
+    }
+    if (pen_epaisseur > 1) {
+        // A wide pen with round ends and joins covers the same pixels
+        // whether a point is repeated or not: the repeats go, ends included.
+        compacte_.assign(points, points + 1);
+        for (int i = 1; i < n; ++i)
+            if (points[i] != compacte_.back()) compacte_.push_back(points[i]);
+        if (compacte_.size() == 1) compacte_.push_back(compacte_.back());
+        p_.drawPolyline(compacte_.data(), static_cast<int>(compacte_.size()));
+        return;
+    }
+    if (n < 4) {
         p_.drawPolyline(points, n);
         return;
     }
