@@ -5,13 +5,16 @@
 #include <QFileInfo>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "core/u_fonpro.h"
 #include "maps/u_carte.h"
+#include "maps/u_demo.h"
 #include "maps/variables.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "support/test_support.h"
 
 using testsupport::Scratch;
@@ -560,4 +563,263 @@ TEST(MemoriseTexte, FichiersAbsentsCreesVides) {
         EXPECT_TRUE(QFileInfo::exists(a.chemin(nom))) << nom;
         EXPECT_EQ(QFileInfo(a.chemin(nom)).size(), 0) << nom;
     }
+}
+
+namespace {
+
+// The map lists built the plain way, one whole decoded record after the
+// other, with every rule written out where it applies: what the loader must
+// give whatever slices and passes it uses.
+struct ListesReference {
+    std::vector<Tnoeud_section> sections;
+    std::vector<Tnoeud_voie> voies;
+    std::vector<couche_pr_record> postes;
+    std::int64_t refuses = 0;
+};
+
+ListesReference listes_reference(const QByteArray& fichier) {
+    ListesReference l;
+    t_fonctions_procedures geo;
+    const int lg = divide == 2 ? kTraitLongDivide2 : kTraitLong;
+    const int ct = divide == 2 ? kTraitCourtDivide2 : kTraitCourt;
+    auto traits = [&](couche_pr_record& pr, double g) {
+        std::int32_t dx = 0, dy = 0;
+        geo.point_polaire(lg, g - 100, dx, dy);
+        pr.x_trait_long = pr.x + dx;
+        pr.y_trait_long = pr.y + dy;
+        dx = dy = 0;
+        geo.point_polaire(kTraitInterieur, g - 100, dx, dy);
+        pr.x_trait_interieur = pr.x - dx;
+        pr.y_trait_interieur = pr.y - dy;
+        dx = dy = 0;
+        geo.point_polaire(ct, g - 100, dx, dy);
+        pr.x_trait_court = pr.x + dx;
+        pr.y_trait_court = pr.y + dy;
+    };
+    std::vector<Tsection> recs;
+    for (qsizetype o = 0; o + Tsection::kSize <= fichier.size(); o += Tsection::kSize) {
+        recs.push_back(Tsection::decode(reinterpret_cast<const std::uint8_t*>(fichier.constData() + o)));
+        if (recs.back().refuse_nombres_invalides() > 0) ++l.refuses;
+    }
+    int voies = -1;
+    double valide = 0;
+    float cumul = 0;
+    int ordinaire = -1;              // last record of the road that is not a PR point
+    std::optional<std::int16_t> dernier_pr;
+    auto ferme = [&](int fin) {
+        const Tsection& p = recs[fin];
+        if (p.point_pr != 1 || ordinaire < 0 || (dernier_pr && p.pr == *dernier_pr)) return;
+        const Tsection& o = recs[ordinaire];
+        const Tnoeud_section& no = l.sections[ordinaire];
+        couche_pr_record& pr = l.postes.emplace_back();
+        pr.x = no.x2; pr.y = no.y2;
+        traits(pr, no.gisement);
+        pr.z = no.z2; pr.fuseau_utm = o.fuseau_utm; pr.numero_pr = p.pr; pr.sens = o.sens;
+        pr.voie = o.voie.str(); pr.pk = o.pk_debut; pr.numero_enregistrement = fin;
+        pr.voie_lente = no.voie_lente; pr.bidirectionnelle = no.bidirectionnelle;
+        if (o.sens == 1) {
+            pr.metres_cumules = static_cast<std::int32_t>(num::Round(cumul * 1000.0));
+            cumul = 0;
+        }
+    };
+    for (int i = 0; i < static_cast<int>(recs.size()); ++i) {
+        const Tsection& r = recs[i];
+        const bool autre_voie = i == 0 || r.voie != recs[i - 1].voie;
+        const bool autre_feuille = autre_voie || r.numero_feuille != recs[i - 1].numero_feuille;
+        Tnoeud_section nd;
+        nd.x1 = r.x_debut - limite_x; nd.y1 = limite_y - r.y_debut;
+        nd.x2 = r.x_fin - limite_x; nd.y2 = limite_y - r.y_fin;
+        nd.numero_enregistrement = nd.numero_section = i;
+        nd.z1 = r.z_debut; nd.z2 = r.z_fin; nd.fuseau_utm = r.fuseau_utm; nd.sens = r.sens;
+        nd.pk_debut = r.pk_debut; nd.pk_fin = r.pk_fin; nd.couleur = 13; nd.epaisseur = 2;
+        nd.voie_lente = r.code(1) == '1'; nd.bidirectionnelle = r.code(1) == '3';
+        if (autre_voie) ++voies;
+        nd.numero_voie = static_cast<std::uint8_t>(voies);
+        double g = geo.gisement(nd.x1, nd.y1, nd.x2, nd.y2);
+        if (!autre_voie && r.longueur < 0.02 && (g == 0 || g == 100 || g == 200 || g == 300))
+            g = valide;
+        else
+            valide = g;
+        nd.gisement = static_cast<float>(g);
+        const bool dernier_de_feuille = i + 1 == static_cast<int>(recs.size()) || recs[i + 1].voie != r.voie ||
+                                        recs[i + 1].numero_feuille != r.numero_feuille;
+        nd.surface = dernier_de_feuille ? r.largeur * r.longueur : (r.largeur + recs[i + 1].largeur) / 2 * r.longueur;
+        if (autre_voie && i > 0) ferme(i - 1);
+        if (autre_voie || (i > 0 && r.sens != recs[i - 1].sens)) cumul = 0;
+        if (autre_voie) {
+            ordinaire = -1;
+            dernier_pr.reset();
+        }
+        l.sections.push_back(nd);
+        if (autre_feuille) l.voies.push_back({r.voie.str(), i});
+        if (r.abscisse_pr == 0 && r.point_pr != 1) {
+            couche_pr_record& pr = l.postes.emplace_back();
+            pr.x = nd.x1; pr.y = nd.y1;
+            traits(pr, nd.gisement);
+            pr.z = nd.z1; pr.numero_pr = r.pr; pr.sens = r.sens; pr.fuseau_utm = r.fuseau_utm;
+            pr.voie = r.voie.str(); pr.pk = r.pk_debut; pr.numero_enregistrement = i - 1;
+            pr.voie_lente = nd.voie_lente; pr.bidirectionnelle = nd.bidirectionnelle;
+            if (r.sens == 1) {
+                pr.metres_cumules = static_cast<std::int32_t>(num::Round(cumul * 1000.0));
+                cumul = 0;
+            }
+            dernier_pr = r.pr;
+        }
+        cumul += static_cast<float>(r.longueur);
+        if (r.point_pr != 1) ordinaire = i;
+    }
+    if (!recs.empty()) ferme(static_cast<int>(recs.size()) - 1);
+    return l;
+}
+
+std::string diff_noeud(const Tnoeud_section& a, const Tnoeud_section& b) {
+    std::string d;
+    auto champ = [&d](const char* nom, auto x, auto y) {
+        if (!(x == y)) d += std::string(nom) + " ";
+    };
+    champ("x1", a.x1, b.x1); champ("y1", a.y1, b.y1); champ("x2", a.x2, b.x2); champ("y2", a.y2, b.y2);
+    champ("enregistrement", a.numero_enregistrement, b.numero_enregistrement);
+    champ("section", a.numero_section, b.numero_section);
+    champ("z1", a.z1, b.z1); champ("z2", a.z2, b.z2); champ("fuseau", a.fuseau_utm, b.fuseau_utm);
+    champ("sens", a.sens, b.sens); champ("voie", a.numero_voie, b.numero_voie);
+    champ("couleur", a.couleur, b.couleur); champ("epaisseur", a.epaisseur, b.epaisseur);
+    champ("classe", a.classe, b.classe); champ("pk_debut", a.pk_debut, b.pk_debut); champ("pk_fin", a.pk_fin, b.pk_fin);
+    champ("gisement", a.gisement, b.gisement); champ("lente", a.voie_lente, b.voie_lente);
+    champ("bidir", a.bidirectionnelle, b.bidirectionnelle); champ("surface", a.surface, b.surface);
+    return d;
+}
+
+std::string diff_poste(const couche_pr_record& a, const couche_pr_record& b) {
+    std::string d;
+    auto champ = [&d](const char* nom, auto x, auto y) {
+        if (!(x == y)) d += std::string(nom) + " ";
+    };
+    champ("x", a.x, b.x); champ("y", a.y, b.y);
+    champ("long", std::pair(a.x_trait_long, a.y_trait_long), std::pair(b.x_trait_long, b.y_trait_long));
+    champ("interieur", std::pair(a.x_trait_interieur, a.y_trait_interieur),
+          std::pair(b.x_trait_interieur, b.y_trait_interieur));
+    champ("court", std::pair(a.x_trait_court, a.y_trait_court), std::pair(b.x_trait_court, b.y_trait_court));
+    champ("z", a.z, b.z); champ("numero", a.numero_pr, b.numero_pr); champ("sens", a.sens, b.sens);
+    champ("fuseau", a.fuseau_utm, b.fuseau_utm); champ("voie", a.voie, b.voie); champ("pk", a.pk, b.pk);
+    champ("metres", a.metres_cumules, b.metres_cumules);
+    champ("enregistrement", a.numero_enregistrement, b.numero_enregistrement);
+    champ("lente", a.voie_lente, b.voie_lente); champ("bidir", a.bidirectionnelle, b.bidirectionnelle);
+    return d;
+}
+
+} // namespace
+
+// Slices of a few thousand records: the edges the parallel parts of a load may cut at.
+constexpr qsizetype kSectionsParTranche = 4096;
+
+// A generated year big enough for the loaders to work in slices on several
+// threads, seasoned with what the passes hand from one record to the next
+// across slices: refused numbers, short sections along an axis at the slice
+// edges, a road spanning a slice edge, text bytes left after road and sheet
+// names. Every node, run and post must equal the plain build's.
+TEST(MemoriseGps, GrosseAnneeIdentiqueALaConstructionPlaine) {
+    Scratch dir;
+    ParametresDemo p;
+    p.nb_sections = 60000;
+    p.nb_segments = 100000;
+    p.annee = 2024;
+    p.traces = false;
+    QString erreur;
+    ASSERT_TRUE(ecrit_application_demo(dir.path() + "/app", p, &erreur)) << erreur.toStdString();
+    repertoire_application = dir.path() + "/app/";
+    annee_ouverte = "2024";
+    limite_x = 595000;
+    limite_y = 4885000;
+    divide = 46;
+    const QString chemin = dossier_annee() + "sections.dat";
+    QByteArray b = testsupport::readAll(chemin);
+    const qsizetype n = b.size() / Tsection::kSize;
+    ASSERT_EQ(n, 60000);
+    auto rec = [&](qsizetype i) { return reinterpret_cast<std::uint8_t*>(b.data() + i * Tsection::kSize); };
+    auto modifie = [&](qsizetype i, auto&& fn) {
+        Tsection s = Tsection::decode(rec(i));
+        fn(s);
+        s.encode(rec(i));
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (qsizetype i = 7; i < n; i += 997) modifie(i, [&](Tsection& s) { s.longueur = nan; });
+    for (qsizetype i = 11; i < n; i += 1499) modifie(i, [](Tsection& s) { s.largeur = 1e300; s.pk_fin = 2e6f; });
+    // Short sections along an axis around every possible slice edge and inside slices.
+    for (qsizetype i = 1; i < n; ++i) {
+        const qsizetype k = i % kSectionsParTranche;
+        const bool bord = k < 6 || k > kSectionsParTranche - 4 || i % 2500 < 6 || i % 3000 < 4 || i % 7000 < 9;
+        if (!bord) continue;
+        modifie(i, [&](Tsection& s) {
+            s.longueur = 0.01;
+            s.x_fin = s.x_debut + (i % 3 == 0 ? 0 : 5);
+            s.y_fin = s.y_debut;
+        });
+    }
+    // One road over whole slices, all short along an axis but its first.
+    const qsizetype debut_longue = 4 * kSectionsParTranche - 1000;
+    const qsizetype fin_longue = 6 * kSectionsParTranche + 1000;
+    for (qsizetype i = debut_longue; i < fin_longue; ++i) modifie(i, [&](Tsection& s) {
+        s.voie.clear();
+        s.voie.assign("LONGUE");
+        s.numero_feuille.assign(i < 5 * kSectionsParTranche ? "01" : "02");
+        if (i > debut_longue) { s.longueur = 0.0; s.x_fin = s.x_debut; s.y_fin = s.y_debut + 3; }
+    });
+    // Bytes past the text do not make another road or sheet.
+    for (qsizetype i = 5; i < n; i += 13) {
+        std::uint8_t* r = rec(i);
+        for (int k = r[24] + 1; k <= 10; ++k) r[24 + k] = static_cast<std::uint8_t>(0xA0 + i % 31);
+        if (r[35] < 2) r[35 + 2] = 'Z';
+    }
+    dir.write("app/2024/sections.dat", b);
+
+    const ListesReference ref = listes_reference(b);
+    ASSERT_GT(ref.refuses, 0);
+    ASSERT_GT(ref.postes.size(), 100u);
+    msg::Scripted m;
+    std::vector<std::pair<std::int64_t, std::int64_t>> jauge;
+    MEMORISE_DESSIN_GPS([&](std::int64_t a, std::int64_t t) { jauge.emplace_back(a, t); });
+
+    ASSERT_EQ(liste_noeuds_sections.size(), ref.sections.size());
+    int differents = 0;
+    for (std::size_t i = 0; i < ref.sections.size(); ++i) {
+        const std::string d = diff_noeud(liste_noeuds_sections[i], ref.sections[i]);
+        if (!d.empty() && ++differents <= 5) ADD_FAILURE() << "noeud " << i << " : " << d;
+    }
+    EXPECT_EQ(differents, 0);
+    ASSERT_EQ(liste_noeuds_voies.size(), ref.voies.size());
+    for (std::size_t i = 0; i < ref.voies.size(); ++i) {
+        EXPECT_EQ(liste_noeuds_voies[i].nom_voie, ref.voies[i].nom_voie) << i;
+        EXPECT_EQ(liste_noeuds_voies[i].premier_enregistrement, ref.voies[i].premier_enregistrement) << i;
+    }
+    ASSERT_EQ(liste_noeuds_pr.size(), ref.postes.size());
+    differents = 0;
+    for (std::size_t i = 0; i < ref.postes.size(); ++i) {
+        const std::string d = diff_poste(liste_noeuds_pr[i], ref.postes[i]);
+        if (!d.empty() && ++differents <= 5) ADD_FAILURE() << "poste " << i << " : " << d;
+    }
+    EXPECT_EQ(differents, 0);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, message_nombres_refuses(ref.refuses, QDir::toNativeSeparators(chemin)));
+    std::vector<std::pair<std::int64_t, std::int64_t>> attendue = {{n / 100, n}};
+    for (std::int64_t fin = kBlocSections; fin < n + kBlocSections; fin += kBlocSections)
+        attendue.emplace_back(std::min<std::int64_t>(fin, n), n);
+    EXPECT_EQ(jauge, attendue);
+
+    // The background layers of the same year, segment by segment.
+    MEMORISE_DESSIN_IGN();
+    for (int couche = 1; couche <= 2; ++couche) {
+        const QByteArray s = testsupport::readAll(dossier_annee() + (couche == 1 ? "fron_ign.kvt" : "cart_ign.kvt"));
+        const auto& liste = liste_noeuds_segments[couche];
+        ASSERT_EQ(static_cast<qsizetype>(liste.size()), s.size() / Tsegment_ign::kSize) << couche;
+        differents = 0;
+        for (std::size_t i = 0; i < liste.size(); ++i) {
+            const Tsegment_ign g = Tsegment_ign::decode(reinterpret_cast<const std::uint8_t*>(s.constData()) + i * 18);
+            const Tnoeud_segment& nd = liste[i];
+            if (std::array{nd.x1, nd.y1, nd.x2, nd.y2, nd.attribut} !=
+                std::array{g.x1 - limite_x, limite_y - g.y1, g.x2 - limite_x, limite_y - g.y2, std::int32_t{g.attribut}})
+                ++differents;
+        }
+        EXPECT_EQ(differents, 0) << couche;
+    }
+    EXPECT_GT(liste_noeuds_segments[2].size(), 16384u);
 }
