@@ -175,14 +175,20 @@ public:
         }
         const Feuille choisie = f[alea_() % f.size()];
         const unsigned tirage = alea_() % 100;
-        if (tirage < 30) return nouvelle(avant, s, f, choisie.voie);
-        if (tirage < 60) return resauve(avant, s, f, choisie, false);
-        if (tirage < 72) return efface(avant, s, choisie);
-        if (tirage < 88) return colle(avant, s, f, choisie.voie);
-        return resauve(avant, s, f, choisie, true) && repare_largeurs();
+        if (tirage < 25) return nouvelle(avant, s, f, choisie.voie);
+        if (tirage < 50) return resauve(avant, s, f, choisie, false);
+        if (tirage < 62) return efface(avant, s, choisie);
+        if (tirage < 80) return colle(avant, s, f, choisie.voie);
+        // The repair, when an earlier save left impossible widths; else such a save.
+        if (largeurs_fausses(s)) return repare_largeurs();
+        return resauve(avant, s, f, choisie, true);
     }
 
 private:
+    static bool largeurs_fausses(const std::vector<Tsection>& s) {
+        return std::any_of(s.begin(), s.end(), [](const Tsection& r) { return !(r.largeur >= 0.0 && r.largeur <= 100.0); });
+    }
+
     static const Feuille* derniere_de(const std::vector<Feuille>& f, const std::string& voie) {
         const Feuille* r = nullptr;
         for (const Feuille& x : f)

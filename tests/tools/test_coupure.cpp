@@ -132,10 +132,11 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     QByteArray courant = sha1(lit(sections));
     connus.insert(courant);
 
-    // The kills: over the first rewrite (from its announce to the file read
-    // back after it), with a little on either side.
+    // The kills: over the first two rewrites, from the announce of the first
+    // (watched for in the journal, the start's length varying from run to
+    // run) to a little after the file is read back after the second.
     std::mt19937 alea(22);
-    std::uniform_real_distribution<double> delai(demarrage - 0.1 * par_operation, demarrage + 1.1 * par_operation);
+    std::uniform_real_distribution<double> delai(0, 2.1 * par_operation);
     std::map<std::string, int> par_etape;
     int restes = 0;
     for (int k = 0; k < 100; ++k) {
@@ -144,6 +145,10 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         QProcess p;
         p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(k), "0"});
         ASSERT_TRUE(p.waitForStarted(10000));
+        QElapsedTimer attente;
+        attente.start();
+        while (!lit(journal).contains(" avant ") && p.state() == QProcess::Running && attente.elapsed() < 20000)
+            QThread::usleep(300);
         QThread::usleep(static_cast<unsigned long>(delai(alea) * 1e6));
         ASSERT_EQ(p.state(), QProcess::Running) << lit_journal(journal).erreurs.join('\n').toStdString();
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
@@ -167,8 +172,13 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                 ASSERT_EQ(h, j.apres);
             } else {
                 ASSERT_TRUE(h == j.avant || h == j.attendu) << j.nom.toStdString() << " à l'étape " << j.etape.toStdString();
-                ou = j.etape.isEmpty() ? "préparation" : j.etape.toStdString();
-                if (j.etape == "renommage" && j.avant != j.attendu)
+                static const std::map<QByteArray, std::string> etapes{
+                    {"copie", "copie de sauvegarde"}, {"nouveau", "nouveau fichier"}, {"ecriture", "écriture du nouveau fichier"},
+                    {"vidage", "vidage sur disque"}, {"renommage", "renommage"}, {"fin", "réouverture après renommage"}};
+                ou = j.etape.isEmpty() ? "avant la première étape" : etapes.at(j.etape);
+                // The rename, and the width repair, which announces no step,
+                // are told apart by the file they left.
+                if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu)
                     ou += h == j.attendu ? " (fait)" : " (pas encore)";
                 if (j.nom == "largeurs" || j.nom == "collage") ou = j.nom.toStdString() + ": " + ou;
             }
