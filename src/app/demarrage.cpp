@@ -8,7 +8,9 @@
 #include "app/relie_impression.h"
 #include "app/relie_reprise.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_table_pr.h"
 #include "app/relie_tablette.h"
+#include "app/relie_tri_feuilles.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -67,6 +69,8 @@ void demarre_orvel() {
     relie_habillage(f);
     relie_profil();
     relie_schema_itineraire(f);
+    relie_tri_feuilles(fenetre_saisie, fenetre_super_zoom);
+    relie_table_pr(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

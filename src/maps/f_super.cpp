@@ -242,6 +242,7 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
     if (mode_zoom == 1) emit redessinee_en_requetes();
     if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
+    emit vue_redessinee();
 }
 
 void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,

@@ -139,6 +139,9 @@ signals:
     void redessinee_en_requetes();
     // The view was redrawn in text mode: the label editor re-places its labels.
     void etiquettes_a_replacer(bool zoom_modifie);
+    // The view was drawn again from the map lists (a move, a zoom, a resize):
+    // what others drew over it is gone.
+    void vue_redessinee();
     void nouvelle_application_demandee();
 
 protected:

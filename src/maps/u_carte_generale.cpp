@@ -189,24 +189,35 @@ PoliceCanevas CREE_FONTES(Canevas& c, std::int32_t escapement) {
     return p;
 }
 
-void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
+void ecrit_etiquettes(Canevas& c, const InterrupteursCouches& couches, const std::function<std::int32_t()>& hauteur,
+                      const std::function<std::optional<QPoint>(const Tnoeud_texte&)>& place) {
     c.fond_transparent = true;
     for (int type : {kHabillageCommune, kHabillageVoie}) {
         const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
         if (!actif) continue;
         lit_habillage_texte_fonte(type);
+        if (hauteur) fonte_dialogue.hauteur = hauteur();
         bool premier = true;
         std::int32_t angle = 0;
         for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            const std::optional<QPoint> p = place(t);
+            if (!p) continue;
             if (premier || t.angle != angle) {
                 CREE_FONTES(c, t.angle);
                 c.police.couleur = fonte_dialogue.couleur;
                 angle = t.angle;
                 premier = false;
             }
-            c.text_out(pixel_carte(num::Offset32(t.x, limite_x)), pixel_carte(num::Offset32(limite_y, t.y)), cp1252::decode(t.texte));
+            c.text_out(p->x(), p->y(), cp1252::decode(t.texte));
         }
     }
+}
+
+void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
+    ecrit_etiquettes(c, couches, {}, [](const Tnoeud_texte& t) {
+        return std::optional<QPoint>(
+            QPoint(pixel_carte(num::Offset32(t.x, limite_x)), pixel_carte(num::Offset32(limite_y, t.y))));
+    });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // a Canevas handed in, so the same code serves the screen and the tests.
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,12 @@ void dessine_requetes(QImage& image, int bandes);
 int bandes_requetes();
 // The commune and road labels after the switches.
 void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches = couches_carte_generale);
+// The labels of both kinds after the switches, in list order, each at the
+// pixel `place` gives it (none: left out). `hauteur`, when given, sets the
+// drawn font height from the kind's font just read (coeff_fonte holds its
+// coefficient); the font is made only for labels that are drawn.
+void ecrit_etiquettes(Canevas& c, const InterrupteursCouches& couches, const std::function<std::int32_t()>& hauteur,
+                      const std::function<std::optional<QPoint>(const Tnoeud_texte&)>& place);
 // Full redraw: frame, layers, the outside in $408080, labels, sections.
 void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches = couches_carte_generale);
 // The same on a whole picture, the sections in bands (dessine_requetes).

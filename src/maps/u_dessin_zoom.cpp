@@ -170,27 +170,13 @@ void dessine_symboles_zoom(Canevas& c, const VueZoom& v, const ListeVisible& vis
 }
 
 void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
-    c.fond_transparent = true;
-    for (int type : {kHabillageCommune, kHabillageVoie}) {
-        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
-        if (!actif) continue;
-        lit_habillage_texte_fonte(type);
-        const std::int32_t hauteur = hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom);
-        bool premier = true;
-        std::int32_t angle = 0;
-        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+    ecrit_etiquettes(
+        c, couches, [&] { return hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom); },
+        [&](const Tnoeud_texte& t) -> std::optional<QPoint> {
             const QPoint p = v.pixel_arrondi(monde_vers_carte_x(t.x, v.limite_x), monde_vers_carte_y(t.y, v.limite_y));
-            if (!v.dans_marge(p)) continue;
-            if (premier || t.angle != angle) {
-                fonte_dialogue.hauteur = hauteur;
-                CREE_FONTES(c, t.angle);
-                c.police.couleur = fonte_dialogue.couleur;
-                angle = t.angle;
-                premier = false;
-            }
-            c.text_out(p.x(), p.y(), cp1252::decode(t.texte));
-        }
-    }
+            if (!v.dans_marge(p)) return std::nullopt;
+            return p;
+        });
 }
 
 std::int32_t hauteur_fonte_pr(const VueZoom& v) {

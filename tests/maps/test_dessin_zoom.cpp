@@ -556,17 +556,7 @@ TEST(DessinZoom, CoucheRoutesSelonSonInterrupteur) {
 // after a pan in each direction.
 TEST(DessinZoom, BandesIdentiquesAuDessinDUnSeulTenant) {
     Scratch dir;
-    ParametresDemo p;
-    p.nb_sections = 3000;
-    p.nb_segments = 30000;
-    p.annee = 2031;
-    ASSERT_TRUE(ecrit_application_demo(dir.path() + "/app", p));
-    repertoire_application = dir.path() + "/app/";
-    annee_ouverte = "2031";
-    aide::vide_carte(46, 595000, 4885000);
-    MEMORISE_DESSIN_IGN();
-    MEMORISE_DESSIN_GPS();
-    MEMORISE_DESSIN_TEXTE(2, 3);
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 3000, 30000, 2031));
     ASSERT_GT(liste_noeuds_sections.size(), 2000u);
     ASSERT_FALSE(liste_noeuds_pr.empty());
     // A query: colours by stretches, some sections left out, unit dots.

@@ -57,16 +57,7 @@ TEST(GrilleCarte, RendTousLesPointsDeLaBoiteTriesUneFois) {
 // at every zoom: the same visible list and the same picture as without them.
 TEST(GrilleCarte, CarteZoomIdentiqueSansLesGrilles) {
     Scratch dir;
-    ParametresDemo p;
-    p.nb_sections = 25000;
-    p.nb_segments = 60000;
-    p.annee = 2032;
-    ASSERT_TRUE(ecrit_application_demo(dir.path() + "/app", p));
-    repertoire_application = dir.path() + "/app/";
-    annee_ouverte = "2032";
-    aide::vide_carte(46, 595000, 4885000);
-    MEMORISE_DESSIN_IGN();
-    MEMORISE_DESSIN_GPS();
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 25000, 60000, 2032));
     ASSERT_GE(liste_noeuds_sections.size(), 20000u);
     ASSERT_GE(liste_noeuds_segments[2].size(), 20000u);
     std::mt19937 g(11);
