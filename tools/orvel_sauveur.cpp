@@ -1,8 +1,8 @@
 // orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS]: rewrites the sections
 // file SECTIONS in a loop as the program does (new sheets, sheets saved again
-// with another length, deletions, joins to the previous sheet, the repair of
-// impossible widths), OPERATIONS times or, with 0 or none, until it is
-// killed. It is the subject of the kill test: before each rewrite it appends
+// with another length, deletions, joins to the previous sheet, a sheet moved
+// in the sheet order, the repair of impossible widths), OPERATIONS times or,
+// with 0 or none, until it is killed. It is the subject of the kill test: before each rewrite it appends
 // to JOURNAL the SHA-1 of the file before and of the file it must hold after
 // (computed in memory), a line before each file step, and the SHA-1 of the
 // file once the rewrite is over, each line after the milliseconds since the
@@ -33,6 +33,7 @@
 #include "core/u_ordre_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_section.h"
+#include "core/u_tri_feuilles.h"
 #include "core/variables.h"
 #include "platform/binio.h"
 #include "platform/clock.h"
@@ -104,6 +105,35 @@ private:
     }
     QString temporaire_;
     bool ecrit_ = false;
+};
+
+// The old file and the new one in memory, for the expected result.
+class SourceOctets : public SourceFusion {
+public:
+    explicit SourceOctets(const QByteArray& o) : octets_(o) {}
+    std::int64_t lit(std::uint8_t* tampon, std::int64_t n) override {
+        const std::int64_t lus = std::clamp<std::int64_t>(octets_.size() - position_, 0, n);
+        std::copy_n(octets_.constData() + position_, lus, reinterpret_cast<char*>(tampon));
+        position_ += lus;
+        return lus;
+    }
+    bool positionne(std::int64_t octet) override {
+        position_ = octet;
+        return octet >= 0 && octet <= octets_.size();
+    }
+    std::int64_t taille() override { return octets_.size(); }
+
+private:
+    const QByteArray& octets_;
+    std::int64_t position_ = 0;
+};
+class DestinationOctets : public DestinationFusion {
+public:
+    bool ecrit(const std::uint8_t* o, std::int64_t n) override {
+        octets.append(reinterpret_cast<const char*>(o), static_cast<qsizetype>(n));
+        return true;
+    }
+    QByteArray octets;
 };
 
 struct Feuille {
@@ -178,7 +208,8 @@ public:
         if (tirage < 25) return nouvelle(avant, s, f, choisie.voie);
         if (tirage < 50) return resauve(avant, s, f, choisie, false);
         if (tirage < 62) return efface(avant, s, choisie);
-        if (tirage < 80) return colle(avant, s, f, choisie.voie);
+        if (tirage < 72) return colle(avant, s, f, choisie.voie);
+        if (tirage < 82) return trie(avant, s, f, choisie.voie);
         // The repair, when an earlier save left impossible widths; else such a save.
         if (largeurs_fausses(s)) return repare_largeurs();
         return resauve(avant, s, f, choisie, true);
@@ -294,6 +325,30 @@ private:
         Etapes etapes;
         colle_feuille_precedente(chemin_, voie, d->numero, nullptr, &etapes);
         return constate(attendu);
+    }
+
+    // A sheet of the road moved one row up in the sheet order.
+    bool trie(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const std::string& voie) {
+        LectureFeuilles l = lit_feuilles(chemin_);
+        if (l.erreur || !refus_nombre_feuilles(l.entrees.size()).isEmpty()) return nouvelle(avant, s, f, voie);
+        GrilleTri grille;
+        grille.remplit(std::move(l.entrees));
+        std::vector<int> lignes;
+        for (int k = 1; k < grille.lignes(); ++k)
+            if (grille.peut_monter(k) && grille.entree(k).voie == voie) lignes.push_back(k);
+        if (lignes.empty()) return nouvelle(avant, s, f, voie);
+        grille.monte(lignes[alea_() % lignes.size()]);
+        const std::vector<EtapeTri> ordre = ordre_de(grille);
+        SourceOctets source(avant);
+        DestinationOctets destination;
+        if (!ecrit_ordre_feuilles(source, destination, ordre).ok()) {
+            note("erreur ordre impossible a ecrire");
+            return false;
+        }
+        annonce("tri", avant, destination.octets);
+        Etapes etapes;
+        sauvegarde_tri(chemin_, ordre, &etapes);
+        return constate(destination.octets);
     }
 
     bool repare_largeurs() {

@@ -1,6 +1,7 @@
 // The kill test of the rewrites of sections.dat: orvel_sauveur saves sheets
 // in a loop into a generated year of 20 000 records (new sheets, sheets saved
-// again with another length, deletions, joins, width repairs) and is killed
+// again with another length, deletions, joins, sheet order, width repairs)
+// and is killed
 // with SIGKILL at random moments spread over a save, a hundred times. After
 // each kill sections.dat must keep the order of the file and be, byte for
 // byte, the file before the rewrite under way or the one after it; every
@@ -174,13 +175,15 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                 ASSERT_TRUE(h == j.avant || h == j.attendu) << j.nom.toStdString() << " à l'étape " << j.etape.toStdString();
                 static const std::map<QByteArray, std::string> etapes{
                     {"copie", "copie de sauvegarde"}, {"nouveau", "nouveau fichier"}, {"ecriture", "écriture du nouveau fichier"},
-                    {"vidage", "vidage sur disque"}, {"renommage", "renommage"}, {"fin", "réouverture après renommage"}};
+                    {"vidage", "vidage sur disque"}, {"renommage", "renommage"}, {"fin", "après le renommage"}};
                 ou = j.etape.isEmpty() ? "avant la première étape" : etapes.at(j.etape);
                 // The rename, and the width repair, which announces no step,
                 // are told apart by the file they left.
                 if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu)
                     ou += h == j.attendu ? " (fait)" : " (pas encore)";
-                if (j.nom == "largeurs" || j.nom == "collage") ou = j.nom.toStdString() + ": " + ou;
+                static const std::map<QByteArray, std::string> operations{
+                    {"collage", "collage"}, {"tri", "tri des feuilles"}, {"largeurs", "réparation des largeurs"}};
+                ou = (operations.count(j.nom) ? operations.at(j.nom) : std::string("sauvegarde de feuille")) + " : " + ou;
             }
         }
         ++par_etape[ou];
