@@ -1,8 +1,8 @@
 // The kill test of the rewrites of sections.dat: orvel_sauveur saves sheets
 // in a loop into a generated year of 20 000 records (new sheets, sheets saved
 // again with another length, deletions, joins, sheet order, width repairs)
-// and is killed
-// with SIGKILL at random moments spread over a save, a hundred times. After
+// and is killed with SIGKILL at random moments spread over its rewrites, a
+// hundred times. After
 // each kill sections.dat must keep the order of the file and be, byte for
 // byte, the file before the rewrite under way or the one after it; every
 // backup copy temposec.ba<c> must be a whole earlier sections.dat; a
