@@ -1,9 +1,8 @@
 #include "platform/whole_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <QDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,13 +12,9 @@
 
 namespace wholefile {
 
-namespace {
-
-// The temporary files of `target` are named target.tmpXXXXXX (mkstemp's six
-// letters or digits). Each writer holds a lock on its own for its whole life;
-// one whose lock can be taken belongs to a writer that ended without
-// committing or cancelling (a killed program) and is removed, so that such
-// leftovers do not pile up beside the file, one per kill.
+// Each writer holds a lock on its temporary file for its whole life; one whose
+// lock can be taken belongs to a writer that ended without committing or
+// cancelling (a killed program).
 void removeLeftovers(const QString& target) {
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QStringLiteral(".tmp");
@@ -37,8 +32,6 @@ void removeLeftovers(const QString& target) {
         ::close(fd);
     }
 }
-
-} // namespace
 
 Writer::~Writer() { cancel(); }
 

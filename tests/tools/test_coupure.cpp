@@ -204,6 +204,8 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     // temporary file, ends with the file it announced, and leaves no
     // temporary file behind.
     const bool restait = !temporaires(annee).isEmpty();
+    // And one more, as a kill may leave it, whose bytes break every rule.
+    testsupport::writeAll(annee + "/sections.dat.tmpQ1w2E3", QByteArray(131 * 40, '\xff'));
     sauve_jusqu_au_bout(sections, s.file("fin"), 4242, 3, &code);
     const Journal fin = lit_journal(s.file("fin"));
     ASSERT_EQ(code, 0) << fin.erreurs.join('\n').toStdString();
