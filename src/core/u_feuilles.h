@@ -14,6 +14,8 @@
 
 #include "platform/record_file.h"
 #include "core/u_section.h"
+
+class FichiersSauvegarde;
 #include "platform/shortstring.h"
 
 // State of the sheets dialog that the sheet operations and the recording read.
@@ -108,5 +110,6 @@ QStringList refus_collage(const Tsection& precedent, const Tsection& premier, st
 // the sheet's GPS trace is appended to the previous sheet's trace. False,
 // with a message, when the join is refused. `ouvert`: the sections file the
 // caller keeps open, closed for the rewrite and opened again after it.
+// `fichiers`: the file steps of the rewrite (empty: the real files).
 bool colle_feuille_precedente(const QString& chemin_sections, std::string_view voie, std::string_view numero,
-                              RecordFile* ouvert = nullptr);
+                              RecordFile* ouvert = nullptr, FichiersSauvegarde* fichiers = nullptr);

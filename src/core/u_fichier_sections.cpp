@@ -141,6 +141,10 @@ QString emplacement_sauvegarde(const QString& dossier) {
 
 QString copie_sauvegarde_sections(const QString& chemin_sections) {
     const QFileInfo info(chemin_sections);
+    // A copy killed half-way leaves its temporary file beside its slot, which
+    // another slot's copy would not clear.
+    for (char c = '1'; c <= '5'; ++c)
+        wholefile::removeLeftovers(paths::findNoCase(info.absolutePath(), QStringLiteral("temposec.ba") + QChar(c)));
     const QString copie = emplacement_sauvegarde(info.absolutePath());
     // The newest copy among the others, to keep this one the latest even on
     // a file system whose clock step is coarse.

@@ -17,6 +17,7 @@
 #include "platform/printing.h"
 #include "platform/record_file.h"
 #include "platform/waitcursor.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -176,18 +177,20 @@ void t_fonctions_procedures::recherche_voie(RecordFile& fichier, std::string_vie
 bool t_fonctions_procedures::copie_fichier(const QString& source, const QString& destination) {
     const QFileInfo info_source(source);
     if (!info_source.isFile()) return false;
-    // Opening the destination empties it: a copy onto itself would lose the file.
+    // A copy onto itself has nothing to do.
     const QFileInfo info_destination(destination);
     if (info_destination.exists() && info_destination.canonicalFilePath() == info_source.canonicalFilePath())
         return true;
 
     waitcursor::Scope sablier;
     QFile entree(source);
-    QFile sortie(destination);
     verifie_fichier_ferme(entree, 307, "U_FONPRO");
     if (!entree.open(QIODevice::ReadOnly)) return false;
-    verifie_fichier_ferme(sortie, 307, "U_FONPRO");
-    if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // The copy goes to a temporary file beside the destination, which takes
+    // its place only once written whole and flushed: a copy cut short (a
+    // full disk, the program killed) leaves the old destination as it was.
+    wholefile::Writer sortie;
+    if (!sortie.open(destination)) return false;
 
     const qint64 taille = entree.size();
     auto bloc = std::make_unique<char[]>(kBlocCopie);
@@ -200,14 +203,12 @@ bool t_fonctions_procedures::copie_fichier(const QString& source, const QString&
             ok = false;
             break;
         }
-        if (sortie.write(bloc.get(), lus) != lus) ok = false;
+        if (!sortie.write(bloc.get(), lus)) ok = false;
         copie += lus;
     }
-    if (!sortie.flush()) ok = false;
-    sortie.close();
-    if (sortie.error() != QFileDevice::NoError) ok = false;
     entree.close();
-    return ok && copie == taille && QFileInfo(destination).size() == taille;
+    if (!ok || copie != taille) return false; // the writer drops its temporary file
+    return sortie.commit() && QFileInfo(destination).size() == taille;
 }
 
 std::uint8_t t_fonctions_procedures::etat_fichier(const RecordFile& fichier) {

@@ -1,24 +1,50 @@
 #include "platform/whole_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace wholefile {
 
+// Each writer holds a lock on its temporary file for its whole life; one whose
+// lock can be taken belongs to a writer that ended without committing or
+// cancelling (a killed program).
+void removeLeftovers(const QString& target) {
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QStringLiteral(".tmp");
+    const QDir dir = info.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) continue;
+        bool suffix = true;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i)
+            suffix = suffix && name[i].isLetterOrNumber() && name[i].unicode() < 128;
+        if (!suffix) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 Writer::~Writer() { cancel(); }
 
 bool Writer::open(const QString& path) {
     cancel();
+    removeLeftovers(path);
     target_ = QFile::encodeName(path);
     temp_ = target_ + ".tmpXXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     ok_ = fd_ >= 0;
     if (!ok_) return false;
+    // Marks the file as this writer's while it lives (see removeLeftovers).
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     // The new file keeps the permissions of the one it replaces, or gets the
     // usual ones of a new file (mkstemp makes it private).
     struct stat st {};

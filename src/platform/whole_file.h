@@ -40,4 +40,10 @@ private:
 
 bool write(const QString& path, const QByteArray& data);
 
+// Removes the temporary files of `path` (path.tmpXXXXXX) that no living
+// writer holds: those a killed program left, which would otherwise pile up
+// beside the file, one per kill. Every Writer::open does it for its own
+// target.
+void removeLeftovers(const QString& path);
+
 } // namespace wholefile

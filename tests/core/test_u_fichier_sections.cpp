@@ -258,3 +258,19 @@ TEST(EffaceMauvaisesLargeurs, MissingFileIsLeftAloneWithoutAMessage) {
 }
 
 } // namespace
+
+// A backup copy cut short by a kill leaves its temporary file beside the
+// slot; the next copy clears those of every slot, not only of the slot it
+// writes, so that they never pile up.
+TEST(CopieSauvegarde, ClearsTheTemporaryFilesKilledCopiesLeftInEverySlot) {
+    Scratch s;
+    const QString sections = s.write("2024/sections.dat", QByteArray(131 * 3, 'a'));
+    s.write("2024/temposec.ba4.tmpAb3xYz", "moitié de copie");
+    s.write("2024/temposec.ba1.tmp0aZ9bY", "moitié de copie");
+    s.write("2024/temposec.ba2.tmpcourt", "pas un fichier temporaire de copie");
+    const QString copie = copie_sauvegarde_sections(sections);
+    EXPECT_EQ(QFileInfo(copie).fileName(), QString("temposec.ba1"));
+    EXPECT_EQ(testsupport::readAll(copie), QByteArray(131 * 3, 'a'));
+    EXPECT_EQ(QDir(s.file("2024")).entryList(QDir::Files, QDir::Name),
+              QStringList({"sections.dat", "temposec.ba1", "temposec.ba2.tmpcourt"}));
+}

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -355,3 +357,30 @@ TEST(EtatFichier, OpenVariableShowsTheNumberedErrorAndGoesOn) {
 }
 
 } // namespace
+
+// The backup copies of sections.dat are made with this copy: one cut short
+// (a full disk, or the program killed in the middle) must leave the copy that
+// was there whole, never half of the new one.
+TEST(CopieFichier, ACopyCutShortLeavesTheOldDestinationWhole) {
+    Scratch s;
+    QByteArray grand(300000, '\0');
+    for (qsizetype i = 0; i < grand.size(); ++i) grand[i] = static_cast<char>(i * 7);
+    const QString src = s.write("sections.dat", grand);
+    const QString dest = s.write("temposec.ba1", "ancienne copie");
+    t_fonctions_procedures fp;
+    rlimit ancienne{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+    const auto ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = ancienne;
+    limite.rlim_cur = 100000; // the disk fills up a third of the way
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const bool copie = fp.copie_fichier(src, dest);
+    setrlimit(RLIMIT_FSIZE, &ancienne);
+    std::signal(SIGXFSZ, ancien_signal);
+    EXPECT_FALSE(copie);
+    EXPECT_EQ(testsupport::readAll(dest), QByteArray("ancienne copie"));
+    EXPECT_EQ(QDir(s.path()).entryList(QDir::Files), QStringList({"sections.dat", "temposec.ba1"}));
+    // Without the limit the copy goes through and replaces the old one.
+    EXPECT_TRUE(fp.copie_fichier(src, dest));
+    EXPECT_EQ(testsupport::readAll(dest), grand);
+}

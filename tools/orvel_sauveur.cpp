@@ -1,0 +1,412 @@
+// orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS]: rewrites the sections
+// file SECTIONS in a loop as the program does (new sheets, sheets saved again
+// with another length, deletions, joins to the previous sheet, a sheet moved
+// in the sheet order, the repair of impossible widths), OPERATIONS times or,
+// with 0 or none, until it is killed. It is the subject of the kill test: before each rewrite it appends
+// to JOURNAL the SHA-1 of the file before and of the file it must hold after
+// (computed in memory), a line before each file step, and the SHA-1 of the
+// file once the rewrite is over, each line after the milliseconds since the
+// program started. Each line is one write(2) to a file opened
+// for appending, so a kill never leaves half a line.
+// Exit status: 0 done, 2 bad arguments, 3 a finished rewrite left another
+// file than the one expected.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/u_feuilles.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_ordre_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_section.h"
+#include "core/u_tri_feuilles.h"
+#include "core/variables.h"
+#include "platform/binio.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+namespace {
+
+int journal = -1;
+QElapsedTimer depuis_le_debut;
+
+// A line of the journal, after the milliseconds since the start.
+void note(const QByteArray& ligne) {
+    const QByteArray l = QByteArray::number(static_cast<double>(depuis_le_debut.nsecsElapsed()) / 1e6, 'f', 3) + ' ' + ligne + '\n';
+    // One write: the line is in the file whole or not at all.
+    if (::write(journal, l.constData(), static_cast<size_t>(l.size())) != l.size()) std::_Exit(4);
+}
+
+QByteArray sha1(const QByteArray& octets) { return QCryptographicHash::hash(octets, QCryptographicHash::Sha1).toHex(); }
+
+QByteArray lit(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// The real file steps, each announced in the journal before it runs. The
+// flush of the new file is done here on its own, so that a kill during the
+// flush and one during the rename fall on different lines.
+class Etapes : public FichiersSauvegarde {
+public:
+    QString copie_sauvegarde(const QString& chemin) override {
+        note("etape copie");
+        return FichiersSauvegarde::copie_sauvegarde(chemin);
+    }
+    bool cree_destination(const QString& chemin) override {
+        note("etape nouveau");
+        const QStringList avant = temporaires(chemin);
+        const bool ok = FichiersSauvegarde::cree_destination(chemin);
+        temporaire_.clear();
+        for (const QString& t : temporaires(chemin))
+            if (!avant.contains(t)) temporaire_ = QFileInfo(chemin).absoluteDir().filePath(t);
+        ecrit_ = false;
+        return ok;
+    }
+    bool ecrit(const std::uint8_t* octets, std::int64_t nombre) override {
+        if (!ecrit_) note("etape ecriture");
+        ecrit_ = true;
+        return FichiersSauvegarde::ecrit(octets, nombre);
+    }
+    bool remplace_sections() override {
+        note("etape vidage");
+        if (!temporaire_.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(temporaire_).constData(), O_RDONLY);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        note("etape renommage");
+        const bool ok = FichiersSauvegarde::remplace_sections();
+        note("etape fin");
+        return ok;
+    }
+
+private:
+    static QStringList temporaires(const QString& chemin) {
+        const QFileInfo info(chemin);
+        return QDir(info.absolutePath()).entryList({info.fileName() + ".tmp*"}, QDir::Files);
+    }
+    QString temporaire_;
+    bool ecrit_ = false;
+};
+
+// The old file and the new one in memory, for the expected result.
+class SourceOctets : public SourceFusion {
+public:
+    explicit SourceOctets(const QByteArray& o) : octets_(o) {}
+    std::int64_t lit(std::uint8_t* tampon, std::int64_t n) override {
+        const std::int64_t lus = std::clamp<std::int64_t>(octets_.size() - position_, 0, n);
+        std::copy_n(octets_.constData() + position_, lus, reinterpret_cast<char*>(tampon));
+        position_ += lus;
+        return lus;
+    }
+    bool positionne(std::int64_t octet) override {
+        position_ = octet;
+        return octet >= 0 && octet <= octets_.size();
+    }
+    std::int64_t taille() override { return octets_.size(); }
+
+private:
+    const QByteArray& octets_;
+    std::int64_t position_ = 0;
+};
+class DestinationOctets : public DestinationFusion {
+public:
+    bool ecrit(const std::uint8_t* o, std::int64_t n) override {
+        octets.append(reinterpret_cast<const char*>(o), static_cast<qsizetype>(n));
+        return true;
+    }
+    QByteArray octets;
+};
+
+struct Feuille {
+    std::string voie;
+    std::string numero;
+    std::int64_t debut = 0; // first record
+    std::int64_t nombre = 0;
+};
+
+std::vector<Feuille> feuilles_de(const std::vector<Tsection>& s) {
+    std::vector<Feuille> r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i == 0 || s[i].voie != s[i - 1].voie || s[i].numero_feuille != s[i - 1].numero_feuille)
+            r.push_back({std::string(s[i].voie.view()), std::string(s[i].numero_feuille.view()), static_cast<std::int64_t>(i), 0});
+        ++r.back().nombre;
+    }
+    return r;
+}
+
+float km(std::int64_t metres) { return static_cast<float>(static_cast<double>(metres) / 1000.0); }
+std::int64_t metres(float k) { return std::llround(static_cast<double>(k) * 1000.0); }
+
+// Records of 50 m chained after `avant` (its end PK and coordinates), on a
+// new PR so that the join compares PKs and positions only.
+void prolonge(std::vector<Tsection>& feuille, const Tsection& avant, size_t jusqu_a, std::mt19937& alea) {
+    Tsection precedent = avant;
+    bool nouveau_pr = true;
+    while (feuille.size() < jusqu_a) {
+        Tsection s = precedent;
+        const std::int64_t m = metres(precedent.pk_fin);
+        s.pk_debut = km(m);
+        s.pk_fin = km(m + 50);
+        s.longueur = 0.05;
+        s.largeur = 3.0 + static_cast<double>(alea() % 40) / 10.0;
+        if (nouveau_pr) {
+            s.pr = static_cast<std::int16_t>(precedent.pr + 1);
+            s.abscisse_pr = 0;
+            nouveau_pr = false;
+        } else {
+            s.abscisse_pr = static_cast<std::int16_t>(std::min<int>(precedent.abscisse_pr + 50, 30000));
+        }
+        s.point_pr = 0;
+        s.x_debut = precedent.x_fin;
+        s.y_debut = precedent.y_fin;
+        s.z_debut = precedent.z_fin;
+        s.x_fin = s.x_debut + 50;
+        s.y_fin = s.y_debut;
+        s.z_fin = s.z_debut;
+        std::string codes(30, '\0');
+        for (int k = 0; k < 10; ++k) codes[static_cast<size_t>(k)] = static_cast<char>('1' + alea() % 9);
+        s.codes.assign(codes);
+        feuille.push_back(s);
+        precedent = s;
+    }
+}
+
+class Sauveur {
+public:
+    Sauveur(const QString& chemin, unsigned graine) : chemin_(chemin), alea_(graine) {}
+
+    // One rewrite; false when the file it left is not the one expected.
+    bool une_operation() {
+        const QByteArray avant = lit(chemin_);
+        const std::vector<Tsection> s = decode_sections(avant);
+        const std::vector<Feuille> f = feuilles_de(s);
+        if (f.empty()) {
+            note("erreur fichier vide");
+            return false;
+        }
+        const Feuille choisie = f[alea_() % f.size()];
+        const unsigned tirage = alea_() % 100;
+        if (tirage < 25) return nouvelle(avant, s, f, choisie.voie);
+        if (tirage < 50) return resauve(avant, s, f, choisie, false);
+        if (tirage < 62) return efface(avant, s, choisie);
+        if (tirage < 72) return colle(avant, s, f, choisie.voie);
+        if (tirage < 82) return trie(avant, s, f, choisie.voie);
+        // The repair, when an earlier save left impossible widths; else such a save.
+        if (largeurs_fausses(s)) return repare_largeurs();
+        return resauve(avant, s, f, choisie, true);
+    }
+
+private:
+    static bool largeurs_fausses(const std::vector<Tsection>& s) {
+        return std::any_of(s.begin(), s.end(), [](const Tsection& r) { return !(r.largeur >= 0.0 && r.largeur <= 100.0); });
+    }
+
+    static const Feuille* derniere_de(const std::vector<Feuille>& f, const std::string& voie) {
+        const Feuille* r = nullptr;
+        for (const Feuille& x : f)
+            if (x.voie == voie) r = &x;
+        return r;
+    }
+
+    bool nouvelle(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const std::string& voie) {
+        const Feuille* d = derniere_de(f, voie);
+        int plus_haut = 0;
+        int nombre = 0;
+        for (const Feuille& x : f)
+            if (x.voie == voie) {
+                plus_haut = std::max(plus_haut, std::stoi(x.numero));
+                ++nombre;
+            }
+        if (plus_haut >= 99 || nombre >= 99) return efface(avant, s, *d);
+        const std::string numero = (plus_haut + 1 < 10 ? "0" : "") + std::to_string(plus_haut + 1);
+        std::vector<Tsection> feuille;
+        Tsection modele = s[static_cast<size_t>(d->debut + d->nombre - 1)];
+        modele.numero_feuille.assign(numero);
+        prolonge(feuille, modele, 5 + alea_() % 100, alea_);
+        return sauve("nouvelle", avant, feuille, false);
+    }
+
+    bool resauve(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const Feuille& x,
+                 bool mauvaises_largeurs) {
+        std::vector<Tsection> feuille(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
+        const Feuille* d = derniere_de(f, x.voie);
+        size_t nombre = feuille.size();
+        if (mauvaises_largeurs) {
+            // Widths a damaged file may hold; the repair sets them to 0.
+            const double fausses[] = {-4.0, 150.0, std::numeric_limits<double>::quiet_NaN()};
+            for (Tsection& r : feuille)
+                if (alea_() % 3 == 0) r.largeur = fausses[alea_() % 3];
+        } else if (d && d->numero == x.numero) {
+            // The road's last sheet may grow or shrink.
+            do nombre = 1 + alea_() % (feuille.size() + 60);
+            while (nombre == feuille.size());
+        } else if (feuille.size() > 1) {
+            nombre = 1 + alea_() % (feuille.size() - 1); // shorter, still before the next sheet
+        }
+        nombre = std::min<size_t>(nombre, kCapaciteFeuille);
+        if (nombre < feuille.size()) feuille.resize(nombre);
+        if (nombre > feuille.size()) prolonge(feuille, Tsection(feuille.back()), nombre, alea_);
+        feuille.back().codes.assign(std::string(1, static_cast<char>('1' + alea_() % 9)) + std::string(29, '\0'));
+        return sauve(mauvaises_largeurs ? "largeurs_fausses" : "resauve", avant, feuille, false);
+    }
+
+    bool efface(const QByteArray& avant, const std::vector<Tsection>& s, const Feuille& x) {
+        const std::vector<Tsection> feuille(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
+        return sauve("efface", avant, feuille, true);
+    }
+
+    // The buffer stamped as the save stamps it, the expected file computed
+    // in memory, then the real save.
+    bool sauve(const char* nom, const QByteArray& avant, std::vector<Tsection> feuille, bool effacer) {
+        const std::string date = date_releve_texte(clk::now().date()).toStdString();
+        for (Tsection& r : feuille) r.date_releve.assign(date);
+        ResultatFusion r;
+        const QByteArray attendu = fusionne_feuille(avant, feuille, effacer, &r);
+        if (!r.ok() || !alloue_feuille_sections(static_cast<std::int32_t>(feuille.size()))) {
+            note("erreur feuille impossible a sauver");
+            return false;
+        }
+        std::copy(feuille.begin(), feuille.end(), feuille_sections.begin() + 1);
+        annonce(nom, avant, attendu);
+        Etapes etapes;
+        OptionsSauvegarde o;
+        o.chemin_sections = chemin_;
+        o.fichiers = &etapes;
+        const bool ok = SAUVEGARDE(effacer ? QStringLiteral("Effacer") : QStringLiteral("Enregistrer"), o);
+        purge_tampon();
+        if (!ok) note("erreur sauvegarde refusee");
+        return constate(attendu) && ok;
+    }
+
+    bool colle(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const std::string& voie) {
+        const Feuille* d = derniere_de(f, voie);
+        if (d->debut == 0 || s[static_cast<size_t>(d->debut - 1)].voie.view() != voie)
+            return nouvelle(avant, s, f, voie); // a sheet to join next time
+        const Tsection& prec = s[static_cast<size_t>(d->debut - 1)];
+        const Tsection& premier = s[static_cast<size_t>(d->debut)];
+        const Tsection& dernier = s[static_cast<size_t>(d->debut + d->nombre - 1)];
+        std::int64_t nombre_prec = 0;
+        for (const Feuille& x : f)
+            if (x.voie == voie && x.numero == std::string(prec.numero_feuille.view())) nombre_prec = x.nombre;
+        if (nombre_prec + d->nombre > kCapaciteFeuille) return efface(avant, s, *d);
+        QByteArray attendu = avant;
+        if (refus_collage(prec, premier, dernier.sens).isEmpty()) {
+            for (std::int64_t i = d->debut; i < d->debut + d->nombre; ++i) {
+                Tsection r = s[static_cast<size_t>(i)];
+                r.numero_feuille = prec.numero_feuille;
+                if (i == d->debut) {
+                    r.x_debut = prec.x_fin;
+                    r.y_debut = prec.y_fin;
+                    r.z_debut = prec.z_fin;
+                }
+                r.encode(reinterpret_cast<std::uint8_t*>(attendu.data()) + i * Tsection::kSize);
+            }
+        }
+        annonce("collage", avant, attendu);
+        Etapes etapes;
+        colle_feuille_precedente(chemin_, voie, d->numero, nullptr, &etapes);
+        return constate(attendu);
+    }
+
+    // A sheet of the road moved one row up in the sheet order.
+    bool trie(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const std::string& voie) {
+        LectureFeuilles l = lit_feuilles(chemin_);
+        if (l.erreur || !refus_nombre_feuilles(l.entrees.size()).isEmpty()) return nouvelle(avant, s, f, voie);
+        GrilleTri grille;
+        grille.remplit(std::move(l.entrees));
+        std::vector<int> lignes;
+        for (int k = 1; k < grille.lignes(); ++k)
+            if (grille.peut_monter(k) && grille.entree(k).voie == voie) lignes.push_back(k);
+        if (lignes.empty()) return nouvelle(avant, s, f, voie);
+        grille.monte(lignes[alea_() % lignes.size()]);
+        const std::vector<EtapeTri> ordre = ordre_de(grille);
+        SourceOctets source(avant);
+        DestinationOctets destination;
+        if (!ecrit_ordre_feuilles(source, destination, ordre).ok()) {
+            note("erreur ordre impossible a ecrire");
+            return false;
+        }
+        annonce("tri", avant, destination.octets);
+        Etapes etapes;
+        sauvegarde_tri(chemin_, ordre, &etapes);
+        return constate(destination.octets);
+    }
+
+    bool repare_largeurs() {
+        const QByteArray avant = lit(chemin_);
+        QByteArray attendu = avant;
+        for (qsizetype i = 0; i + Tsection::kSize <= attendu.size(); i += Tsection::kSize) {
+            auto* champ = reinterpret_cast<std::uint8_t*>(attendu.data()) + i + 54;
+            const double l = binio::getF64(champ);
+            if (!(l >= 0.0 && l <= 100.0)) binio::putF64(champ, 0.0);
+        }
+        annonce("largeurs", avant, attendu);
+        efface_mauvaises_largeurs(chemin_);
+        return constate(attendu);
+    }
+
+    void annonce(const char* nom, const QByteArray& avant, const QByteArray& attendu) {
+        note(QByteArray("avant ") + nom + ' ' + sha1(avant) + ' ' + sha1(attendu));
+    }
+
+    bool constate(const QByteArray& attendu) {
+        const QByteArray apres = lit(chemin_);
+        note("apres " + sha1(apres));
+        if (apres == attendu) return true;
+        note("erreur le fichier n'est pas celui attendu");
+        return false;
+    }
+
+    QString chemin_;
+    std::mt19937 alea_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    depuis_le_debut.start();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool ok = args.size() == 4 || args.size() == 5;
+    const unsigned graine = ok ? args[3].toUInt(&ok) : 0;
+    long long operations = 0;
+    if (ok && args.size() == 5) operations = args[4].toLongLong(&ok);
+    if (!ok || !QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "usage: orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS]\n");
+        return 2;
+    }
+    journal = ::open(QFile::encodeName(args[2]).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (journal < 0) {
+        std::fprintf(stderr, "orvel_sauveur: journal %s impossible\n", qPrintable(args[2]));
+        return 2;
+    }
+    // The pauses between the steps cost nothing and no box waits for an answer.
+    clk::Fake horloge;
+    horloge.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    msg::Scripted messages;
+    messages.setFallback(msg::Answer::Yes);
+    Sauveur sauveur(QFileInfo(args[1]).absoluteFilePath(), graine);
+    note("debut");
+    for (long long i = 0; operations == 0 || i < operations; ++i)
+        if (!sauveur.une_operation()) return 3;
+    return 0;
+}
