@@ -16,6 +16,8 @@
 #include "core/u_section.h"
 #include "platform/shortstring.h"
 
+class FichiersSauvegarde;
+
 // State of the sheets dialog that the sheet operations and the recording read.
 struct DonneesFeuilles {
     ShortString<2> numero_feuille;  // sheet opened, or next free number
@@ -106,5 +108,7 @@ QStringList refus_collage(const Tsection& precedent, const Tsection& premier, st
 // record starts where the previous one ends. The file is rewritten like a
 // sheet save (backup copy, temporary file, fatal stop on a disk fault), and
 // the sheet's GPS trace is appended to the previous sheet's trace. False,
-// with a message, when the join is refused.
-bool colle_feuille_precedente(const QString& chemin_sections, std::string_view voie, std::string_view numero);
+// with a message, when the join is refused. `fichiers` replaces the file
+// steps of the rewrite (tests); empty: the real files.
+bool colle_feuille_precedente(const QString& chemin_sections, std::string_view voie, std::string_view numero,
+                              FichiersSauvegarde* fichiers = nullptr);
