@@ -13,7 +13,7 @@
 //   FIN <n> <microseconds>
 // and prints "SAUVE <n>" on stdout just before the real rewrite starts and
 // "DUREE <n> <kind> <microseconds>" after it. Without OPERATIONS it runs
-// until killed.
+// until killed. The busy pauses between the steps are left out.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,8 +33,22 @@
 #include "core/u_ordre_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/variables.h"
+#include "platform/clock.h"
 
 namespace {
+
+// The busy pauses the program makes between the steps of a rewrite change
+// nothing on disk; without them the kills fall on the file steps.
+class HorlogeSansPause : public clk::Clock {
+public:
+    HorlogeSansPause() { t_.start(); }
+    double seconds() override { return static_cast<double>(t_.nsecsElapsed()) / 1e9; }
+    void pause(double) override {}
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    QElapsedTimer t_;
+};
 
 int journal = -1;
 
@@ -190,6 +204,8 @@ bool choisit(const std::vector<Tsection>& s, std::mt19937& g, Operation& op) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    HorlogeSansPause horloge;
+    clk::install(&horloge);
     if (argc < 4) {
         std::fprintf(stderr, "usage: orvel_sauveur YEAR_FOLDER JOURNAL SEED [OPERATIONS]\n");
         return 2;

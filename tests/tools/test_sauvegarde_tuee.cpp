@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -23,7 +25,6 @@
 #include <thread>
 
 #include "core/u_ordre_sections.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -92,7 +93,16 @@ bool attend_ligne(QProcess& p, const QByteArray& debut, int ms) {
 } // namespace
 
 TEST(SauvegardeTuee, CentArretsBrutauxLaissentLAncienOuLeNouveauFichier) {
-    testsupport::Scratch s;
+    // In memory when the machine has it: a SIGKILL does not lose what was
+    // written, whatever the disk, and the flushes of a shared disk would
+    // otherwise make a rewrite last seconds.
+    const bool memoire = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir dossier(memoire ? QStringLiteral("/dev/shm/orvel-kill-XXXXXX") : QDir::tempPath() + "/orvel-kill-XXXXXX");
+    ASSERT_TRUE(dossier.isValid());
+    struct {
+        QString racine;
+        QString file(const QString& n) const { return racine + "/" + n; }
+    } s{dossier.path()};
     {
         QProcess demo;
         demo.start(ORVEL_DEMO, {s.file("app"), "20000"});
@@ -108,7 +118,7 @@ TEST(SauvegardeTuee, CentArretsBrutauxLaissentLAncienOuLeNouveauFichier) {
     std::set<QByteArray> etats_connus{empreinte(lit(sections))};
 
     // A first run to completion gives the length of a rewrite.
-    qint64 duree_max_us = 0;
+    std::vector<qint64> durees;
     {
         QProcess p;
         p.start(ORVEL_SAUVEUR, {annee, journal, "1000", "10"});
@@ -119,14 +129,17 @@ TEST(SauvegardeTuee, CentArretsBrutauxLaissentLAncienOuLeNouveauFichier) {
         ASSERT_EQ(j.ops.size(), 10u);
         for (const auto& [n, o] : j.ops) {
             EXPECT_TRUE(o.finie);
-            duree_max_us = std::max(duree_max_us, o.duree_us);
+            durees.push_back(o.duree_us);
             etats_connus.insert(o.apres);
         }
         EXPECT_EQ(empreinte(lit(sections)), j.ops[j.derniere].apres);
     }
 
+    // Delays over the length of a usual rewrite and a little past it.
+    std::sort(durees.begin(), durees.end());
+    const qint64 duree_us = durees[durees.size() / 2];
     std::mt19937 g(22);
-    std::uniform_int_distribution<qint64> delai(0, duree_max_us * 5 / 4);
+    std::uniform_int_distribution<qint64> delai(0, duree_us * 11 / 10);
     std::map<std::string, int> par_etape, par_operation;
     for (int k = 0; k < 100; ++k) {
         const qsizetype depuis = lit(journal).size();
@@ -189,7 +202,7 @@ TEST(SauvegardeTuee, CentArretsBrutauxLaissentLAncienOuLeNouveauFichier) {
         EXPECT_TRUE(verifie_ordre_sections(lit(sections)).empty());
     }
 
-    std::cout << "Rewrite length (longest of the first run): " << duree_max_us << " us\n"
+    std::cout << "Rewrite length (median of the first run): " << duree_us << " us\n"
               << "Temporary files left by the kills: " << restes.size() << "\n"
               << "Kills by step:\n";
     for (const auto& [e, n] : par_etape) std::cout << "  " << e << ": " << n << "\n";
