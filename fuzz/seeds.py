@@ -102,3 +102,4 @@ write("fichiers_annee", "trace-longue", bytes([47]) + trace[:17 * 10])  # room 6
 for n, text in enumerate([b"12.5", b"-0.001", b"1e308", b"  42  ", b"+17", b"1.7976931348623157e308",
                           b"4.9e-324", b"9223372036854775807", b"-9223372036854775808", b"00012", b".5", b"5."]):
     write("nombres", "texte-%02d" % n, bytes([n & 1]) + text)
+# Inputs that found faults stay in the corpus as trouve-* files (not made here).
