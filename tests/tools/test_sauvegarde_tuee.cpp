@@ -6,7 +6,7 @@
 // rewrite or the file after it and keeps the order of the file; every backup
 // copy temposec.ba<c> is a whole earlier state of the file; a temporary file
 // left behind is ignored by the next rewrite, which starts from the file the
-// kill left.
+// kill left, and by the year's loader.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -25,6 +25,9 @@
 #include <thread>
 
 #include "core/u_ordre_sections.h"
+#include "core/variables.h"
+#include "maps/u_carte.h"
+#include "maps/variables.h"
 
 namespace {
 
@@ -201,6 +204,14 @@ TEST(SauvegardeTuee, CentArretsBrutauxLaissentLAncienOuLeNouveauFichier) {
         EXPECT_EQ(empreinte(lit(sections)), j.ops[j.derniere].apres);
         EXPECT_TRUE(verifie_ordre_sections(lit(sections)).empty());
     }
+    // The year's loader reads sections.dat only, whatever lies beside it.
+    repertoire_application = s.file("app") + "/";
+    annee_ouverte = QFileInfo(annee).fileName();
+    MEMORISE_DESSIN_GPS();
+    EXPECT_EQ(static_cast<qint64>(liste_noeuds_sections.size()), QFileInfo(sections).size() / 131);
+    liste_noeuds_sections.clear();
+    liste_noeuds_voies.clear();
+    liste_noeuds_pr.clear();
 
     std::cout << "Rewrite length (median of the first run): " << duree_us << " us\n"
               << "Temporary files left by the kills: " << restes.size() << "\n"
