@@ -1,6 +1,7 @@
 // The number readers and writers of the platform layer and of the settings
 // over arbitrary text: num::parseDouble, num::parseInt, entier_decimal (a
-// setting), entier_saisi (a typed field), and the conversions of any value
+// setting), entier_saisi (a typed field), analyse_fonte (a label font
+// setting), and the conversions of any value
 // read (Round, Trunc, Round32, Offset32, fixed, general, scientific23). A
 // text is taken only when it is a number; what is written reads back; no
 // conversion is undefined.
@@ -14,6 +15,7 @@
 
 #include "core/u_feuilles.h"
 #include "fuzz.h"
+#include "maps/u_habillage.h"
 #include "maps/u_ouverture.h"
 #include "platform/numbers.h"
 
@@ -91,6 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(entier.match(net).hasMatch());
     } else {
         FUZZ_CHECK(!refus.isEmpty());
+    }
+
+    // A label font setting: one that reads well writes back to itself.
+    bool fonte_ok = false;
+    const TFonteHabillage fonte = analyse_fonte(texte, &fonte_ok);
+    if (fonte_ok) {
+        bool relue_ok = false;
+        FUZZ_CHECK(analyse_fonte(texte_fonte(fonte), &relue_ok) == fonte && relue_ok);
+        FUZZ_CHECK(fonte.hauteur != 0);
+    } else {
+        FUZZ_CHECK(fonte == TFonteHabillage{});
     }
 
     // Raw numbers as a damaged file gives them.

@@ -102,4 +102,6 @@ write("fichiers_annee", "trace-longue", bytes([47]) + trace[:17 * 10])  # room 6
 for n, text in enumerate([b"12.5", b"-0.001", b"1e308", b"  42  ", b"+17", b"1.7976931348623157e308",
                           b"4.9e-324", b"9223372036854775807", b"-9223372036854775808", b"00012", b".5", b"5."]):
     write("nombres", "texte-%02d" % n, bytes([n & 1]) + text)
+write("nombres", "fonte-voie", b"\0Arial,-1,1,0,0,0,16711680")
+write("nombres", "fonte-commune", b"\0Times New Roman,-16,1,0,0,0,255")
 # Inputs that found faults stay in the corpus as trouve-* files (not made here).
