@@ -55,10 +55,6 @@ bool feuille_qui_tient(const std::vector<Tsection>& source, const std::vector<Ts
             ++autres;
             const std::int64_t d = metres(source[i].pk_debut), e = metres(source[j - 1].pk_fin);
             if (!(e <= debut || d >= fin)) return false;
-            // A sheet whose records end further than its last one does not
-            // say where it ends: the sheet cannot be placed against it.
-            for (size_t k = i; k < j; ++k)
-                if (metres(source[k].pk_fin) > e) return false;
         }
         i = j;
     }
