@@ -60,6 +60,11 @@ std::vector<CasFusion> cas_fusion() {
         // than the sheet split that sheet around the new one.
         {"FinDeRecordApresLaFinDeSaFeuille", concat({avec_fin(feuille("B", "01", 0, 3), 1, 5.0), b3}),
          feuille("B", "02", 3, 2), false, {"B/01:3", "B/02:2", "B/03:2"}},
+        // (fuzz_sections, libFuzzer) A sheet of no length at PK 0 goes in
+        // front of the sheet that starts there with a PR point of no length,
+        // not between that point and the rest of its sheet.
+        {"FeuilleNulleDevantUnPointPR", concat({{rec("B", "01", 0, 0)}, feuille("B", "01", 0, 2)}),
+         {rec("B", "02", 0, 0)}, false, {"B/02:1", "B/01:3"}},
         {"PremierRecordFinissantLoin", concat({avec_fin(feuille("B", "01", 0, 3), 0, 9.0), b3}),
          feuille("B", "02", 3, 2), false, {"B/01:3", "B/02:2", "B/03:2"}},
     };
