@@ -2,6 +2,7 @@
 #include "app/relie_amovible.h"
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
+#include "app/relie_impression.h"
 #include "app/relie_enregistrement.h"
 #include "app/relie_tablette.h"
 
@@ -52,6 +53,7 @@ void demarre_orvel() {
     relie_requetes(f);
     relie_saisie(f);
     relie_graphique(f);
+    relie_impression(f);
     relie_enregistrement();
     relie_carte_en_ligne(f);
     relie_tablette(f);

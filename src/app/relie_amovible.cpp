@@ -18,7 +18,6 @@ void relie_amovible(TFenetre_Principale& f) {
     QObject::connect(&f, &TFenetre_Principale::recuperation_amovible_demandee, &f, [&f] {
         // The restore may replace the opened year's files: the program lets
         // the year go first, as the main window already shows.
-        if (fichier_sections.isOpen()) fichier_sections.close();
         if (ApplicationOrvel* app = application_orvel()) emit app->annee_fermee();
         f.ecrit_titre("Gestion Application: ");
         t_outil_backup outil;

@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
+#include "maps/f_legend.h"
 #include "outputs/d_outils_google_earth.h"
 #include "outputs/u_expmif.h"
 #include "platform/waitcursor.h"
@@ -65,6 +66,24 @@ void relie_carte_en_ligne(TFenetre_Principale& f) {
         QObject::connect(app, &ApplicationOrvel::annee_ouverte, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(true); });
         QObject::connect(app, &ApplicationOrvel::annee_fermee, ge, [ge] { ge->ToolButton_fenetre_ge->setEnabled(false); });
     }
+    // The page shows what the legend window shows and the application title.
+    if (dialogue_outils_GE)
+        dialogue_outils_GE->lit_legende_par(
+            &f,
+            [] {
+                LegendePage l;
+                Tfenetre_legende* g = fenetre_legende;
+                if (!g) return l;
+                l.police = g->police_lignes();
+                l.largeur_liste = g->largeur_lignes();
+                l.lignes = g->lignes();
+                l.totaux = g->totaux();
+                l.titre = g->windowTitle();
+                l.situation = g->situation();
+                l.voie = g->voie();
+                return l;
+            },
+            [&f] { return f.titre(); });
     // The export's animation: a busy bar under the file list.
     auto* animation = new QProgressBar(f.Panel_dos);
     animation->setObjectName("Animate_copy");

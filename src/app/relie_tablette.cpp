@@ -51,7 +51,7 @@ void relie_tablette(TFenetre_Principale& f) {
     s->voies_consultation = [] { return remplit_listbox_voies(); };
     if (Tfenetre_requetes* r = fenetre_requetes)
         QObject::connect(r, &Tfenetre_requetes::consultation_demandee, s, [s](std::int32_t numero, const Tsection& section) {
-            if (!ouvre_fichier_sections() || !fichier_sections.seek(numero)) return;
+            if (!s->place_consultation(numero)) return;
             if (dialogue_outils_GE) dialogue_outils_GE->hide();
             s->montre_tablette();
             s->appel_par_carte = 1;

@@ -208,7 +208,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     num::separators() = num::Separators{};
     ferme_ports();
     choisit_mode_saisie(0);
-    if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->hide();
+    if (fenetre_feuille_) fenetre_feuille_->permet_nouvelle(false);
     MenuItem_Nouvelle->setEnabled(false);
     // A new or opened sheet not yet saved is dropped with the mode it was taken in.
     if (etat_feuille == QStringLiteral("Nouvelle") || etat_feuille == QStringLiteral("Ouvrir")) {
@@ -219,7 +219,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     choisit_mode_saisie(tag);
     if (nouvelle_feuille_permise()) {
         // A new sheet needs the GPS.
-        if (fenetre_feuille_) fenetre_feuille_->bouton_nouvelle->show();
+        if (fenetre_feuille_) fenetre_feuille_->permet_nouvelle(true);
         MenuItem_Nouvelle->setEnabled(true);
     }
     ouvre_ports();
@@ -244,15 +244,12 @@ void Tfenetre_saisie::mise_a_zero() {
                        static_cast<QWidget*>(bouton_coupe_section), static_cast<QWidget*>(bouton_fin_enregistrement)})
         w->hide();
     if (!feuille_chargee) {
-        if (fenetre_feuille_ && nouvelle_feuille_permise()) fenetre_feuille_->bouton_nouvelle->show();
+        if (fenetre_feuille_ && nouvelle_feuille_permise()) fenetre_feuille_->permet_nouvelle(true);
         active_menus_feuille(false);
     }
     bouton_feuilles->show();
     bouton_quitter->show();
-    if (fenetre_feuille_) {
-        fenetre_feuille_->bouton_ouvrir->show();
-        fenetre_feuille_->show();
-    }
+    if (fenetre_feuille_) fenetre_feuille_->montre_outils();
     if (!feuille_chargee) {
         ComboBox_voies->setCurrentIndex(-1);
         for (QLineEdit* e : {Edit_pr_deb, Edit_inter_pr_deb, edit_pr_fin, edit_inter_pr_fin}) e->setText(QStringLiteral(" "));
@@ -345,7 +342,7 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     emit zoom_a_cacher();
     if (feuille_chargee) purge_tampon();
     // The consultation read the file the query map opened on its record.
-    if (mode_consultation && appel_par_carte < 2) fichier_sections.close();
+    if (mode_consultation && appel_par_carte < 2) enregistrement.fichier_consultation().close();
     if (!mode_consultation) {
         // The strip's end rebuilds the road list and closes sections.dat.
         termine_bande_feuilles();
@@ -389,39 +386,49 @@ void Tfenetre_saisie::montre_consultation() {
     mode_gps_seul = false;
     mode_odometre_seul = false;
     mode_manuel = false;
+    RecordFile& fichier = enregistrement.fichier_consultation();
     enregistrement.lit_premiere_section();
-    position_consultation_ = fichier_sections.isOpen() ? fichier_sections.position() : 0;
-    fichier_sections.close();
+    position_consultation_ = fichier.isOpen() ? fichier.position() : 0;
+    fichier.close();
     show();
     // Over the query window the middle click left active.
     raise();
     activateWindow();
 }
 
+bool Tfenetre_saisie::place_consultation(std::int64_t numero) {
+    RecordFile& fichier = enregistrement.fichier_consultation();
+    if (ouvre_fichier_sections(fichier) && fichier.seek(numero)) return true;
+    fichier.close();
+    return false;
+}
+
 void Tfenetre_saisie::pas_consultation(void (Tenregistrement::*pas)()) {
-    if (!ouvre_fichier_sections()) return;
-    fichier_sections.seek(position_consultation_);
+    RecordFile& fichier = enregistrement.fichier_consultation();
+    if (!ouvre_fichier_sections(fichier)) return;
+    fichier.seek(position_consultation_);
     (enregistrement.*pas)();
-    position_consultation_ = fichier_sections.position();
-    fichier_sections.close();
+    position_consultation_ = fichier.position();
+    fichier.close();
 }
 
 void Tfenetre_saisie::ComboBox_voiesClick() {
     if (!mode_consultation || ComboBox_voies->currentIndex() < 0) return;
-    if (!ouvre_fichier_sections()) return;
+    RecordFile& fichier = enregistrement.fichier_consultation();
+    if (!ouvre_fichier_sections(fichier)) return;
     const QString voie = ComboBox_voies->currentText();
     t_fonctions_procedures local;
     t_fonctions_procedures& f = fonctions_procedures ? *fonctions_procedures : local;
-    f.recherche_voie(fichier_sections, voie);
+    f.recherche_voie(fichier, voie);
     // Back on the record found, which the reading takes next.
-    if (fichier_sections.position() > 0) fichier_sections.seek(fichier_sections.position() - 1);
+    if (fichier.position() > 0) fichier.seek(fichier.position() - 1);
     const std::string v = cp1252::encode(voie);
     ComboBox_pr->clear();
     for (const auto& pr : liste_noeuds_pr)
         if (pr.voie == v) ComboBox_pr->addItem(QString::number(pr.numero_pr));
     enregistrement.lit_premiere_section();
-    position_consultation_ = fichier_sections.position();
-    fichier_sections.close();
+    position_consultation_ = fichier.position();
+    fichier.close();
     x_gps = section_affichee.x_fin;
     y_gps = section_affichee.y_fin;
     altitude_gps = section_affichee.z_fin;

@@ -108,6 +108,9 @@ public:
     // The window shown on the record the query map picked: arrows walk the
     // sections file, nothing can be recorded.
     void montre_consultation();
+    // Opens the consultation's file on record `numero` (0-based) for
+    // montre_consultation; false, the file closed, when it cannot.
+    bool place_consultation(std::int64_t numero);
     // The road chosen in the consultation: its first record shown, its PRs listed.
     void ComboBox_voiesClick();
     // The class-button panel created when missing and shown over the window.

@@ -154,7 +154,7 @@ public:
     }
     std::optional<QString> numero_feuille_suivant() override {
         Tfenetre_Feuille* ff = f_.fenetre_feuille();
-        if (!ff || !ff->dialogue_feuilles || !ff->dialogue_feuilles->fiction_feuille(2)) return std::nullopt;
+        if (!ff || !ff->prepare_numero_suivant()) return std::nullopt;
         return cp1252::decode(donnees_feuilles.numero_feuille.view());
     }
     std::optional<QString> demande_coupure(const QString& mini, const QString& maxi) override {
@@ -313,9 +313,15 @@ RepereZoom repere(const Tfenetre_super_zoom& z) { return RepereZoom::de(z.vue(),
 QPoint Tfenetre_saisie::DESSINE_SECTION() {
     Tfenetre_super_zoom* z = zoom_;
     if (!z || !z->Image_zoom) return {};
-    const std::int64_t position =
-        mode_consultation && !fichier_sections.isOpen() ? position_consultation_
-                                                       : (fichier_sections.isOpen() ? fichier_sections.position() : 0);
+    // The record read last: the consultation's, or the one the sheet tools
+    // read in the strip's file.
+    const RecordFile& consultation = enregistrement.fichier_consultation();
+    const RecordFile* lu = mode_consultation ? &consultation
+                           : fenetre_feuille_ ? &fenetre_feuille_->fichier_sections()
+                                              : nullptr;
+    const std::int64_t position = mode_consultation && !consultation.isOpen() ? position_consultation_
+                                  : lu && lu->isOpen()                        ? lu->position()
+                                                                              : 0;
     const PlanSection plan = plan_dessine_section(section_affichee, position, liste_noeuds_sections);
     if (!plan.dessine) return {};
     const QPoint vehicule = repere(*z).pixel(plan.x, plan.y);

@@ -504,10 +504,10 @@ void Tenregistrement::lit_section() {
                          nombre_aligne(section_affichee.pr, 3));
         controle();
     } else {
-        if (!fichier_sections.isOpen() || fichier_sections.size() < 1) return;
-        if (fichier_sections.eof()) fichier_sections.seek(0);
+        if (!consultation_.isOpen() || consultation_.size() < 1) return;
+        if (consultation_.eof()) consultation_.seek(0);
         std::uint8_t tampon[Tsection::kSize];
-        if (fichier_sections.read(tampon, 1) != 1) return;
+        if (consultation_.read(tampon, 1) != 1) return;
         section_affichee = Tsection::decode(tampon);
         vue_->affiche_pr(nombre_aligne(section_affichee.pr, 3), QString::number(section_affichee.abscisse_pr),
                          nombre_aligne(section_affichee.pr, 3));
@@ -564,12 +564,12 @@ bool Tenregistrement::lit_premiere_section() {
 }
 
 void Tenregistrement::consultation_pas(bool arriere) {
-    if (!fichier_sections.isOpen() || fichier_sections.size() < 1) return;
+    if (!consultation_.isOpen() || consultation_.size() < 1) return;
     if (arriere) {
         // The record shown is the one before the position; the one before
         // it, or the last of the file from the first.
-        const std::int64_t montre = fichier_sections.position() - 1;
-        fichier_sections.seek(montre <= 0 ? fichier_sections.size() - 1 : montre - 1);
+        const std::int64_t montre = consultation_.position() - 1;
+        consultation_.seek(montre <= 0 ? consultation_.size() - 1 : montre - 1);
     }
     lit_premiere_section();
     x_gps = section_affichee.x_fin;

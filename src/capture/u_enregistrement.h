@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/u_section.h"
+#include "platform/record_file.h"
 
 // One speed button of the class-button panel, in the order of its components.
 struct BoutonPanel {
@@ -119,6 +120,10 @@ public:
     void suivant();
 
     bool en_cours() const { return en_cours_; }
+    // The sections file the consultation walks, opened by its window for
+    // each step and closed between steps.
+    RecordFile& fichier_consultation() { return consultation_; }
+    const RecordFile& fichier_consultation() const { return consultation_; }
 
     // Fields of the window.
     Tsection section_affichee;
@@ -149,6 +154,7 @@ private:
 
     VueSaisie vide_;
     VueSaisie* vue_;
+    RecordFile consultation_{Tsection::kSize};
     bool en_cours_ = false;
     bool dans_tick_ = false;
 };

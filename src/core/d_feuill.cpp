@@ -351,7 +351,7 @@ void Tdialogue_feuilles::bouton_okclick() {
 
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {
     const QString chemin = fichier().path();
-    if (colle_feuille_precedente(chemin, cp1252::encode(voie()), donnees_feuilles.numero_feuille.view())) {
+    if (colle_feuille_precedente(chemin, cp1252::encode(voie()), donnees_feuilles.numero_feuille.view(), fichier_)) {
         emit sections_modifiees();
         QSignalBlocker b(Liste_feuilles);
         Liste_feuilles->setCurrentRow(-1);

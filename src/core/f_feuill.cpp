@@ -62,10 +62,10 @@ Tfenetre_Feuille::Tfenetre_Feuille(QWidget* parent, TracesFeuille* traces)
         {libelles_classes[0][1].trimmed(), libelles_classes[0][2].trimmed(), QStringLiteral("Bidirectionnelle")});
     dialogue_feuilles->LISTE_SITUATIONS->setCurrentIndex(0);
     dialogue_feuilles->liste_sens->setCurrentIndex(0);
-    // The shared sections file is this window's while its tools run; the
-    // dialog and the operations get it from here.
-    ouvre_fichier_sections();
-    dialogue_feuilles->lit_dans(&fichier_sections);
+    // The sections file is this window's while its tools run; the dialog
+    // and the operations get it from here.
+    ouvre_fichier_sections(fichier_sections_);
+    dialogue_feuilles->lit_dans(&fichier_sections_);
     actualise_boutons();
 }
 
@@ -77,6 +77,15 @@ void Tfenetre_Feuille::remplit_voies(const QStringList& voies) {
         dialogue_feuilles->list_voies->setCurrentIndex(0);
 }
 
+void Tfenetre_Feuille::permet_nouvelle(bool permise) { bouton_nouvelle->setVisible(permise); }
+
+void Tfenetre_Feuille::montre_outils() {
+    bouton_ouvrir->show();
+    show();
+}
+
+bool Tfenetre_Feuille::prepare_numero_suivant() { return dialogue_feuilles && dialogue_feuilles->fiction_feuille(2); }
+
 void Tfenetre_Feuille::termine() {
     if (termine_) return;
     termine_ = true;
@@ -84,7 +93,7 @@ void Tfenetre_Feuille::termine() {
         waitcursor::Scope sablier;
         if (feuille_chargee) ::purge_tampon();
         etat_feuille.clear();
-        ferme_fichier_sections();
+        ferme_fichier_sections(fichier_sections_);
     }
     emit terminee();
 }
@@ -109,6 +118,7 @@ OptionsSauvegarde Tfenetre_Feuille::options() {
     OptionsSauvegarde o;
     o.traces = traces_;
     o.suivi = this;
+    o.fichier_ouvert = &fichier_sections_;
     return o;
 }
 
@@ -249,7 +259,7 @@ bool Tfenetre_Feuille::RENOMMER() {
     }
     const double debut = static_cast<double>(*pk) / 1000.0;
     const bool fait = renomme_feuille(d->voie(), std::string(donnees_feuilles.numero_feuille.view()), d->LISTE_SITUATIONS->currentIndex(),
-                                      debut, fichier_sections.path(), false, options());
+                                      debut, fichier_sections_.path(), false, options());
     if (fait) ::purge_tampon();
     return fait;
 }
@@ -264,7 +274,7 @@ bool Tfenetre_Feuille::EFFACER() {
         etat_feuille.clear();
         return false;
     }
-    const bool fait = efface_feuille(fichier_sections.path(), options());
+    const bool fait = efface_feuille(fichier_sections_.path(), options());
     if (fait) ::purge_tampon();
     return fait;
 }
@@ -287,7 +297,7 @@ bool Tfenetre_Feuille::COUPER_EN_DEUX() {
     const double coupure = static_cast<double>(*pk) / 1000.0;
     if (!dialogue_feuilles->fiction_feuille(2)) return false;
     const bool fait = coupe_feuille_en_deux(coupure, std::string(donnees_feuilles.numero_feuille.view()),
-                                            fichier_sections.path(), options());
+                                            fichier_sections_.path(), options());
     if (fait) ::purge_tampon();
     return fait;
 }

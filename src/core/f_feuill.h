@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/u_sauvegarde.h"
+#include "platform/record_file.h"
 
 class QToolButton;
 class QDialog;
@@ -28,11 +29,21 @@ public:
     // Runs once; the destructor only releases.
     void termine();
     bool terminee_deja() const { return termine_; }
+    // What the recording window may ask of the strip: the "N" button shown
+    // or hidden (a new sheet needs the GPS), the strip shown with "O", and the
+    // next free sheet number of the road prepared (false when there is none).
+    void permet_nouvelle(bool permise);
+    void montre_outils();
+    bool prepare_numero_suivant();
     // Width of the class-button panel after a zoom asked by the strip.
     void tablette_redimensionnee(double largeur);
     // Runs the strip's dialogs through `execute` instead of exec() (tests answer them).
     void execute_dialogues_par(std::function<int(QDialog&)> execute) { execute_ = std::move(execute); }
     Tdialogue_feuilles* dialogue() const { return dialogue_feuilles; }
+    // The year's sections.dat, open from the strip's creation to its end
+    // step; the sheets dialog, the operations and the save work on it.
+    RecordFile& fichier_sections() { return fichier_sections_; }
+    const RecordFile& fichier_sections() const { return fichier_sections_; }
 
     Tdialogue_feuilles* dialogue_feuilles = nullptr;
     QToolButton* bouton_nouvelle = nullptr;
@@ -87,6 +98,7 @@ private:
     }
 
     TracesFeuille* traces_ = nullptr;
+    RecordFile fichier_sections_{Tsection::kSize};
     std::function<int(QDialog&)> execute_;
     bool termine_ = false;
 };

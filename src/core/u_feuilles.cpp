@@ -238,7 +238,7 @@ bool ajoute_trace(const QString& de, const QString& vers) {
 
 } // namespace
 
-bool colle_feuille_precedente(const QString& chemin, std::string_view voie, std::string_view numero,
+bool colle_feuille_precedente(const QString& chemin, std::string_view voie, std::string_view numero, RecordFile* ouvert,
                               FichiersSauvegarde* fichiers) {
     // The previous sheet's last record is the record just before the sheet.
     QFile f(chemin);
@@ -279,7 +279,7 @@ bool colle_feuille_precedente(const QString& chemin, std::string_view voie, std:
             premier_vu = true;
         }
         return true;
-    }, fichiers);
+    }, fichiers, ouvert);
     if (!ok) return false;
 
     const QString v = texte(voie);

@@ -108,7 +108,8 @@ QStringList refus_collage(const Tsection& precedent, const Tsection& premier, st
 // record starts where the previous one ends. The file is rewritten like a
 // sheet save (backup copy, temporary file, fatal stop on a disk fault), and
 // the sheet's GPS trace is appended to the previous sheet's trace. False,
-// with a message, when the join is refused. `fichiers` replaces the file
-// steps of the rewrite (tests); empty: the real files.
+// with a message, when the join is refused. `ouvert`: the sections file the
+// caller keeps open, closed for the rewrite and opened again after it.
+// `fichiers` replaces the file steps of the rewrite (tests); empty: the real files.
 bool colle_feuille_precedente(const QString& chemin_sections, std::string_view voie, std::string_view numero,
-                              FichiersSauvegarde* fichiers = nullptr);
+                              RecordFile* ouvert = nullptr, FichiersSauvegarde* fichiers = nullptr);

@@ -56,13 +56,13 @@ Tsection& section_feuille(std::int32_t i) {
     return feuille_sections[static_cast<size_t>(i)];
 }
 
-bool ouvre_fichier_sections() {
+bool ouvre_fichier_sections(RecordFile& fichier_sections) {
     fichier_sections.assign(chemin_sections());
     verifie_fichier_ferme(fichier_sections, 88, "d_FEUILL");
     return fichier_sections.reset(Tsection::kSize);
 }
 
-bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
+bool reconstruit_fichvoie(RecordFile& fichier_sections, const QString& chemin_fichvoie) {
     // The list is built whole before anything is written.
     QByteArray texte;
     auto erreur_lecture = [&] {
@@ -95,8 +95,8 @@ bool reconstruit_fichvoie(const QString& chemin_fichvoie) {
     return wholefile::write(chemin_fichvoie, texte);
 }
 
-void ferme_fichier_sections() {
-    reconstruit_fichvoie(chemin_fichvoie());
+void ferme_fichier_sections(RecordFile& fichier_sections) {
+    reconstruit_fichvoie(fichier_sections, chemin_fichvoie());
     fichier_sections.close();
 }
 

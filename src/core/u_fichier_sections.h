@@ -1,12 +1,13 @@
 #pragma once
 // The sections file of the opened year and the sheet buffer: opening and
-// closing the shared file variable, the road list rebuilt from it, the
+// closing a sections file variable (the sheet window's, the consultation's), the road list rebuilt from it, the
 // repair of impossible widths, and the allocation and release of the sheet
 // being edited.
 #include <QString>
 #include <cstdint>
 
 #include "core/u_section.h"
+#include "platform/record_file.h"
 
 // Sheet buffer. Allocates room for kCapaciteFeuille records, all bytes zero,
 // after releasing a sheet still loaded; nb_sections becomes `nombre` and
@@ -19,17 +20,17 @@ void purge_tampon();
 // std::out_of_range outside the buffer's capacity.
 Tsection& section_feuille(std::int32_t i);
 
-// Binds fichier_sections to the year's sections.dat and opens it for
-// reading and writing ("erreur 88 d_FEUILL" when it was left open). A
-// failed open is not reported here; readers find the file closed.
-bool ouvre_fichier_sections();
+// Binds `fichier` to the year's sections.dat and opens it for reading and
+// writing ("erreur 88 d_FEUILL" when it was left open). A failed open is
+// not reported here; readers find the file closed.
+bool ouvre_fichier_sections(RecordFile& fichier);
 // Writes the road list: one line (raw Windows-1252 bytes, CR LF) for each
-// run of equal road names of fichier_sections, in file order. The list is
+// run of equal road names of the open `fichier`, in file order. The list is
 // replaced whole or not at all; a read error of the sections file is
 // reported and leaves the old list in place.
-bool reconstruit_fichvoie(const QString& chemin_fichvoie);
-// Rebuilds the year's fichvoie.dat, then closes fichier_sections.
-void ferme_fichier_sections();
+bool reconstruit_fichvoie(RecordFile& fichier, const QString& chemin_fichvoie);
+// Rebuilds the year's fichvoie.dat from `fichier`, then closes it.
+void ferme_fichier_sections(RecordFile& fichier);
 
 // The backup slot of the next rewrite among temposec.ba1..5 of a year
 // folder: the first missing one, else the one modified longest ago.

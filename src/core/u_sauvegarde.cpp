@@ -190,7 +190,7 @@ QByteArray fusionne_feuille(const QByteArray& source, const std::vector<Tsection
 FichiersSauvegarde::~FichiersSauvegarde() = default;
 
 bool FichiersSauvegarde::ferme_sections() {
-    fichier_sections.close();
+    if (ouvert_) ouvert_->close();
     return true;
 }
 
@@ -246,10 +246,11 @@ QString date_releve_texte(const QDate& date) { return date.toString(QStringLiter
 
 namespace {
 
-void rouvre_sections(const QString& chemin) {
-    fichier_sections.assign(chemin);
-    verifie_fichier_ferme(fichier_sections, 1081, "d_FEUILL");
-    fichier_sections.reset(Tsection::kSize); // a failure surfaces at the next read
+void rouvre_sections(RecordFile* fichier_sections, const QString& chemin) {
+    if (!fichier_sections) return;
+    fichier_sections->assign(chemin);
+    verifie_fichier_ferme(*fichier_sections, 1081, "d_FEUILL");
+    fichier_sections->reset(Tsection::kSize); // a failure surfaces at the next read
 }
 
 } // namespace
@@ -266,7 +267,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     for (int i = 1; i <= nb_sections; ++i) feuille_sections[static_cast<size_t>(i)].date_releve.assign(date);
 
     const QString chemin = !o.chemin_sections.isEmpty() ? o.chemin_sections
-                           : !fichier_sections.path().isEmpty() ? fichier_sections.path()
+                           : o.fichier_ouvert && !o.fichier_ouvert->path().isEmpty() ? o.fichier_ouvert->path()
                                                                  : chemin_sections();
     // Asked before any file is touched: a refusal leaves every file as it was.
     if (!accepte_fin_partielle(chemin)) return false;
@@ -302,6 +303,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
 
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = o.fichiers ? *o.fichiers : reels;
+    f.garde_ouvert(o.fichier_ouvert);
     auto arret = [&](const char* code) {
         sablier.reset();
         fatal::stop(message_erreur_disque(QString::fromLatin1(code)));
@@ -313,7 +315,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     const QString copie = f.copie_sauvegarde(chemin);
     clk::pause(kPauseSauvegarde);
     if (copie.isEmpty()) {
-        rouvre_sections(chemin);
+        rouvre_sections(o.fichier_ouvert, chemin);
         sablier.reset();
         msg::error(QStringLiteral("Copie de sauvegarde de ") + QDir::toNativeSeparators(chemin) +
                    QStringLiteral(" impossible\rFeuille non enregistrée"));
@@ -339,7 +341,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     if (r.ordre_rompu) {
         f.abandonne();
         f.ferme_source();
-        rouvre_sections(chemin);
+        rouvre_sections(o.fichier_ouvert, chemin);
         sablier.reset();
         msg::error(QStringLiteral("Fichier des sections mal ordonné à l'enregistrement %1 : la voie y revient en arrière."
                                   "\rFeuille non enregistrée, fichier laissé tel quel")
@@ -353,7 +355,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     if (!f.remplace_sections()) arret("11");
     clk::pause(kPauseSauvegarde);
 
-    rouvre_sections(chemin);
+    rouvre_sections(o.fichier_ouvert, chemin);
     if (o.suivi) o.suivi->sauvegarde_terminee();
     return true;
 }
@@ -365,11 +367,13 @@ QString chemin_trace(const QString& chemin_sections, const QString& voie, const 
     return paths::findNoCase(dossier, voie + "_" + numero + "." + extension);
 }
 
-bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)>& change, FichiersSauvegarde* fichiers) {
+bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)>& change, FichiersSauvegarde* fichiers,
+                      RecordFile* ouvert) {
     constexpr double kPause = 0.0864; // 1e-6 of a day
     if (!accepte_fin_partielle(chemin)) return false;
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = fichiers ? *fichiers : reels;
+    f.garde_ouvert(ouvert);
     std::optional<waitcursor::Scope> sablier(std::in_place);
     auto arret = [&](const char* code) {
         sablier.reset();
@@ -380,8 +384,10 @@ bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)
     const QString copie = f.copie_sauvegarde(chemin);
     clk::pause(kPause);
     if (copie.isEmpty()) {
-        fichier_sections.assign(chemin);
-        fichier_sections.reset(T);
+        if (ouvert) {
+            ouvert->assign(chemin);
+            ouvert->reset(T);
+        }
         sablier.reset();
         msg::error(QStringLiteral("Copie de sauvegarde de ") + QDir::toNativeSeparators(chemin) +
                    QStringLiteral(" impossible\rFichier des sections non modifié"));
@@ -404,8 +410,10 @@ bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)
     }
     if (!f.ferme_source()) arret("12");
     if (!f.remplace_sections()) arret("11");
-    fichier_sections.assign(chemin);
-    verifie_fichier_ferme(fichier_sections, 780, "d_FEUILL");
-    fichier_sections.reset(T);
+    if (ouvert) {
+        ouvert->assign(chemin);
+        verifie_fichier_ferme(*ouvert, 780, "d_FEUILL");
+        ouvert->reset(T);
+    }
     return true;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/record_file.h"
 #include "platform/whole_file.h"
 #include "core/u_section.h"
 
@@ -72,6 +73,9 @@ QByteArray fusionne_feuille(const QByteArray& source, const std::vector<Tsection
 class FichiersSauvegarde : public SourceFusion, public DestinationFusion {
 public:
     ~FichiersSauvegarde() override;
+    // The sections file its owner keeps open (the sheet window's), which
+    // ferme_sections closes before the rewrite; none: nothing to close.
+    void garde_ouvert(RecordFile* fichier) { ouvert_ = fichier; }
     virtual bool ferme_sections();                                      // "21"
     virtual QString copie_sauvegarde(const QString& chemin_sections);   // backup copy, empty on failure
     virtual bool cree_destination(const QString& chemin_sections);      // "1": temporary file beside it
@@ -87,6 +91,7 @@ public:
     virtual void abandonne();
 
 protected:
+    RecordFile* ouvert_ = nullptr;
     QFile source_;
     std::unique_ptr<wholefile::Writer> destination_;
 };
@@ -110,7 +115,11 @@ struct OptionsSauvegarde {
     bool capture_gps = false;            // GPS with odometer, or GPS only
     std::int32_t nb_points_gps = 0;      // points of the track
     std::int32_t fuseau = 0;             // zone of the capture
-    QString chemin_sections;             // empty: the open year's
+    QString chemin_sections;             // empty: the open file's, else the open year's
+    // The sections file the caller keeps open (the sheet window's): closed
+    // before the rewrite and opened again on the new file after it; none:
+    // the save opens nothing.
+    RecordFile* fichier_ouvert = nullptr;
     FichiersSauvegarde* fichiers = nullptr; // empty: the real files
     TracesFeuille* traces = nullptr;        // empty: traces left alone
     SuiviSauvegarde* suivi = nullptr;       // empty: nobody told
@@ -132,8 +141,10 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& options = {})
 // the save, passing every record through `change`, which says whether it
 // altered it (records left alone are copied byte for byte). Same fatal step
 // codes as the save; false, with a message, when no backup could be made.
+// `ouvert`: the sections file the caller keeps open, closed before and
+// opened again after, as with the save.
 bool reecrit_sections(const QString& chemin_sections, const std::function<bool(Tsection&)>& change,
-                      FichiersSauvegarde* fichiers = nullptr);
+                      FichiersSauvegarde* fichiers = nullptr, RecordFile* ouvert = nullptr);
 
 // A sheet's trace file in the levesGPS folder beside the sections file;
 // empty when the road or sheet name could lead outside it (paths::isSafeName).

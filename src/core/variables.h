@@ -40,12 +40,10 @@ inline bool hemisphere_sud = false;
 inline std::shared_ptr<t_fonctions_procedures> fonctions_procedures;
 inline std::shared_ptr<Tobj_dessin> obj_dessin;
 
-// The sections file, its one-record buffer, and the sheet being edited.
-// The shared file is opened and closed only by the sheet strip (and the save
-// it runs) and read by the sheet tools meanwhile; every other reader opens a
-// file of its own. The query window and the listing bind it only to check
-// that nobody left it open.
-inline RecordFile fichier_sections{Tsection::kSize};
+// The one-record buffer of the sections file, and the sheet being edited.
+// There is no shared sections file variable: the sheet window owns the file
+// it keeps open while its tools run and hands it to them and to the save;
+// every other reader opens a file of its own.
 inline Tsection enreg_section;
 constexpr int kCapaciteFeuille = 3500;
 inline std::vector<Tsection> feuille_sections; // index 1..nb_sections used, as the program counts

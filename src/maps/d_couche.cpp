@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "maps/f_super.h"
 #include "maps/variables.h"
 #include "platform/waitcursor.h"
 
@@ -33,7 +32,7 @@ Tdialogue_controle_couches::Tdialogue_controle_couches(QWidget* parent) : QDialo
 
 namespace {
 
-// The switches of the map the dialog works on; none for a zoom map not yet created.
+// The switches of the map the dialog works on; none for a zoom map that gave none.
 struct Cible {
     std::uint8_t* routes_ign;
     std::uint8_t* texte_voie;
@@ -42,14 +41,9 @@ struct Cible {
     std::uint8_t* pr_moins;
 };
 
-std::optional<Cible> cible(std::uint8_t type_plan) {
-    if (type_plan == 2) {
-        if (!fenetre_super_zoom) return std::nullopt;
-        Tfenetre_super_zoom& z = *fenetre_super_zoom;
-        return Cible{&z.couche_routes_ign, &z.couche_texte_voie, &z.couche_texte_commune, &z.couche_pr_plus,
-                     &z.couche_pr_moins};
-    }
-    InterrupteursCouches& g = couches_carte_generale;
+std::optional<Cible> cible(std::uint8_t type_plan, std::optional<InterrupteursCouches>& zoom) {
+    if (type_plan == 2 && !zoom) return std::nullopt;
+    InterrupteursCouches& g = type_plan == 2 ? *zoom : couches_carte_generale;
     return Cible{&g.couche_routes_ign, &g.couche_texte_voie, &g.couche_texte_commune, &g.couche_pr_plus,
                  &g.couche_pr_moins};
 }
@@ -63,7 +57,7 @@ void Tdialogue_controle_couches::showEvent(QShowEvent* e) {
 
 void Tdialogue_controle_couches::FormShow() {
     setWindowTitle(type_plan == 2 ? QStringLiteral("Couches Plan zoom") : QString::fromUtf8("Couches Plan général"));
-    const auto c = cible(type_plan);
+    const auto c = cible(type_plan, couches_zoom_);
     if (!c) return;
     CheckBox_routes_ign->setChecked(*c->routes_ign != 0);
     CheckBox_texte_voie->setChecked(*c->texte_voie != 0);
@@ -74,14 +68,14 @@ void Tdialogue_controle_couches::FormShow() {
 
 void Tdialogue_controle_couches::bouton_okClick() {
     std::optional<waitcursor::Scope> sablier(std::in_place);
-    if (const auto c = cible(type_plan)) {
+    if (const auto c = cible(type_plan, couches_zoom_)) {
         *c->routes_ign = CheckBox_routes_ign->isChecked() ? 1 : 0;
         *c->texte_voie = CheckBox_texte_voie->isChecked() ? 1 : 0;
         *c->texte_commune = CheckBox_texte_commune->isChecked() ? 1 : 0;
         *c->pr_plus = CheckBox_pr_plus->isChecked() ? 1 : 0;
         *c->pr_moins = CheckBox_pr_moins->isChecked() ? 1 : 0;
         if (type_plan == 2) {
-            if (fenetre_super_zoom) fenetre_super_zoom->DESSINE_SECTIONS_VISIBLES();
+            emit couches_zoom_choisies(*couches_zoom_);
         } else {
             emit carte_generale_changee();
         }

@@ -3,6 +3,9 @@
 // or of the zoom map (type 2).
 #include <QDialog>
 #include <cstdint>
+#include <optional>
+
+#include "maps/variables.h"
 
 class QCheckBox;
 class QPushButton;
@@ -20,6 +23,10 @@ public:
     QPushButton* bouton_ok = nullptr;
 
     std::uint8_t type_plan = 1; // 1 general map, 2 zoom map; set before showing
+    // The zoom map's switches, given by the zoom map before showing; the
+    // dialog never reaches into that window. Without them a zoom-map dialog
+    // shows and changes nothing.
+    void montre_couches_zoom(const InterrupteursCouches& c) { couches_zoom_ = c; }
 
     void FormShow();
     void bouton_okClick();
@@ -27,7 +34,12 @@ public:
 signals:
     // The general map's switches changed: whoever shows that map redraws it.
     void carte_generale_changee();
+    // OK on the zoom map's switches: the zoom map applies them and redraws.
+    void couches_zoom_choisies(const InterrupteursCouches& c);
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    std::optional<InterrupteursCouches> couches_zoom_;
 };

@@ -390,12 +390,11 @@ void Tfenetre_requetes::Image_cartoMouseDown(Qt::MouseButton bouton, int x, int 
 }
 
 bool Tfenetre_requetes::lit_enregistrement_section(std::int32_t numero, Tsection& section) {
-    // The shared file must not be left open by anyone: the sheet tools and
-    // the listing open it after this.
-    fichier_sections.assign(chemin_sections());
-    verifie_fichier_ferme(fichier_sections, 850, "d_REQUET");
+    // A file of its own, closed on return: the sheet tools and the listing
+    // open theirs after this.
     RecordFile fichier(Tsection::kSize);
     fichier.assign(chemin_sections());
+    verifie_fichier_ferme(fichier, 850, "d_REQUET");
     if (!fichier.resetReadOnly(Tsection::kSize) || fichier.size() == 0 || !fichier.seek(numero)) return false;
     std::uint8_t tampon[Tsection::kSize];
     if (fichier.read(tampon, 1) != 1) return false;

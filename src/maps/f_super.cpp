@@ -383,7 +383,18 @@ void Tfenetre_super_zoom::bouton_couchesClick() {
         if (type == kHabillageVoie) d.CheckBox_texte_voie->setEnabled(false);
     }
     d.type_plan = 2;
+    d.montre_couches_zoom(couches());
+    connect(&d, &Tdialogue_controle_couches::couches_zoom_choisies, this, &Tfenetre_super_zoom::regle_couches);
     d.exec();
+}
+
+void Tfenetre_super_zoom::regle_couches(const InterrupteursCouches& c) {
+    couche_routes_ign = c.couche_routes_ign;
+    couche_texte_voie = c.couche_texte_voie;
+    couche_texte_commune = c.couche_texte_commune;
+    couche_pr_plus = c.couche_pr_plus;
+    couche_pr_moins = c.couche_pr_moins;
+    DESSINE_SECTIONS_VISIBLES();
 }
 
 void Tfenetre_super_zoom::BitBtn_nouveau_applicationClick() {

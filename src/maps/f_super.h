@@ -81,7 +81,9 @@ public:
     void regle_taille_image(std::int32_t largeur, std::int32_t hauteur);
     // The sheets dialog's zoom on a sheet: twice closer.
     void double_zoom();
+    // The layer switches of this map; regle_couches sets them and redraws.
     InterrupteursCouches couches() const;
+    void regle_couches(const InterrupteursCouches& c);
 
     // Screen rectangle the window keeps clear of while `contexte` lives (the
     // query window's map); nullopt while that map is not on screen.

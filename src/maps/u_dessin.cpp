@@ -28,12 +28,42 @@ QFont qfont_windows(const PoliceCanevas& p) {
     return f;
 }
 
-Canevas::Canevas(QImage& image) : image_(image), p_(&image) {
+Canevas::Canevas(QImage& image) : image_(&image), largeur_(image.width()), hauteur_(image.height()), p_(&image) {
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
-Canevas::~Canevas() { p_.end(); }
+Canevas::Canevas(QPaintDevice& device) : largeur_(device.width()), hauteur_(device.height()) {
+    if (!p_.begin(&device)) return;
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+Canevas::~Canevas() {
+    if (p_.isActive()) p_.end();
+}
+
+bool Canevas::termine() { return p_.isActive() && p_.end(); }
+
+int Canevas::dpi() const {
+    if (image_) return 96;
+    const QPaintDevice* d = p_.device();
+    const int r = d ? d->logicalDpiY() : 96;
+    return r > 0 ? r : 96;
+}
+
+std::int32_t Canevas::hauteur_points(int points) const {
+    const double h = static_cast<double>(points) * dpi() / 72.0;
+    if (!(h >= 1.0)) return -1;
+    if (h > 1e6) return -1000000;
+    return -static_cast<std::int32_t>(std::lround(h));
+}
+
+void Canevas::clip(const QRect& r) {
+    p_.setClipRect(r);
+}
+
+void Canevas::sans_clip() { p_.setClipping(false); }
 
 void Canevas::applique_pen() {
     if (pen_valide_ && !pen_cache_texte_ && pen_cache_couleur_ == pen_couleur && pen_cache_epaisseur_ == pen_epaisseur)
@@ -152,7 +182,9 @@ bool Canevas::meme_fonte(const PoliceCanevas& a, const PoliceCanevas& b) const {
 const QFontMetrics& Canevas::metriques() {
     if (!fonte_cle_ || !meme_fonte(*fonte_cle_, police)) {
         fonte_ = qfont_windows(police);
-        fonte_metriques_.emplace(fonte_);
+        // Pictures keep the screen's metrics; a printer measures at its own resolution.
+        if (image_ || !p_.device()) fonte_metriques_.emplace(fonte_);
+        else fonte_metriques_.emplace(fonte_, p_.device());
         fonte_cle_ = police;
         fonte_posee_ = false;
     }
@@ -199,25 +231,26 @@ int Canevas::text_width(const QString& texte) { return metriques().horizontalAdv
 int Canevas::text_height(const QString&) { return metriques().height(); }
 
 void Canevas::pixel(int x, int y, TColor c) {
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+    if (x < 0 || y < 0 || x >= largeur_ || y >= hauteur_) return;
     p_.setPen(QColor(rgb_de(c)));
     pen_valide_ = false;
     p_.drawPoint(x, y);
 }
 
 TColor Canevas::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0xFFFFFFFF;
-    return tcolor_de(image_.pixel(x, y));
+    if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return 0xFFFFFFFF;
+    return tcolor_de(image_->pixel(x, y));
 }
 
 bool Canevas::flood_fill(int x, int y, TColor bord) {
-    const int w = image_.width();
-    const int h = image_.height();
+    if (!image_) return false;
+    const int w = image_->width();
+    const int h = image_->height();
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
     // The painter holds the image; finish its pending work, then work on
     // the pixels themselves.
     p_.end();
-    QImage& img = image_;
+    QImage& img = *image_;
     if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
     const QRgb limite = rgb_de(bord) & 0xFFFFFF;

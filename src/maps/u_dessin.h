@@ -1,6 +1,7 @@
 #pragma once
 // The drawing layer of every map and diagram: a canvas in the manner of the
-// classic desktop one, over a QPainter on a QImage, without antialiasing.
+// classic desktop one, over a QPainter on a QImage (screen pictures) or on
+// any paint device (printer, PDF), without antialiasing.
 // Colours are $00BBGGRR; rectangles and ellipses leave out their right and
 // bottom edges; text takes a Windows font height (negative: character
 // height in pixels, positive: cell height) and an escapement in tenths of a
@@ -38,13 +39,38 @@ class Canevas {
 public:
     // Paints on image; the image must outlive the canvas.
     explicit Canevas(QImage& image);
+    // Paints on any device (a printer begins its job here, with the title it
+    // was given). Pixel reads and flood fill need a picture: on other
+    // devices they read nothing and fill nothing.
+    explicit Canevas(QPaintDevice& device);
     ~Canevas();
     Canevas(const Canevas&) = delete;
     Canevas& operator=(const Canevas&) = delete;
 
-    QImage& image() { return image_; }
-    int largeur() const { return image_.width(); }
-    int hauteur() const { return image_.height(); }
+    // False when the device refused the painter (a printer with no output,
+    // a PDF that cannot be written).
+    bool actif() const { return p_.isActive(); }
+    // Ends the painting; false when the device could not finish it (the
+    // printer's job was not completed).
+    bool termine();
+
+    bool sur_image() const { return image_ != nullptr; }
+    QImage& image() { return *image_; } // only when sur_image()
+    int largeur() const { return largeur_; }
+    int hauteur() const { return hauteur_; }
+    // Vertical resolution of the device in dots per inch (96 for pictures).
+    int dpi() const;
+    // The Windows height of a font of `points` points on this device (1 pixel at least).
+    std::int32_t hauteur_points(int points) const;
+    // Drawing is kept inside r until sans_clip().
+    void clip(const QRect& r);
+    void sans_clip();
+    // The painter itself, for drawings of their own (a chart). They leave
+    // the painter as they found it (save and restore).
+    QPainter& peintre() {
+        oublie_etat_peintre();
+        return p_;
+    }
 
     // Pen and brush.
     TColor pen_couleur = 0;
@@ -100,7 +126,9 @@ private:
     void oublie_etat_peintre();
     void applique_brush();
     std::vector<QPoint> compacte_; // a thin polyline without its repeated points
-    QImage& image_;
+    QImage* image_ = nullptr;
+    int largeur_ = 0;
+    int hauteur_ = 0;
     QPainter p_;
     QPoint pos_;
 };

@@ -15,9 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "core/f_princi.h"
 #include "core/variables.h"
-#include "maps/f_legend.h"
 #include "platform/waitcursor.h"
 #include "platform/desktop.h"
 #include "platform/messages.h"
@@ -68,22 +66,22 @@ void Tdialogue_outils_GE::FormCreate() {
     move(largeur_ecran - width() - 100, 0);
 }
 
-LegendePage Tdialogue_outils_GE::legende_courante() {
-    LegendePage l;
-    if (!fenetre_legende) return l;
-    l.police = fenetre_legende->police_lignes();
-    l.largeur_liste = fenetre_legende->largeur_lignes();
-    l.lignes = fenetre_legende->lignes();
-    l.totaux = fenetre_legende->totaux();
-    l.titre = fenetre_legende->windowTitle();
-    l.situation = fenetre_legende->situation();
-    l.voie = fenetre_legende->voie();
-    return l;
+void Tdialogue_outils_GE::lit_legende_par(QObject* contexte, std::function<LegendePage()> legende,
+                                          std::function<QString()> titre) {
+    contexte_legende_ = contexte;
+    legende_ = contexte ? std::move(legende) : nullptr;
+    titre_ = contexte ? std::move(titre) : nullptr;
 }
+
+LegendePage Tdialogue_outils_GE::legende_courante() const {
+    return contexte_legende_ && legende_ ? legende_() : LegendePage{};
+}
+
+QString Tdialogue_outils_GE::titre_courant() const { return contexte_legende_ && titre_ ? titre_() : QString(); }
 
 void Tdialogue_outils_GE::indice_Click() {
     std::optional<waitcursor::Scope> sablier(std::in_place);
-    const QString titre = fenetre_principale ? fenetre_principale->titre() : QString();
+    const QString titre = titre_courant();
     const auto r = page.genere(repertoire_depart, legende_courante(), lit_reglages_carte_en_ligne(chemin_ini_produit()),
                                titre);
     sablier.reset();

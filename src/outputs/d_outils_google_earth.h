@@ -4,6 +4,7 @@
 // other copies the last page and its images into a save folder.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "outputs/u_carte_en_ligne.h"
 
@@ -26,10 +27,19 @@ public:
     void indice_Click();
     void ToolButton_sauve_webClick();
 
-    // What the legend window shows now (the images are drawn from it).
-    static LegendePage legende_courante();
+    // Where the page takes what the legend window shows (its images are
+    // drawn from it) and the application title, asked while `contexte`
+    // lives; none: an empty legend and no title.
+    void lit_legende_par(QObject* contexte, std::function<LegendePage()> legende, std::function<QString()> titre);
+    LegendePage legende_courante() const;
+    QString titre_courant() const;
 
     Tpage_carte_en_ligne page;
+
+private:
+    QPointer<QObject> contexte_legende_;
+    std::function<LegendePage()> legende_;
+    std::function<QString()> titre_;
 };
 
 inline QPointer<Tdialogue_outils_GE> dialogue_outils_GE;

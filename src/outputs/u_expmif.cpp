@@ -251,17 +251,18 @@ bool Tobj_exporte_midmif::ecrit_fichiers(const QString& dossier, const SuiviMidM
     annonce(route_mif);
 
     // Every record is read and checked before any file is replaced.
-    fichier_sections.assign(chemin_sections());
-    verifie_fichier_ferme(fichier_sections, 275, "u_expmif");
-    if (!fichier_sections.resetReadOnly(Tsection::kSize)) {
+    RecordFile fichier(Tsection::kSize); // a file of its own, closed before any file is written
+    fichier.assign(chemin_sections());
+    verifie_fichier_ferme(fichier, 275, "u_expmif");
+    if (!fichier.resetReadOnly(Tsection::kSize)) {
         msg::error(QString::fromUtf8("Impossible de lire le fichier %1 : export MapInfo abandonné.")
-                       .arg(QDir::toNativeSeparators(fichier_sections.path())));
+                       .arg(QDir::toNativeSeparators(fichier.path())));
         return false;
     }
-    const std::int64_t nb_enregistrements = fichier_sections.size();
+    const std::int64_t nb_enregistrements = fichier.size();
     std::vector<std::uint8_t> brut(static_cast<size_t>(nb_enregistrements) * Tsection::kSize);
-    const std::int64_t lus = nb_enregistrements ? fichier_sections.read(brut.data(), nb_enregistrements) : 0;
-    fichier_sections.close();
+    const std::int64_t lus = nb_enregistrements ? fichier.read(brut.data(), nb_enregistrements) : 0;
+    fichier.close();
     if (lus != nb_enregistrements) {
         msg::error(QString::fromUtf8("Lecture incomplète du fichier %1 : export MapInfo abandonné.")
                        .arg(QDir::toNativeSeparators(chemin_sections())));

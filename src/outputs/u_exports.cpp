@@ -41,13 +41,11 @@ EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moin
 
 ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::optional<ClasseExport>& classe,
                                        bool signale_vide) {
-    // Binding first: only a variable still open from an earlier open is warned about.
-    fichier_sections.assign(chemin_sections());
-    verifie_fichier_ferme(fichier_sections, 516, "d_LISTIN");
-    // The listing reads through a file of its own; the shared one belongs
-    // to the sheet tools.
+    // The listing reads through a file of its own; the sheet window keeps
+    // its own open while its tools run.
     RecordFile fichier(Tsection::kSize);
     fichier.assign(chemin_sections());
+    verifie_fichier_ferme(fichier, 516, "d_LISTIN");
     if (!fichier.resetReadOnly(Tsection::kSize)) {
         // A year without its sections file lists like an empty one.
         EntreesListing vide;

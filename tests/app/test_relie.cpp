@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -53,7 +54,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         arrete_orvel();
         msg::install(nullptr);
-        fichier_sections.close();
         etat_sortie = 0;
         QDir::setCurrent(ancien_);
     }
@@ -96,19 +96,33 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     EXPECT_TRUE(fenetre_saisie->isVisible());
     EXPECT_TRUE(mode_consultation);
     EXPECT_EQ(fenetre_saisie->section_affichee.voie.view(), lue.voie.view());
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre_saisie->enregistrement.fichier_consultation().isOpen());
     fenetre_saisie->bouton_quitter->click();
+    // "List." as the user presses it: the listing fills its table from
+    // sections.dat through the program's wiring.
+    ASSERT_TRUE(fenetre_requetes->bouton_listing->isEnabled());
+    int lignes = -1;
     {
-        Tdialogue_listing listing(fenetre_requetes); // fills its table from sections.dat
+        testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_listing>([&](Tdialogue_listing* d) {
+            lignes = d->tableau_listing->rowCount();
+            d->reject();
+        }));
+        fenetre_requetes->bouton_listing->click();
+        EXPECT_TRUE(reponse.answered());
     }
+    EXPECT_GT(lignes, 0);
     fenetre_requetes->bouton_quitter->click();
+    // "Saisies" > "Caractéristiques terrain": the sheet strip opens its own file.
     fenetre_principale->MenuItem_Caracteristiques_terrain->trigger();
     ASSERT_TRUE(fenetre_saisie->isVisible());
-    ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
-    EXPECT_TRUE(fichier_sections.isOpen()) << "the strip holds the file while it runs";
+    Tfenetre_Feuille* bande = fenetre_saisie->fenetre_feuille();
+    ASSERT_NE(bande, nullptr);
+    EXPECT_TRUE(bande->fichier_sections().isOpen()) << "the strip holds the file while it runs";
     for (const auto& m : messages_.shown) ADD_FAILURE() << m.text.toStdString();
+    bool fermee_a_la_fin = false;
+    QObject::connect(bande, &Tfenetre_Feuille::terminee, [&] { fermee_a_la_fin = !bande->fichier_sections().isOpen(); });
     fenetre_saisie->bouton_quitter->click();
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_TRUE(fermee_a_la_fin);
 }
 
 // A save reloads the maps' sections at once; closing the strip afterwards
@@ -173,9 +187,9 @@ TEST_F(ProgrammeDemo, MiddleClickOpensTheConsultation) {
     EXPECT_FALSE(fenetre_requetes->bouton_legende->isChecked());
     EXPECT_TRUE(fenetre_saisie->isVisible());
     EXPECT_TRUE(mode_consultation);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre_saisie->enregistrement.fichier_consultation().isOpen());
     fenetre_saisie->bouton_suivantClick();
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre_saisie->enregistrement.fichier_consultation().isOpen());
     EXPECT_TRUE(messages_.shown.empty());
     fenetre_saisie->bouton_quitter->click();
     caracteristique_requete = 0;

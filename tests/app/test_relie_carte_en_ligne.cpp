@@ -14,6 +14,7 @@
 #include "app/relie.h"
 #include "core/f_princi.h"
 #include "core/variables.h"
+#include "maps/f_legend.h"
 #include "maps/f_requet.h"
 #include "maps/u_demo.h"
 #include "maps/u_ouverture.h"
@@ -46,6 +47,12 @@ TEST(RelieCarteEnLigne, QueryWindowShowsThePageToolAndMidMifExportsTheYear) {
 
         fenetre_principale->bouton_requetes->click();
         EXPECT_TRUE(dialogue_outils_GE->isVisible());
+        // The page takes the legend and the title from their windows, as wired.
+        EXPECT_FALSE(dialogue_outils_GE->titre_courant().isEmpty());
+        EXPECT_EQ(dialogue_outils_GE->titre_courant(), fenetre_principale->titre());
+        ASSERT_NE(fenetre_legende, nullptr);
+        fenetre_legende->setWindowTitle("Déformations");
+        EXPECT_EQ(dialogue_outils_GE->legende_courante().titre, "Déformations");
 
         std::vector<QUrl> ouvertes;
         auto precedent = desktop::install([&](const QUrl& u) {

@@ -45,7 +45,6 @@ protected:
             fenetre->libere_tablette();
             delete fenetre;
         }
-        fichier_sections.close();
         repertoire_programme.clear();
         titre_application.clear();
         remet_saisie();
@@ -62,7 +61,6 @@ protected:
     void enregistre(const std::vector<Tsection>& tampon, const QString& etat) {
         fenetre->type_saisie_Click(kTagOdometreSeul);
         odometre.receive(50);
-        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
         charge_tampon(tampon);
         etat_feuille = etat;
         fenetre->bouton_debute_enregistrementClick();
@@ -265,12 +263,12 @@ TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileS
     const std::vector<Tsection> b = feuille("B", "01", 5, 2);
     const QByteArray avant = encode_sections(concat({f, b}));
     chemin = annee(scratch, avant);
-    ASSERT_TRUE(ouvre_fichier_sections());
-    fichier_sections.seek(0);
     fenetre = new Tfenetre_saisie;
+    ASSERT_TRUE(fenetre->place_consultation(0));
     fenetre->montre_tablette();
     p = dialogue_tablette;
     fenetre->montre_consultation();
+    EXPECT_FALSE(fenetre->enregistrement.fichier_consultation().isOpen()) << "closed between steps";
     EXPECT_TRUE(mode_consultation);
     EXPECT_FALSE(fenetre->bouton_feuilles->isVisibleTo(fenetre));
     EXPECT_TRUE(fenetre->bouton_precedent->isVisibleTo(fenetre));
@@ -299,7 +297,7 @@ TEST_F(Panneau, InTheConsultationPreviousOnTheFirstRecordShowsTheLastAndTheFileS
     EXPECT_EQ(fenetre->section_affichee.voie.view(), "A");
     EXPECT_FLOAT_EQ(fenetre->section_affichee.pk_debut, 0.0f);
     fenetre->hide();
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre->enregistrement.fichier_consultation().isOpen());
     EXPECT_EQ(dialogue_tablette, nullptr);
     EXPECT_EQ(testsupport::readAll(chemin), avant);
 }

@@ -27,7 +27,6 @@ protected:
         messages.setFallback(msg::Answer::Yes);
     }
     void TearDown() override {
-        fichier_sections.close();
         remet_saisie();
     }
 
@@ -36,7 +35,6 @@ protected:
         avant = encode_sections(fichier);
         chemin = annee(scratch, avant);
         vue.chemin_sections = chemin;
-        ouvre_fichier_sections();
         charge_tampon(tampon);
         etat_feuille = etat;
         choisit_mode_saisie(tag);
@@ -162,7 +160,6 @@ TEST_F(Saisie, OpenedSheetEndedEarlyOffersTheCutInTwoOnlyPast20Metres) {
             EXPECT_FLOAT_EQ(n[0].pk_fin, 1.2f);
             EXPECT_EQ(n[0].x_debut, feuille_du_fichier("B", "01").back().x_fin);
         }
-        fichier_sections.close();
     }
 }
 
@@ -242,7 +239,6 @@ TEST_F(Saisie, TheAbscissaFollowsOnAlongTheSameReferencePoint) {
         lis(160);
         EXPECT_EQ(feuille_sections[2].abscisse_pr, sens == 0 ? 450 : 150);
         EXPECT_EQ(e.section_affichee.abscisse_pr, sens == 0 ? 450 : 150);
-        fichier_sections.close();
         purge_tampon();
     }
 }
@@ -267,7 +263,8 @@ TEST_F(Saisie, InConsultationTheNextRecordOfTheFileIsReadAndTheEndWrapsToTheFirs
     purge_tampon();
     mode_manuel = false;
     mode_consultation = true;
-    fichier_sections.seek(2);
+    ASSERT_TRUE(ouvre_fichier_sections(e.fichier_consultation()));
+    e.fichier_consultation().seek(2);
     e.lit_section();
     EXPECT_FLOAT_EQ(e.section_affichee.pk_debut, 0.8f);
     e.lit_section();
@@ -317,7 +314,6 @@ TEST_F(Saisie, KilometreBoundariesAtEverySpeedKeepTheSheetInOrder) {
                 }
             }
             EXPECT_FLOAT_EQ(s.back().pk_fin, derniere / 1000.0f);
-            fichier_sections.close();
         }
     }
 }
@@ -384,7 +380,6 @@ TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
             EXPECT_FALSE(enregistrement_gps);
             EXPECT_EQ(testsupport::readAll(chemin), avant);
         }
-        fichier_sections.close();
         remet_saisie();
     }
 }

@@ -66,7 +66,6 @@ protected:
     void TearDown() override {
         fenetre->ferme_ports();
         delete fenetre;
-        fichier_sections.close();
         repertoire_programme.clear();
         remet_saisie();
     }
@@ -77,7 +76,6 @@ protected:
     }
     // The sheet chosen in the sheets dialog: the buffer loaded and the odometer preset.
     void choisit(const std::vector<Tsection>& f, const char* etat) {
-        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
         charge_tampon(f);
         etat_feuille = etat;
         if (comm_dm5e) comm_dm5e->envoie_commande("0", 1);

@@ -155,11 +155,14 @@ TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBa
     EXPECT_TRUE(fenetre->fenetre_feuille()->isVisible());
     EXPECT_TRUE(mode_manuel);
     EXPECT_EQ(fenetre->appel_par_carte, 0);
-    EXPECT_TRUE(fichier_sections.isOpen());
+    Tfenetre_Feuille* bande = fenetre->fenetre_feuille();
+    EXPECT_TRUE(bande->fichier_sections().isOpen());
+    bool fermee_a_la_fin = false;
+    QObject::connect(bande, &Tfenetre_Feuille::terminee, [&] { fermee_a_la_fin = !bande->fichier_sections().isOpen(); });
     fenetre->bouton_quitter->click();
     EXPECT_FALSE(fenetre->isVisible());
     EXPECT_EQ(fenetre->fenetre_feuille(), nullptr);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_TRUE(fermee_a_la_fin);
     EXPECT_EQ(principale_montree, 1);
 }
 

@@ -45,7 +45,6 @@ protected:
     void TearDown() override {
         fenetre->ferme_ports();
         delete fenetre;
-        fichier_sections.close();
         repertoire_programme.clear();
         remet_saisie();
     }
@@ -54,7 +53,6 @@ protected:
     }
     // The sheet strip opened sheet B/01, as its dialog leaves it.
     void ouvre_feuille() {
-        if (!fichier_sections.isOpen()) ouvre_fichier_sections();
         charge_tampon(ouverte());
         etat_feuille = "Ouvrir";
         fenetre->bouton_debute_enregistrement->show();

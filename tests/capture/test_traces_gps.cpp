@@ -34,7 +34,6 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
     annee_ouverte = "2024";
     QDir().mkpath(s.file("2024/levesGPS"));
     s.write("2024/sections.dat", {});
-    ouvre_fichier_sections();
 
     tcomm_gps gps;
     comm_gps = &gps;
@@ -66,7 +65,6 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
     EXPECT_TRUE(messages.shown.empty());
 
     comm_gps = nullptr;
-    fichier_sections.close();
     purge_tampon();
 }
 

@@ -114,10 +114,15 @@ inline void charge_tampon(const std::vector<Tsection>& f) {
 
 // Save options carrying the trace operations on test points, as the sheet
 // window hands them to the operations.
+// The sections file a sheet window keeps open while its operations run;
+// the operations below get it through their options.
+inline RecordFile fichier_sections{Tsection::kSize};
+
 inline OptionsSauvegarde avec_traces() {
     static TracesDePoints<PointEssai> traces;
     OptionsSauvegarde o;
     o.traces = &traces;
+    o.fichier_ouvert = &fichier_sections;
     return o;
 }
 

@@ -138,6 +138,10 @@ TEST_F(FenetreFeuille, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_TRUE(fenetre->EFFACER());
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "S/01:1"}));
     EXPECT_FALSE(feuille_chargee);
+    // The save closed the strip's file and opened it again on the new content.
+    EXPECT_TRUE(fenetre->fichier_sections().isOpen());
+    EXPECT_EQ(fenetre->fichier_sections().size(), 3);
+    EXPECT_TRUE(messages.texts().filter("erreur").isEmpty()) << messages.texts().join("|").toStdString();
 }
 
 TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
@@ -194,11 +198,12 @@ TEST_F(FenetreFeuille, TypedNumbersThatAreNotWholeAreRefused) {
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {
     int fins = 0;
     QObject::connect(fenetre, &Tfenetre_Feuille::terminee, [&] { ++fins; });
+    EXPECT_TRUE(fenetre->fichier_sections().isOpen()) << "the strip keeps sections.dat open while it runs";
     fenetre->termine();
     fenetre->termine(); // once only
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/fichvoie.dat")), QByteArray("R\r\nS\r\n"));
     EXPECT_EQ(fins, 1);
-    EXPECT_FALSE(fichier_sections.isOpen());
+    EXPECT_FALSE(fenetre->fichier_sections().isOpen());
 }
 
 // The destructor only releases: a strip that goes without its end step
@@ -212,7 +217,6 @@ TEST_F(FenetreFeuille, DestructorOnlyReleases) {
     EXPECT_FALSE(QFile::exists(scratch.file("2024/fichvoie.dat")));
     EXPECT_EQ(fins, 0);
     EXPECT_TRUE(messages.shown.empty());
-    fichier_sections.close();
 }
 
 // Buttons whose action is not wired are off: the panel zoom and the panel

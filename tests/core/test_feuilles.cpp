@@ -162,9 +162,10 @@ protected:
     }
     void ouvre(const std::vector<Tsection>& contenu) {
         chemin = annee(scratch, encode_sections(contenu));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
     }
     Scratch scratch;
+    RecordFile fichier_sections{Tsection::kSize}; // the sheet window's
     clk::Fake horloge;
     msg::Scripted messages;
     QString chemin;
@@ -213,7 +214,7 @@ TEST_P(Collage, JoinsOrRefuses) {
     scratch.write("2024/levesGPS/R_02.gps", octets_point(2, 2, 1, '1', 2010));
     const QByteArray avant = testsupport::readAll(chemin);
 
-    EXPECT_EQ(colle_feuille_precedente(chemin, "R", "02"), c.accepte);
+    EXPECT_EQ(colle_feuille_precedente(chemin, "R", "02", &fichier_sections), c.accepte);
     const QByteArray apres = testsupport::readAll(chemin);
     EXPECT_EQ(defauts(apres), "");
     if (!c.accepte) {
@@ -228,7 +229,9 @@ TEST_P(Collage, JoinsOrRefuses) {
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/R_01.gps")),
               octets_point(1, 1, 1, '1', 10) + octets_point(2, 2, 1, '1', 2010));
     EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/levesGPS/R_02.gps")));
+    // The caller's file is open again, on the joined content.
     EXPECT_TRUE(fichier_sections.isOpen());
+    EXPECT_EQ(fichier_sections.size(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Collage,

@@ -74,7 +74,7 @@ protected:
     }
     void ouvre(const std::vector<Tsection>& contenu, const std::vector<Tsection>& tampon) {
         chemin = annee(scratch, encode_sections(contenu));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
         charge_tampon(tampon);
     }
     Scratch scratch;

@@ -75,7 +75,7 @@ TEST_P(OperationRefusee, LeavesFileTracesAndBufferAsTheyWere) {
     // Backup slots that cannot be replaced: folders holding a file.
     if (c.refus == Refus::CopieImpossible)
         for (char slot = '1'; slot <= '5'; ++slot) scratch.write(QStringLiteral("2024/temposec.ba%1/garde").arg(slot), "x");
-    ouvre_fichier_sections();
+    ouvre_fichier_sections(fichier_sections);
     charge_tampon(r01);
     const QByteArray avant = testsupport::readAll(chemin);
     const auto traces_avant = contenu_dossier(scratch.file("2024/levesGPS"));
@@ -101,7 +101,7 @@ bool renomme_ailleurs(const QString& chemin) { return renomme_feuille("B", "04",
 bool renomme_sur_place(const QString& chemin) { return renomme_feuille("R", "01", 0, 0.5, chemin, false, avec_traces()); }
 bool coupe(const QString& chemin) { return coupe_feuille_en_deux(1.3, "03", chemin, avec_traces()); }
 bool efface(const QString& chemin) { return efface_feuille(chemin, avec_traces()); }
-bool colle(const QString& chemin) { return colle_feuille_precedente(chemin, "R", "02"); }
+bool colle(const QString& chemin) { return colle_feuille_precedente(chemin, "R", "02", &fichier_sections); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, OperationRefusee,
@@ -144,7 +144,7 @@ TEST_P(RenommeEnUneFois, OneBackupOfTheOldFileAndTheSheetInItsNewPlace) {
                                                                   feuille("S", "01", 0, 1)})));
     const QByteArray avant = testsupport::readAll(chemin);
     scratch.write("2024/levesGPS/R_01.gps", octets_point(1, 2, 1, '1', 0) + octets_point(3, 4, 1, '1', 1500));
-    ouvre_fichier_sections();
+    ouvre_fichier_sections(fichier_sections);
     charge_tampon(r01);
 
     ASSERT_TRUE(renomme_feuille(c.voie, c.numero, 0, c.debut, chemin, false, avec_traces()));

@@ -29,13 +29,21 @@ protected:
         horloge.setDate(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         source = concat({feuille("A", "01", 0, 3), feuille("B", "01", 0, 2), feuille("B", "02", 2, 3), feuille("D", "01", 0, 2)});
         chemin = annee(scratch, encode_sections(source));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
     }
     void TearDown() override {
         fichier_sections.close();
         purge_tampon();
     }
+    // The file the sheet window keeps open: the save closes it and opens
+    // it again on the new file.
+    OptionsSauvegarde ouvert() {
+        OptionsSauvegarde o;
+        o.fichier_ouvert = &fichier_sections;
+        return o;
+    }
     Scratch scratch;
+    RecordFile fichier_sections{Tsection::kSize};
     clk::Fake horloge;
     msg::Scripted messages;
     std::vector<Tsection> source;
@@ -44,7 +52,7 @@ protected:
 
 TEST_F(Sauvegarde, StampsMergesKeepsTheBackupAndReopensTheFile) {
     charge_tampon(feuille("B", "02", 2, 5, 0.5));
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.capture_gps = true;
     o.fuseau = 31;
     struct Suivi : SuiviSauvegarde {
@@ -84,13 +92,13 @@ TEST_F(Sauvegarde, WithoutGpsCaptureTheZoneIsLeftAlone) {
     auto f = feuille("Z", "01", 0, 1);
     f[0].fuseau_utm = 7;
     charge_tampon(f);
-    ASSERT_TRUE(SAUVEGARDE("Nouvelle"));
+    ASSERT_TRUE(SAUVEGARDE("Nouvelle", ouvert()));
     EXPECT_EQ(decode_sections(testsupport::readAll(chemin)).back().fuseau_utm, 7);
 }
 
 TEST_F(Sauvegarde, EffacerRemovesTheSheet) {
     charge_tampon(feuille("B", "01", 0, 2));
-    ASSERT_TRUE(SAUVEGARDE("Effacer"));
+    ASSERT_TRUE(SAUVEGARDE("Effacer", ouvert()));
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"A/01:3", "B/02:3", "D/01:2"}));
 }
 
@@ -98,7 +106,7 @@ TEST_F(Sauvegarde, SourceOutOfOrderLeavesTheFileAndSaysSo) {
     const QByteArray desordre = encode_sections(concat({feuille("B", "01", 0, 2), feuille("C", "01", 0, 1), feuille("A", "01", 0, 1)}));
     testsupport::writeAll(chemin, desordre);
     charge_tampon(feuille("B", "02", 2, 1));
-    EXPECT_FALSE(SAUVEGARDE("Ouvrir"));
+    EXPECT_FALSE(SAUVEGARDE("Ouvrir", ouvert()));
     EXPECT_EQ(testsupport::readAll(chemin), desordre);
     EXPECT_TRUE(messages.saw("mal ordonné"));
     EXPECT_TRUE(fichier_sections.isOpen());
@@ -111,7 +119,7 @@ TEST_F(Sauvegarde, SixRewritesLeaveTheFiveLatestBackups) {
     for (int i = 0; i < 6; ++i) {
         avant.push_back(testsupport::readAll(chemin));
         charge_tampon(feuille("C", "01", 0, i + 1)); // a different sheet length each time
-        ASSERT_TRUE(SAUVEGARDE("Nouvelle")) << i;
+        ASSERT_TRUE(SAUVEGARDE("Nouvelle", ouvert())) << i;
     }
     std::vector<QByteArray> copies;
     for (char c = '1'; c <= '5'; ++c) copies.push_back(testsupport::readAll(scratch.file(QString("2024/temposec.ba") + c)));
@@ -148,11 +156,11 @@ TEST_F(Sauvegarde, TrailingBytesAreToldBeforeARewriteDropsThem) {
         fichier_sections.close();
         testsupport::writeAll(chemin, partiel);
         for (char k = '1'; k <= '5'; ++k) QFile::remove(scratch.file(QString("2024/temposec.ba") + k));
-        ouvre_fichier_sections();
+        ouvre_fichier_sections(fichier_sections);
         msg::Scripted m;
         m.answer(c.reponse);
         charge_tampon(feuille("C", "01", 0, 2));
-        EXPECT_EQ(SAUVEGARDE("Nouvelle"), c.ecrit);
+        EXPECT_EQ(SAUVEGARDE("Nouvelle", ouvert()), c.ecrit);
         ASSERT_EQ(m.shown.size(), 1u);
         EXPECT_EQ(m.shown[0].buttons, msg::Buttons::YesNo);
         EXPECT_TRUE(m.shown[0].text.contains("50 octets")) << m.shown[0].text.toStdString();
@@ -219,7 +227,7 @@ TEST_P(PanneDisque, StopsWithTheStepCodeAndLeavesSectionsDatWhole) {
     FichiersEnPanne f;
     f.etape = c.etape;
     f.ecriture_en_panne = c.ecriture;
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.fichiers = &f;
     fatal::Catch arret;
     try {
@@ -254,7 +262,7 @@ TEST_F(Sauvegarde, DiskFullingUpMidFileStopsAndKeepsTheOldFile) {
     fatal::Catch arret;
     bool arrete = false;
     try {
-        SAUVEGARDE("Nouvelle");
+        SAUVEGARDE("Nouvelle", ouvert());
     } catch (const fatal::Stopped& s) {
         arrete = s.message.startsWith(QStringLiteral("Erreur physique sur disque:"));
     }
@@ -269,7 +277,7 @@ TEST_F(Sauvegarde, ImpossibleBackupStopsBeforeAnythingIsWritten) {
     charge_tampon(feuille("B", "03", 5, 2));
     FichiersEnPanne f;
     f.etape = "copie";
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.fichiers = &f;
     EXPECT_FALSE(SAUVEGARDE("Nouvelle", o));
     EXPECT_EQ(f.ecritures, 0);
@@ -301,7 +309,7 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
         void reprise_automatique(const QString& nom) override { reprise = nom; }
     } traces(piste, nb);
     const QString& reprise = traces.reprise;
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.traces = &traces;
     o.suivi = &traces;
     o.capture_gps = true;
@@ -339,7 +347,7 @@ TEST_F(Sauvegarde, TheReworkMayReplaceTheBufferUnderTheSave) {
         feuille_sections = ancien;
         for (Tsection& t : ancien) t.numero_feuille.assign("99");
     });
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.traces = &traces;
     o.suivi = &traces;
     o.capture_gps = true;
@@ -354,7 +362,7 @@ TEST_F(Sauvegarde, ASheetUnloadedDuringTheReworkIsNotSaved) {
     charge_tampon(feuille("B", "03", 5, 2));
     const QByteArray avant = testsupport::readAll(chemin);
     ReprisePendantSauvegarde traces([] { purge_tampon(); });
-    OptionsSauvegarde o;
+    OptionsSauvegarde o = ouvert();
     o.traces = &traces;
     o.suivi = &traces;
     o.capture_gps = true;

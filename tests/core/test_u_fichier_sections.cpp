@@ -106,12 +106,13 @@ protected:
         annee_ouverte.clear();
     }
     Scratch scratch_;
+    RecordFile fichier_sections{Tsection::kSize};
 };
 
 TEST_F(FichierSections, OpensTheYearFileWhateverTheCaseOfItsName) {
     scratch_.write("2024/SECTIONS.DAT", enregistrements({section("RD1"), section("RD2")}));
     msg::Scripted script;
-    ASSERT_TRUE(ouvre_fichier_sections());
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
     EXPECT_EQ(fichier_sections.size(), 2);
     EXPECT_EQ(QFileInfo(fichier_sections.path()).fileName(), "SECTIONS.DAT");
     EXPECT_TRUE(script.shown.empty());
@@ -120,8 +121,8 @@ TEST_F(FichierSections, OpensTheYearFileWhateverTheCaseOfItsName) {
 TEST_F(FichierSections, OpeningAFileLeftOpenWarnsAndOpensAllTheSame) {
     scratch_.write("2024/sections.dat", enregistrements({section("RD1")}));
     msg::Scripted script;
-    ASSERT_TRUE(ouvre_fichier_sections());
-    ASSERT_TRUE(ouvre_fichier_sections());
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].text, "erreur 88 d_FEUILL");
     EXPECT_EQ(fichier_sections.state(), RecordFile::InOut);
@@ -131,8 +132,8 @@ TEST_F(FichierSections, OpeningAFileLeftOpenWarnsAndOpensAllTheSame) {
 TEST_F(FichierSections, EmptySectionsFileGivesAnEmptyRoadList) {
     scratch_.write("2024/sections.dat", QByteArray());
     scratch_.write("2024/fichvoie.dat", "ANCIENNE\r\n");
-    ASSERT_TRUE(ouvre_fichier_sections());
-    ferme_fichier_sections();
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
+    ferme_fichier_sections(fichier_sections);
     EXPECT_EQ(fichier_sections.state(), RecordFile::Closed);
     EXPECT_TRUE(QFileInfo::exists(scratch_.file("2024/fichvoie.dat")));
     EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")), QByteArray());
@@ -144,8 +145,8 @@ TEST_F(FichierSections, RoadListHasOneLinePerRunInFileOrder) {
                    enregistrements({section("RD1"), section("RD1"), section("RD1", "02"), section("RD10"),
                                     section("R\xC9" "1"), section("rd1"), section("rd1", "02")}));
     scratch_.write("2024/fichvoie.dat", "UNE LISTE PLUS LONGUE QUE LA NOUVELLE\r\nX\r\nY\r\nZ\r\n");
-    ASSERT_TRUE(ouvre_fichier_sections());
-    ferme_fichier_sections();
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
+    ferme_fichier_sections(fichier_sections);
     EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")),
               QByteArray("RD1\r\nRD10\r\nR\xC9" "1\r\nrd1\r\n"));
 }
@@ -154,8 +155,8 @@ TEST_F(FichierSections, BytesPastTheRoadNameDoNotSplitARun) {
     Tsection a = section("RD7"), b = section("RD7");
     b.voie.raw[6] = 'Q';
     scratch_.write("2024/sections.dat", enregistrements({a, b}));
-    ASSERT_TRUE(ouvre_fichier_sections());
-    ferme_fichier_sections();
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
+    ferme_fichier_sections(fichier_sections);
     EXPECT_EQ(testsupport::readAll(scratch_.file("2024/fichvoie.dat")), QByteArray("RD7\r\n"));
 }
 
@@ -163,7 +164,7 @@ TEST_F(FichierSections, RebuildOnAClosedFileKeepsTheOldListAndSaysSo) {
     const QString liste = scratch_.write("2024/fichvoie.dat", "RD1\r\n");
     fichier_sections.assign(scratch_.file("2024/absent.dat"));
     msg::Scripted script;
-    EXPECT_FALSE(reconstruit_fichvoie(liste));
+    EXPECT_FALSE(reconstruit_fichvoie(fichier_sections, liste));
     EXPECT_EQ(testsupport::readAll(liste), QByteArray("RD1\r\n"));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_TRUE(script.shown[0].text.startsWith("Erreur de lecture du fichier "));

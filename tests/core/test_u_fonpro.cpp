@@ -166,7 +166,7 @@ TEST(DistancePoints, EdgeCases) {
 // ---- recherche_voie --------------------------------------------------------
 
 // Writes a sections file whose record i has road noms[i] and x_debut i, and
-// opens fichier_sections on it.
+// opens the fixture's file on it.
 class RechercheVoie : public ::testing::Test {
 protected:
     void ouvre(const std::vector<std::string>& noms) {
@@ -185,6 +185,7 @@ protected:
         ASSERT_TRUE(fichier_sections.reset(Tsection::kSize));
     }
     void TearDown() override { fichier_sections.close(); }
+    RecordFile fichier_sections{Tsection::kSize};
 
     // Index of the first record whose road is not below the name, or the
     // last record when every road is below.

@@ -156,3 +156,67 @@ TEST(Canevas, FloodFillStopsAtBorder) {
         EXPECT_EQ(at(img, 5, 5), kNoir);
     }
 }
+
+// ---- Other paint devices: a PDF page, the clip rectangle ----
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+TEST(CanevasAppareil, PaintsOnAPdfAtItsResolution) {
+    QTemporaryDir dir;
+    const QString fichier = dir.filePath("page.pdf");
+    QPdfWriter w(fichier);
+    w.setResolution(300);
+    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                QPageLayout::Millimeter));
+    {
+        Canevas c(w);
+        ASSERT_TRUE(c.actif());
+        EXPECT_FALSE(c.sur_image());
+        EXPECT_EQ(c.largeur(), w.width());
+        EXPECT_EQ(c.dpi(), 300);
+        EXPECT_EQ(c.hauteur_points(12), -50); // 12 pt at 300 dpi
+        EXPECT_EQ(c.hauteur_points(0), -1);   // never below one pixel
+        c.police.hauteur = c.hauteur_points(12);
+        // Measured at the device's resolution: a 50-pixel font is about 50 pixels high.
+        EXPECT_GE(c.text_height("A"), 50);
+        EXPECT_LT(c.text_height("A"), 70);
+        c.text_out(100, 100, QStringLiteral("Orvel"));
+        c.rectangle(10, 10, 200, 200);
+        // Pixel reads and flood fill are for pictures only.
+        EXPECT_EQ(c.pixel(50, 50), 0xFFFFFFFFu);
+        EXPECT_FALSE(c.flood_fill(50, 50, kNoir));
+        EXPECT_TRUE(c.termine());
+    }
+    EXPECT_GT(QFile(fichier).size(), 500);
+}
+
+TEST(CanevasAppareil, ADeviceThatRefusesThePainterIsNotActive) {
+    QTemporaryDir dir;
+    QPdfWriter w(dir.filePath("absent/page.pdf"));
+    Canevas c(w);
+    EXPECT_FALSE(c.actif());
+    EXPECT_FALSE(c.termine());
+}
+
+TEST(CanevasAppareil, ClipKeepsDrawingInsideUntilRemoved) {
+    QImage img = image(40, 40, kBlanc);
+    {
+        Canevas c(img);
+        EXPECT_EQ(c.dpi(), 96);
+        EXPECT_EQ(c.hauteur_points(9), -12);
+        c.clip(QRect(10, 10, 10, 10));
+        c.brush_couleur = kRouge;
+        c.fill_rect(0, 0, 40, 40);
+        c.sans_clip();
+        c.brush_couleur = kBleu;
+        c.fill_rect(30, 30, 40, 40);
+    }
+    EXPECT_EQ(at(img, 10, 10), kRouge);
+    EXPECT_EQ(at(img, 19, 19), kRouge);
+    EXPECT_EQ(at(img, 9, 15), kBlanc);
+    EXPECT_EQ(at(img, 20, 15), kBlanc);
+    EXPECT_EQ(at(img, 35, 35), kBleu);
+}

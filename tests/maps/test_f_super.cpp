@@ -345,9 +345,7 @@ TEST(FenetreSuperZoom, DessineEnCouleurFeuille) {
         b[102] = '2';
         octets.append(reinterpret_cast<const char*>(b), Tsection::kSize);
     }
-    const QString chemin = f.dir.write("2024/sections.dat", octets);
-    fichier_sections.assign(chemin);
-    ASSERT_TRUE(fichier_sections.reset(Tsection::kSize));
+    f.dir.write("2024/sections.dat", octets);
     z.selection_sections_visibles(200, 150);
 
     for (int code : {8, 100}) {
@@ -359,7 +357,6 @@ TEST(FenetreSuperZoom, DessineEnCouleurFeuille) {
         EXPECT_EQ(at(z.Image_zoom->picture, 300, 150), attendu) << code;
         EXPECT_EQ(at(z.Image_zoom->picture, 100, 250), palette[13]) << code;
     }
-    fichier_sections.close();
 }
 
 // The layers dialog on the zoom map: the boxes show its switches, OK copies
@@ -372,21 +369,25 @@ TEST(DialogueCouches, PlanZoom) {
     z.couche_pr_moins = 1;
     z.couche_texte_commune = 0;
 
-    Tdialogue_controle_couches d;
-    d.type_plan = 2;
-    d.FormShow();
-    EXPECT_EQ(d.windowTitle(), "Couches Plan zoom");
-    EXPECT_TRUE(d.CheckBox_routes_ign->isChecked());
-    EXPECT_TRUE(d.CheckBox_texte_voie->isChecked());
-    EXPECT_FALSE(d.CheckBox_texte_commune->isChecked());
-    EXPECT_TRUE(d.CheckBox_pr_plus->isChecked());
-    EXPECT_TRUE(d.CheckBox_pr_moins->isChecked());
-    EXPECT_EQ(d.CheckBox_routes_ign->text(), "Routes IGN");
-    EXPECT_EQ(d.CheckBox_pr_moins->text(), "PR sens moins");
-
-    d.CheckBox_routes_ign->setChecked(false);
-    d.CheckBox_pr_plus->setChecked(false);
-    d.bouton_ok->click();
+    // Through the zoom map's "Couches" button: the map gives its switches to
+    // the dialog and applies those chosen.
+    bool montre = false;
+    testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_controle_couches>([&](Tdialogue_controle_couches* d) {
+        montre = true;
+        EXPECT_EQ(d->windowTitle(), "Couches Plan zoom");
+        EXPECT_TRUE(d->CheckBox_routes_ign->isChecked());
+        EXPECT_TRUE(d->CheckBox_texte_voie->isChecked());
+        EXPECT_FALSE(d->CheckBox_texte_commune->isChecked());
+        EXPECT_TRUE(d->CheckBox_pr_plus->isChecked());
+        EXPECT_TRUE(d->CheckBox_pr_moins->isChecked());
+        EXPECT_EQ(d->CheckBox_routes_ign->text(), "Routes IGN");
+        EXPECT_EQ(d->CheckBox_pr_moins->text(), "PR sens moins");
+        d->CheckBox_routes_ign->setChecked(false);
+        d->CheckBox_pr_plus->setChecked(false);
+        d->bouton_ok->click();
+    }));
+    z.bouton_couchesClick();
+    ASSERT_TRUE(montre);
     EXPECT_EQ(z.couche_routes_ign, 0);
     EXPECT_EQ(z.couche_pr_plus, 0);
     EXPECT_EQ(z.couche_pr_moins, 1);
@@ -394,6 +395,16 @@ TEST(DialogueCouches, PlanZoom) {
     EXPECT_EQ(at(z.Image_zoom->picture, 300, 50), kBlanc);
     // The general map's switches are untouched.
     EXPECT_EQ(couches_carte_generale.couche_routes_ign, 1);
+
+    // A zoom-map dialog given no switches changes nothing.
+    Tdialogue_controle_couches seul;
+    int choisies = 0;
+    QObject::connect(&seul, &Tdialogue_controle_couches::couches_zoom_choisies, [&] { ++choisies; });
+    seul.type_plan = 2;
+    seul.FormShow();
+    seul.bouton_ok->click();
+    EXPECT_EQ(choisies, 0);
+    EXPECT_EQ(z.couche_routes_ign, 0);
 }
 
 TEST(DialogueCouches, PlanGeneral) {

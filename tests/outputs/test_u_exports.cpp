@@ -279,22 +279,24 @@ TEST(ListingAnnee, ReadsTheYearAndWarnsOfAnEmptyFile) {
     for (const auto& l : r.lignes) troncons += l[1] == "D1" || l[1] == "D2" || l[1] == "D3";
     EXPECT_EQ(troncons, 3);
     EXPECT_TRUE(m.shown.empty());
-    EXPECT_FALSE(fichier_sections.isOpen());
 
-    // A variable left open by an earlier open is warned about, and the run goes on.
-    fichier_sections.assign(chemin_sections());
-    ASSERT_TRUE(fichier_sections.resetReadOnly(Tsection::kSize));
+    // The sheet window's file open on the same sections.dat meanwhile: the
+    // listing reads through its own file, lists the same and leaves the
+    // other one open where it stood.
+    RecordFile bande(Tsection::kSize);
+    bande.assign(chemin_sections());
+    ASSERT_TRUE(bande.resetReadOnly(Tsection::kSize));
+    ASSERT_TRUE(bande.seek(2));
     EXPECT_EQ(troncons, [&] {
         const auto encore = complete_tableau_annee(false);
         int n = 0;
         for (const auto& l : encore.lignes) n += l[1] == "D1" || l[1] == "D2" || l[1] == "D3";
         return n;
     }());
-    EXPECT_TRUE(m.saw("erreur 516 d_LISTIN"));
-    // The listing reads through its own file: the shared one is left to
-    // whoever holds it (the sheet tools), neither closed nor moved.
-    EXPECT_TRUE(fichier_sections.isOpen());
-    fichier_sections.close();
+    EXPECT_TRUE(m.shown.empty()) << m.texts().join("|").toStdString();
+    EXPECT_TRUE(bande.isOpen());
+    EXPECT_EQ(bande.position(), 2);
+    bande.close();
 
     a.dir.write("2024/sections.dat", {});
     const auto vide = complete_tableau_annee(false);

@@ -124,7 +124,7 @@ struct Operation {
     std::string voie, numero;     // the sheet of a join
     bool run(const QString& chemin, FichiersSauvegarde* fichiers) const {
         if (genre == "reparation") return efface_mauvaises_largeurs(chemin) > 0;
-        if (genre == "jonction") return colle_feuille_precedente(chemin, voie, numero, fichiers);
+        if (genre == "jonction") return colle_feuille_precedente(chemin, voie, numero, nullptr, fichiers);
         charge_tampon(tampon);
         OptionsSauvegarde o;
         o.chemin_sections = chemin;
