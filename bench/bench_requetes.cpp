@@ -86,10 +86,47 @@ void BM_DessinTotalCarte(benchmark::State& st) {
     lit_fichier();
     QImage img(static_cast<int>(st.range(1)), static_cast<int>(st.range(2)), QImage::Format_RGB32);
     for (auto _ : st) {
+        if (st.range(3)) {
+            DESSIN_TOTAL_CARTE(img);
+        } else {
+            Canevas c(img);
+            DESSIN_TOTAL_CARTE(c);
+        }
+    }
+    st.counters["segments"] = static_cast<double>(liste_noeuds_segments[1].size() + liste_noeuds_segments[2].size());
+}
+
+// After a query the window draws only the sections, over the picture it keeps.
+void BM_DessinRequetes(benchmark::State& st) {
+    ouvre(st.range(0));
+    mode_requete = 0;
+    caracteristique_requete = 2;
+    unite_requete = 1;
+    lit_fichier();
+    QImage img(1280, 870, QImage::Format_RGB32);
+    {
         Canevas c(img);
         DESSIN_TOTAL_CARTE(c);
     }
-    st.counters["segments"] = static_cast<double>(liste_noeuds_segments[1].size() + liste_noeuds_segments[2].size());
+    const int bandes = static_cast<int>(st.range(1));
+    for (auto _ : st) dessine_requetes(img, bandes);
+    st.counters["bandes"] = bandes;
+}
+
+// The pieces of the full redraw at 1280 x 870, to see where its time goes.
+void BM_MorceauxCarteGenerale(benchmark::State& st) {
+    ouvre(250000);
+    QImage img(1280, 870, QImage::Format_RGB32);
+    for (auto _ : st) {
+        Canevas c(img);
+        c.pen_epaisseur = 2;
+        switch (st.range(0)) {
+        case 0: DESSINE_COUCHE_IGN(c, 2); break;
+        case 1: DESSINE_COUCHE_IGN(c, 1); break;
+        case 2: c.brush_couleur = 0x408080; c.flood_fill(2, 500, 0); break;
+        default: ECRIT_TEXTES(c); break;
+        }
+    }
 }
 
 void BM_RechercheSection(benchmark::State& st) {
@@ -104,9 +141,11 @@ void BM_RechercheSection(benchmark::State& st) {
 BENCHMARK(BM_RequeteSimple)->Arg(10000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequeteMultiple)->Arg(10000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinTotalCarte)
-    ->Args({10000, 1280, 870})->Args({100000, 1280, 870})->Args({250000, 1280, 870})
-    ->Args({10000, 4000, 3000})->Args({100000, 4000, 3000})->Args({250000, 4000, 3000})
+    ->ArgsProduct({{10000, 100000, 250000}, {1280}, {870}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 250000}, {4000}, {3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DessinRequetes)->ArgsProduct({{100000, 250000}, {1, 2, 4, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MorceauxCarteGenerale)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RechercheSection)->Arg(10000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

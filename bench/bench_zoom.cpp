@@ -63,10 +63,16 @@ void BM_SelectionEtDessin(benchmark::State& st) {
     InterrupteursCouches couches;
     couches.couche_pr_moins = 1;
     std::size_t visibles = 0;
+    // Third argument: the picture painted in bands at once (1) or on one canvas (0).
+    const bool bandes = st.range(2) != 0;
     for (auto _ : st) {
         const ListeVisible l = selectionne_sections_visibles(v);
-        Canevas c(img);
-        dessine_zoom(c, v, l, couches);
+        if (bandes) {
+            dessine_zoom(img, v, l, couches);
+        } else {
+            Canevas c(img);
+            dessine_zoom(c, v, l, couches);
+        }
         visibles = l.size();
     }
     st.counters["visibles"] = static_cast<double>(visibles);
@@ -90,8 +96,12 @@ void BM_PasDeGlissement(benchmark::State& st) {
         const QPoint c = v.centre_apres_glissement(800, 450, 800 + 120 * sens, 450);
         v.centre_sur(c.x(), c.y());
         const ListeVisible l = selectionne_sections_visibles(v);
-        Canevas cv(img);
-        dessine_zoom(cv, v, l, couches);
+        if (st.range(1)) {
+            dessine_zoom(img, v, l, couches);
+        } else {
+            Canevas cv(img);
+            dessine_zoom(cv, v, l, couches);
+        }
         sens = -sens;
     }
 }
@@ -99,7 +109,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
 // The pieces of the whole-network redraw, to see where its time goes.
 void BM_Morceaux(benchmark::State& st) {
     ouvre(250000);
-    const VueZoom v = vue(1.0);
+    const VueZoom v = vue(zoom_de(st.range(1)));
     QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
     InterrupteursCouches couches;
     couches.couche_pr_moins = 1;
@@ -108,6 +118,7 @@ void BM_Morceaux(benchmark::State& st) {
         Canevas c(img);
         switch (st.range(0)) {
         case 0: dessine_couche_zoom(c, v, 1); dessine_couche_zoom(c, v, 2); break;
+        case 4: benchmark::DoNotOptimize(selectionne_sections_visibles(v)); break;
         case 1: dessine_sections_zoom(c, v, l); break;
         case 2: dessine_symboles_zoom(c, v, l); ecrit_textes_zoom(c, v, couches); break;
         default: dessine_pr_zoom(c, v, couches); break;
@@ -124,10 +135,14 @@ void BM_ListeVisibleSeule(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_SelectionEtDessin)
-    ->ArgsProduct({{100000, 250000}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PasDeGlissement)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Morceaux)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{100000, 250000}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PasDeGlissement)
+    ->ArgsProduct({{100000, 250000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Morceaux)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListeVisibleSeule)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,9 +2,15 @@
 #include "app/relie_amovible.h"
 #include "app/relie_carte_en_ligne.h"
 #include "app/relie_graphique.h"
+#include "app/relie_habillage.h"
+#include "app/relie_profil.h"
+#include "app/relie_schema_itineraire.h"
 #include "app/relie_impression.h"
+#include "app/relie_reprise.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_table_pr.h"
 #include "app/relie_tablette.h"
+#include "app/relie_tri_feuilles.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -59,6 +65,12 @@ void demarre_orvel() {
     relie_tablette(f);
     relie_ouverture(f);
     relie_amovible(f);
+    relie_reprise(f);
+    relie_habillage(f);
+    relie_profil();
+    relie_schema_itineraire(f);
+    relie_tri_feuilles(fenetre_saisie, fenetre_super_zoom);
+    relie_table_pr(f);
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

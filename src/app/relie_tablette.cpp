@@ -1,6 +1,7 @@
 #include "app/relie_tablette.h"
 
 #include <QPointer>
+#include <memory>
 
 #include "capture/d_config_saisie.h"
 #include "capture/d_tablette.h"
@@ -49,10 +50,19 @@ void relie_tablette(TFenetre_Principale& f) {
     // A middle click on the query map: the picked record in the recording
     // window, the panel showing its classes.
     s->voies_consultation = [] { return remplit_listbox_voies(); };
+    // The online-map tool steps aside for the consultation and comes back after it.
+    auto outil_cache = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(s, &Tfenetre_saisie::consultation_terminee, s, [outil_cache] {
+        if (*outil_cache) (*outil_cache)->show();
+        *outil_cache = nullptr;
+    });
     if (Tfenetre_requetes* r = fenetre_requetes)
-        QObject::connect(r, &Tfenetre_requetes::consultation_demandee, s, [s](std::int32_t numero, const Tsection& section) {
+        QObject::connect(r, &Tfenetre_requetes::consultation_demandee, s, [s, outil_cache](std::int32_t numero, const Tsection& section) {
             if (!s->place_consultation(numero)) return;
-            if (dialogue_outils_GE) dialogue_outils_GE->hide();
+            if (dialogue_outils_GE && dialogue_outils_GE->isVisible()) {
+                *outil_cache = dialogue_outils_GE.data();
+                dialogue_outils_GE->hide();
+            }
             s->montre_tablette();
             s->appel_par_carte = 1;
             if (Tfenetre_super_zoom* z = fenetre_super_zoom) {

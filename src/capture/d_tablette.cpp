@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
 
 #include "capture/variables.h"
 #include "core/u_fichier_sections.h"
@@ -33,6 +35,39 @@ void fond(QWidget* w, const QColor& c) {
 }
 
 constexpr int kHauteurLigne = 50;
+// Room kept between a button's caption and its edges.
+constexpr int kMargeLibelle = 6;
+constexpr int kPoliceMini = 8;
+// Shorter words are only set smaller.
+constexpr int kMotCoupable = 6;
+
+bool tient(const QFont& f, const QString& texte, int largeur) {
+    const QFontMetrics m(f);
+    for (const QString& l : texte.split(QLatin1Char('\n')))
+        if (m.horizontalAdvance(l) > largeur) return false;
+    return true;
+}
+
+// The caption of a narrow button kept whole: broken at the space nearest
+// its middle when one line is too wide (a single word is hyphenated in its
+// middle), then set smaller until it fits.
+void ajuste_libelle(QToolButton* b) {
+    QString texte = b->text();
+    const int largeur = b->width() - kMargeLibelle;
+    QFont f = b->font();
+    if (tient(f, texte, largeur)) return;
+    int coupure = -1;
+    for (int i = 0; i < texte.size(); ++i)
+        if (texte[i] == QLatin1Char(' ') && (coupure < 0 || std::abs(i - texte.size() / 2) < std::abs(coupure - texte.size() / 2)))
+            coupure = i;
+    if (coupure > 0)
+        texte[coupure] = QLatin1Char('\n');
+    else if (texte.size() >= kMotCoupable)
+        texte.insert((texte.size() + 1) / 2, QStringLiteral("-\n"));
+    while (!tient(f, texte, largeur) && f.pixelSize() > kPoliceMini) f.setPixelSize(f.pixelSize() - 1);
+    b->setText(texte);
+    b->setFont(f);
+}
 
 } // namespace
 
@@ -122,6 +157,7 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
             b->setProperty("niveau", bd.niveau);
             b->setProperty("rangee", r.rangee);
             b->setGeometry(bd.gauche, bd.haut, bd.largeur, bd.hauteur);
+            ajuste_libelle(b);
             b->setVisible(bd.visible);
             b->setEnabled(bd.visible);
             if (bd.ponctuel)
@@ -193,6 +229,11 @@ void Tdialogue_tablette::montre_rangee(int rangee, bool visible) {
 bool Tdialogue_tablette::rangee_visible(int rangee) const {
     const QWidget* w = rangee == 0 ? static_cast<QWidget*>(ligne_largeur) : L[static_cast<size_t>(rangee)];
     return w && !w->isHidden();
+}
+
+QColor Tdialogue_tablette::couleur_rangee(int rangee) const {
+    const QWidget* w = rangee >= 1 && rangee <= 9 ? L[static_cast<size_t>(rangee)] : nullptr;
+    return w ? w->palette().color(QPalette::Window) : QColor(Qt::white);
 }
 
 void Tdialogue_tablette::enregistrement_change(bool en_cours, bool nouvelle, int pr_futur) {

@@ -4,6 +4,7 @@
 // the number of the next PR. It stays on top of the recording window and
 // can be dragged when no recording runs. The rules of its presses are in
 // u_tablette; this file lays the buttons out and passes the presses on.
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <array>
@@ -56,6 +57,8 @@ public:
     // Row 1..9 or the width row (0) shown or hidden.
     void montre_rangee(int rangee, bool visible);
     bool rangee_visible(int rangee) const;
+    // The colour of row 1..9.
+    QColor couleur_rangee(int rangee) const;
     // A recording started or ended: rows, PR button, "Futur PR".
     void enregistrement_change(bool en_cours, bool nouvelle, int pr_futur);
     // Sets the width box from a width.

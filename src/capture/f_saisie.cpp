@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -27,10 +29,12 @@
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
 #include "core/variables.h"
+#include "maps/f_super.h"
 #include "maps/u_carte_generale.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
+#include "platform/son.h"
 #include "platform/w_fenetres.h"
 
 namespace {
@@ -38,6 +42,7 @@ namespace {
 const QPoint kPositionMenuFeuilles(0, 51);
 // Top of the sheet tool strip.
 constexpr int kHautBandeFeuille = 53;
+constexpr int kCoteToile = 7;
 } // namespace
 
 Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
@@ -105,6 +110,10 @@ Tfenetre_saisie::Tfenetre_saisie(QWidget* parent) : FenetreDurable(parent) {
     colonne->addWidget(barre_outils);
     construit_enregistrement(barre_outils);
     colonne->addStretch();
+
+    // The background tile, white as the window; painted by paintEvent.
+    toile_de_fond = QImage(kCoteToile, kCoteToile, QImage::Format_RGB32);
+    toile_de_fond.fill(Qt::white);
 
     construit_menu();
     connect(bouton_feuilles, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_feuillesClick);
@@ -230,8 +239,7 @@ void Tfenetre_saisie::type_saisie_Click(int tag) {
     MenuItem_Couper_en_deux->setEnabled(permises);
     if (feuille_chargee && nb_sections >= 1) {
         section_courante = 1;
-        lit_section();
-        DESSINE_SECTION();
+        lit_section(); // and drawn on the moving map
         ComboBox_voies->setCurrentIndex(ComboBox_voies->findText(cp1252::decode(feuille_sections[1].voie.view())));
     }
 }
@@ -264,6 +272,15 @@ void Tfenetre_saisie::ouvre_pour_saisie() {
     mode_gps_seul = false;
     ordre_permis_ = true;
     actualise_menu();
+    // A consultation may have left the diagram hidden and the boxes off.
+    Image_si->show();
+    Image_bout->show();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this) continue; // the strip and the panel are windows of their own
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QFrame*>(w)) w->setEnabled(true);
+    }
+    ComboBox_voies->setEnabled(false);
+    ComboBox_pr->setEnabled(false);
     show();
     type_saisie_Click(kTagManuel);
     appel_par_carte = 0;
@@ -284,7 +301,13 @@ void Tfenetre_saisie::showEvent(QShowEvent* e) {
     for (QWidget* w : {static_cast<QWidget*>(Image_si), static_cast<QWidget*>(Edit_note),
                        static_cast<QWidget*>(Edit_nsatellites)})
         w->setVisible(!mode_consultation);
-    if (mode_consultation) DESSINE_SECTION();
+    if (mode_consultation) {
+        Image_bout->hide();
+        Label_perception_usager->clear();
+        DESSINE_SECTION();
+    } else {
+        Image_bout->show();
+    }
     ouvre_ports();
     Timer_serie->start();
     dessine_schema_courant();
@@ -341,8 +364,12 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
     libere_tablette();
     emit zoom_a_cacher();
     if (feuille_chargee) purge_tampon();
-    // The consultation read the file the query map opened on its record.
-    if (mode_consultation && appel_par_carte < 2) enregistrement.fichier_consultation().close();
+    // The consultation read the file the query map opened on its record;
+    // the query side shows its online-map tool again.
+    if (mode_consultation && appel_par_carte < 2) {
+        enregistrement.fichier_consultation().close();
+        emit consultation_terminee();
+    }
     if (!mode_consultation) {
         // The strip's end rebuilds the road list and closes sections.dat.
         termine_bande_feuilles();
@@ -353,9 +380,20 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
 
 void Tfenetre_saisie::montre_tablette() {
     if (!dialogue_tablette) dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+    peint_image_bout();
     dialogue_tablette->show();
     dialogue_tablette->raise();
 }
+
+void Tfenetre_saisie::paintEvent(QPaintEvent* e) {
+    FenetreDurable::paintEvent(e);
+    if (toile_de_fond.isNull()) return;
+    QPainter p(this);
+    p.drawTiledPixmap(rect(), QPixmap::fromImage(toile_de_fond));
+}
+
+// A click on the window itself, outside its controls.
+void Tfenetre_saisie::mousePressEvent(QMouseEvent*) { son::bip(); }
 
 void Tfenetre_saisie::libere_tablette() {
     Tdialogue_tablette* t = dialogue_tablette;
@@ -391,9 +429,12 @@ void Tfenetre_saisie::montre_consultation() {
     position_consultation_ = fichier.isOpen() ? fichier.position() : 0;
     fichier.close();
     show();
-    // Over the query window the middle click left active.
+    // Over the query window the middle click left active, the docked map
+    // over this window again (its stay-on-top hint is not kept by every
+    // window system).
     raise();
     activateWindow();
+    if (zoom_ && zoom_->isVisible()) zoom_->raise();
 }
 
 bool Tfenetre_saisie::place_consultation(std::int64_t numero) {

@@ -64,9 +64,18 @@ public:
     QLineEdit* Edit_ngps = nullptr;
     QLineEdit* Edit_pkd = nullptr;
     QLineEdit* Edit_pkf = nullptr;
-    // The live diagram of the section being recorded.
+    // The yellow label over the read-outs, with its two pictures.
+    QLabel* Label_perception_usager = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    // The live diagram of the section being recorded, and left of it the
+    // bands in the colours of the panel's rows.
+    QLabel* Image_bout = nullptr;
+    QImage image_bout;
     QLabel* Image_si = nullptr;
     QImage image_si;
+    // The tile of the window's background.
+    QImage toile_de_fond;
     QTimer* Timer_serie = nullptr;
 
     QMenu* PopupMenu_feuilles = nullptr;
@@ -113,8 +122,10 @@ public:
     bool place_consultation(std::int64_t numero);
     // The road chosen in the consultation: its first record shown, its PRs listed.
     void ComboBox_voiesClick();
-    // The class-button panel created when missing and shown over the window.
+    // The class-button panel created when missing and shown over the
+    // window; the bands left of the live diagram take its rows' colours.
     void montre_tablette();
+    void peint_image_bout();
     // The panel let go and freed (the window hides).
     void libere_tablette();
     // Chooses the capture mode by the Tag of the menu item: 1 GPS and
@@ -165,6 +176,7 @@ signals:
     void bande_feuilles_creee(Tfenetre_Feuille* bande); // for wiring its sheets dialog
     void sections_enregistrees();                    // a sheet operation rewrote sections.dat
     void sections_modifiees();                       // sections.dat changed without a save (join)
+    void consultation_terminee();                    // hidden after a consultation opened from the query map
     void bande_feuilles_terminee();                  // the strip's end step ran
     void ordre_feuilles_demande();                   // "Ordonner les feuilles ..."
     void profil_en_long_demande();                   // "Profil en long ..."
@@ -172,6 +184,8 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void construit_menu();
@@ -198,6 +212,7 @@ private:
     std::int64_t position_consultation_ = 0;
     void pas_consultation(void (Tenregistrement::*pas)());
     bool dans_timer_ = false;
+    bool dans_dessin_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,12 @@
 namespace {
 constexpr int kPeriodeTimer = 200; // ms
 constexpr int kHauteurSchema = 236;
+constexpr int kLargeurBout = 20;
+// The read-outs' column, as wide as the class-button panel under it.
+constexpr int kLargeurColonne = 286;
+constexpr int kLargeurPerception = 64, kHauteurPerception = 30, kTailleImagette = 24;
+// The bands of the panel's rows left of the diagram: top and bottom of rows 1..9.
+constexpr int kBandes[10] = {24, 48, 70, 93, 117, 140, 163, 186, 209, 233};
 
 QLineEdit* lecture(QWidget* parent, int largeur) {
     auto* e = new QLineEdit(parent);
@@ -190,62 +197,105 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     lb->insertWidget(avant_quitter, bouton_coupe_section);
     lb->insertWidget(avant_quitter, bouton_debute_enregistrement);
 
+    // Under the toolbar: on the left, above the class-button panel (288 px
+    // wide, from y 150), the read-outs; on the right, to the window's edge
+    // and above the docked zoom map (from y 317), the bands and the diagram.
     auto* zone = new QWidget(this);
-    auto* lz = new QVBoxLayout(zone);
-    lz->setContentsMargins(2, 2, 2, 2);
+    auto* lzone = new QHBoxLayout(zone);
+    lzone->setContentsMargins(2, 2, 2, 2);
+    lzone->setSpacing(2);
+    auto* gauche = new QWidget(zone);
+    gauche->setFixedWidth(kLargeurColonne);
+    auto* lz = new QVBoxLayout(gauche);
+    lz->setContentsMargins(0, 0, 0, 0);
+    lz->setSpacing(2);
     auto* ligne_pr = new QHBoxLayout;
-    Edit_pr_deb = lecture(zone, 40);
-    Edit_inter_pr_deb = lecture(zone, 50);
-    Edit6 = lecture(zone, 20);
+    ligne_pr->setSpacing(2);
+    Label_perception_usager = new QLabel(gauche);
+    Label_perception_usager->setAutoFillBackground(true);
+    QPalette jaune = Label_perception_usager->palette();
+    jaune.setColor(QPalette::Window, Qt::yellow);
+    Label_perception_usager->setPalette(jaune);
+    Label_perception_usager->setFixedSize(kLargeurPerception, kHauteurPerception);
+    auto* lp = new QHBoxLayout(Label_perception_usager);
+    lp->setContentsMargins(2, 2, 2, 2);
+    Image1 = new QLabel(Label_perception_usager);
+    Image2 = new QLabel(Label_perception_usager);
+    for (QLabel* i : {Image1, Image2}) {
+        i->setFixedSize(kTailleImagette, kTailleImagette);
+        lp->addWidget(i);
+    }
+    lp->addStretch();
+    ligne_pr->addWidget(Label_perception_usager);
+    Edit_pr_deb = lecture(gauche, 36);
+    Edit_inter_pr_deb = lecture(gauche, 50);
+    Edit6 = lecture(gauche, 18);
     Edit6->setText(QStringLiteral("à"));
-    edit_pr_fin = lecture(zone, 40);
-    edit_inter_pr_fin = lecture(zone, 50);
-    bouton_precedent = new QToolButton(zone);
-    bouton_precedent->setArrowType(Qt::LeftArrow);
-    bouton_precedent->setToolTip(QStringLiteral("Section précédente"));
-    bouton_suivant = new QToolButton(zone);
-    bouton_suivant->setArrowType(Qt::RightArrow);
-    bouton_suivant->setToolTip(QStringLiteral("Section suivante"));
-    bouton_precedent->hide();
-    bouton_suivant->hide();
+    edit_pr_fin = lecture(gauche, 36);
+    edit_inter_pr_fin = lecture(gauche, 50);
     for (QWidget* w : {static_cast<QWidget*>(Edit_pr_deb), static_cast<QWidget*>(Edit_inter_pr_deb),
                        static_cast<QWidget*>(Edit6), static_cast<QWidget*>(edit_pr_fin),
-                       static_cast<QWidget*>(edit_inter_pr_fin), static_cast<QWidget*>(bouton_precedent),
-                       static_cast<QWidget*>(bouton_suivant)})
+                       static_cast<QWidget*>(edit_inter_pr_fin)})
         ligne_pr->addWidget(w);
     ligne_pr->addStretch();
     lz->addLayout(ligne_pr);
 
+    // The GPS values and the arrows, the position, the PKs of the manual mode.
+    auto* ligne_gps = new QHBoxLayout;
+    auto* ligne_xy = new QHBoxLayout;
+    for (QHBoxLayout* l : {ligne_gps, ligne_xy}) l->setSpacing(2);
+    Edit_note = lecture(gauche, 44);
+    Edit_nsatellites = lecture(gauche, 28);
+    Edit_altitude = lecture(gauche, 50);
+    Edit_ngps = lecture(gauche, 50);
+    colore(Edit_ngps, Qt::black, Qt::white);
+    Edit_ngps->hide();
+    bouton_precedent = new QToolButton(gauche);
+    bouton_precedent->setArrowType(Qt::LeftArrow);
+    bouton_precedent->setToolTip(QStringLiteral("Section précédente"));
+    bouton_suivant = new QToolButton(gauche);
+    bouton_suivant->setArrowType(Qt::RightArrow);
+    bouton_suivant->setToolTip(QStringLiteral("Section suivante"));
+    bouton_precedent->hide();
+    bouton_suivant->hide();
+    for (QWidget* w : {static_cast<QWidget*>(Edit_note), static_cast<QWidget*>(Edit_nsatellites),
+                       static_cast<QWidget*>(Edit_altitude), static_cast<QWidget*>(Edit_ngps)})
+        ligne_gps->addWidget(w);
+    ligne_gps->addStretch();
+    ligne_gps->addWidget(bouton_precedent);
+    ligne_gps->addWidget(bouton_suivant);
+    Edit_x = lecture(gauche, 66);
+    Edit_y = lecture(gauche, 74);
+    Edit_pkd = lecture(gauche, 66);
+    Edit_pkf = lecture(gauche, 66);
+    Edit_pkd->hide();
+    Edit_pkf->hide();
+    for (QLineEdit* e : {Edit_x, Edit_y, Edit_pkd, Edit_pkf}) ligne_xy->addWidget(e);
+    ligne_xy->addStretch();
+    lz->addLayout(ligne_gps);
+    lz->addLayout(ligne_xy);
+    lz->addStretch();
+    lzone->addWidget(gauche, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    // The bands and the diagram side by side, the diagram to the right edge.
+    auto* droite = new QVBoxLayout;
+    auto* ligne_schema = new QHBoxLayout;
+    ligne_schema->setSpacing(0);
+    Image_bout = new QLabel(zone);
+    Image_bout->setFixedSize(kLargeurBout, kHauteurSchema);
+    image_bout = QImage(kLargeurBout, kHauteurSchema, QImage::Format_RGB32);
+    image_bout.fill(Qt::white);
+    Image_bout->setPixmap(QPixmap::fromImage(image_bout));
+    ligne_schema->addWidget(Image_bout);
     Image_si = new QLabel(zone);
     Image_si->setFixedHeight(kHauteurSchema);
     Image_si->setMinimumWidth(200);
     Image_si->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Image_si->setAutoFillBackground(true);
-    lz->addWidget(Image_si);
-
-    // The GPS and PK read-outs stay left of the docked zoom map (290 px).
-    auto* ligne_gps = new QHBoxLayout;
-    auto* ligne_xy = new QHBoxLayout;
-    auto* ligne_pk = new QHBoxLayout;
-    Edit_note = lecture(zone, 44);
-    Edit_nsatellites = lecture(zone, 28);
-    Edit_x = lecture(zone, 80);
-    Edit_y = lecture(zone, 90);
-    Edit_altitude = lecture(zone, 50);
-    Edit_ngps = lecture(zone, 50);
-    colore(Edit_ngps, Qt::black, Qt::white);
-    Edit_ngps->hide();
-    Edit_pkd = lecture(zone, 80);
-    Edit_pkf = lecture(zone, 80);
-    Edit_pkd->hide();
-    Edit_pkf->hide();
-    for (QLineEdit* e : {Edit_note, Edit_nsatellites, Edit_altitude, Edit_ngps}) ligne_gps->addWidget(e);
-    for (QLineEdit* e : {Edit_x, Edit_y}) ligne_xy->addWidget(e);
-    for (QLineEdit* e : {Edit_pkd, Edit_pkf}) ligne_pk->addWidget(e);
-    for (QHBoxLayout* l : {ligne_gps, ligne_xy, ligne_pk}) {
-        l->addStretch();
-        lz->addLayout(l);
-    }
+    ligne_schema->addWidget(Image_si, 1);
+    droite->addLayout(ligne_schema);
+    droite->addStretch();
+    lzone->addLayout(droite, 1);
     layout()->addWidget(zone);
 
     Timer_serie = new QTimer(this);
@@ -324,6 +374,9 @@ QPoint Tfenetre_saisie::DESSINE_SECTION() {
                                                                               : 0;
     const PlanSection plan = plan_dessine_section(section_affichee, position, liste_noeuds_sections);
     if (!plan.dessine) return {};
+    // A recentre redraws the map, which would call this drawing again.
+    const bool deja = dans_dessin_;
+    dans_dessin_ = true;
     const QPoint vehicule = repere(*z).pixel(plan.x, plan.y);
     x_section_pixel = vehicule.x();
     y_section_pixel = vehicule.y();
@@ -343,6 +396,7 @@ QPoint Tfenetre_saisie::DESSINE_SECTION() {
         }
     }
     z->Image_zoom->update();
+    dans_dessin_ = deja;
     return r.pixel(section_affichee.x_debut, section_affichee.y_debut);
 }
 
@@ -397,4 +451,26 @@ void Tfenetre_saisie::suit_vehicule(std::int32_t xp, std::int32_t yp, std::int32
     }
 }
 
-void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) { zoom_ = zoom; }
+void Tfenetre_saisie::peint_image_bout() {
+    image_bout.fill(Qt::white);
+    if (dialogue_tablette) {
+        QPainter p(&image_bout);
+        for (int r = 1; r <= 9; ++r) {
+            // The last band only when its row is shown.
+            if (r == 9 && !dialogue_tablette->rangee_visible(9)) continue;
+            p.fillRect(QRect(0, kBandes[r - 1], image_bout.width(), kBandes[r] - kBandes[r - 1]), dialogue_tablette->couleur_rangee(r));
+        }
+    }
+    Image_bout->setPixmap(QPixmap::fromImage(image_bout));
+}
+
+void Tfenetre_saisie::suit_zoom(Tfenetre_super_zoom* zoom) {
+    if (zoom_) disconnect(zoom_, &Tfenetre_super_zoom::vue_redessinee, this, nullptr);
+    zoom_ = zoom;
+    if (!zoom) return;
+    // The section shown (consultation, manual mode) outlives the map's
+    // redraws: a resize of the docked map by the window system, a zoom.
+    connect(zoom, &Tfenetre_super_zoom::vue_redessinee, this, [this] {
+        if (!dans_dessin_ && isVisible() && (mode_consultation || mode_manuel)) DESSINE_SECTION();
+    });
+}

@@ -1,10 +1,14 @@
 #include "capture/u_dessine_section.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "capture/u_enregistrement.h"
 #include "capture/variables.h"
 #include "core/u_fichier_sections.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
+#include "maps/variables.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -17,6 +21,12 @@ void trait(PlanSection& p, std::int32_t x1, std::int32_t y1, std::int32_t x2, st
     if (x1 == 0 || y1 == 0 || x2 == 0 || y2 == 0) return;
     p.traits.push_back({x1, y1, x2, y2, c, e});
 }
+// World coordinates of a point of the map lists.
+std::int32_t borne32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+std::int32_t monde_x(std::int32_t carte) { return borne32(std::int64_t{carte} + limite_x); }
+std::int32_t monde_y(std::int32_t carte) { return borne32(std::int64_t{limite_y} - carte); }
 } // namespace
 
 RepereZoom RepereZoom::de(const VueZoom& v, std::int32_t limite_x, std::int32_t limite_y) {
@@ -69,7 +79,8 @@ PlanSection plan_dessine_section(const Tsection& s, std::int64_t position_fichie
         if (lu >= 0)
             for (const Tnoeud_section& n : liste)
                 if (n.numero_enregistrement == lu) {
-                    trait(p, n.x1, n.y1, n.x2, n.y2, kJaune, 6);
+                    // The map list holds map coordinates (from the map's corner, y down).
+                    trait(p, monde_x(n.x1), monde_y(n.y1), monde_x(n.x2), monde_y(n.y2), kJaune, 6);
                     break;
                 }
     }

@@ -168,6 +168,9 @@ bool ReglesTablette::classe(int code_index, int niveau, bool enfonce) {
         if (!enfonce) e_.section_affichee.set_code(code_index, '0');
     } else if (mode_manuel && feuille_chargee) {
         s.set_code(code_index, enfonce ? static_cast<char>('0' + niveau) : '0');
+        // The buttons as they are now belong to this section: an arrow
+        // pressed before the next tick must not write them into the next one.
+        e_.controle();
     }
     e_.vue_courante().dessine_schema_courant();
     return true;
@@ -184,8 +187,11 @@ bool ReglesTablette::ponctuel(int code_index, int niveau, bool enfonce, bool& re
         if (s.pk_fin - s.pk_debut > 0) {
             msg::error(QStringLiteral("Impossible de metre un ponctuel sur une section >0 m"));
             s.set_code(code_index, '0');
+            // Left down, the button would be written back by the next tick.
+            relache = true;
         } else {
             s.set_code(code_index, enfonce ? code : '0');
+            e_.controle();
         }
         e_.vue_courante().dessine_schema_courant();
         return true;

@@ -77,6 +77,9 @@ signals:
     void ordre_feuilles_perime();          // a save is under way
     void sections_enregistrees();          // sections.dat rewritten by a save
     void terminee();                       // end step done: road list rebuilt, sections.dat closed
+    // A save after a GPS capture wrote the trace `nom_trace` (file name in
+    // levesGPS): its map rework, shown modally before the save goes on.
+    void reprise_automatique_demandee(const QString& nom_trace);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -91,6 +94,7 @@ private:
     // Told by the save.
     void sauvegarde_commencee() override { emit ordre_feuilles_perime(); }
     void sauvegarde_terminee() override { emit sections_enregistrees(); }
+    void reprise_automatique(const QString& nom_trace) override { emit reprise_automatique_demandee(nom_trace); }
 
     template <class Signal>
     bool branche(Signal s) const {

@@ -217,19 +217,13 @@ void Tfenetre_requetes::DESSIN_TOTAL_CARTE() {
         image_ = QImage(w, h, QImage::Format_RGB32);
         Image_carto->setFixedSize(w, h);
     }
-    {
-        Canevas c(image_);
-        ::DESSIN_TOTAL_CARTE(c, couches_carte_generale);
-    }
+    ::DESSIN_TOTAL_CARTE(image_, couches_carte_generale);
     ma_gauge->hide();
     Image_carto->update();
 }
 
 void Tfenetre_requetes::dessine_requetes() {
-    {
-        Canevas c(image_);
-        ::dessine_requetes(c);
-    }
+    ::dessine_requetes(image_, bandes_requetes());
     if (mode_requete != -1 && barre_outils->isEnabled()) {
         bouton_legende->show();
         bouton_legende->setChecked(true);

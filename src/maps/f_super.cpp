@@ -237,14 +237,12 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
     if (v.largeur_image > 0 && v.hauteur_image > 0 && (img.width() != v.largeur_image || img.height() != v.hauteur_image))
         img = QImage(v.largeur_image, v.hauteur_image, QImage::Format_RGB32);
     if (v.largeur_image != 0) facteur_fonte = v.facteur_fonte();
-    if (!img.isNull()) {
-        Canevas c(img);
-        dessine_zoom(c, v, liste_visible, couches());
-    }
+    if (!img.isNull()) dessine_zoom(img, v, liste_visible, couches());
     Image_zoom->update();
     if (mode_zoom == 1) emit redessinee_en_requetes();
     if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
+    emit vue_redessinee();
 }
 
 void Tfenetre_super_zoom::DESSINE_EN_COULEUR_FEUILLE(std::int32_t premier, const std::string& voie, int code,
@@ -445,3 +443,51 @@ void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
     selection_sections_visibles(800, 600);
     show();
 }
+
+void Tfenetre_super_zoom::passe_en_mode_texte(int type, const QRect& ecran, int haut) {
+    edite_habillage(type);
+    regle_zoom((divide == 0 ? 1 : divide) / 0.5 / 6);
+    hide();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowState(Qt::WindowNoState);
+    setGeometry(ecran.left(), ecran.top() + haut, ecran.width(), std::max(1, ecran.height() - haut));
+    Image_zoom->picture = QImage(std::max(1, ecran.width()), std::max(1, ecran.height()), QImage::Format_RGB32);
+    Image_zoom->picture.fill(Qt::white);
+    regle_taille_image(Image_zoom->picture.width(), Image_zoom->picture.height());
+    mode_zoom = 3;
+    // The labels being edited are shown as movable labels instead.
+    if (type == kHabillageCommune) couche_texte_commune = 0;
+    if (type == kHabillageVoie) couche_texte_voie = 0;
+    selection_sections_visibles(maxix / 2, maxiy / 2);
+    Image_zoom->setEnabled(true);
+    barre_outils->show();
+    bouton_zoom_plus->setEnabled(true);
+    Bouton_zoom_moins->setEnabled(true);
+    bouton_curseur1->hide();
+    BOUTON_CURSEUR2->hide();
+    bouton_quitter->hide();
+    BitBtn_nouveau_application->hide();
+    show();
+    Image_zoom->setCursor(curseur_ecran(2));
+}
+
+void Tfenetre_super_zoom::quitte_mode_texte(int type) {
+    hide();
+    BitBtn_nouveau_application->hide();
+    bouton_quitter->show();
+    bouton_curseur1->show();
+    BOUTON_CURSEUR2->show();
+    if (type == kHabillageCommune) couche_texte_commune = 1;
+    if (type == kHabillageVoie) couche_texte_voie = 1;
+    edite_habillage(0);
+    mode_zoom = -1;
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
+void Tfenetre_super_zoom::regle_centre(std::int32_t cx, std::int32_t cy) {
+    vue_.centre_x = cx;
+    vue_.centre_y = cy;
+}
+
+void Tfenetre_super_zoom::cache_bulle() { Label_info_bulle->hide(); }

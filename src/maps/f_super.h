@@ -90,6 +90,15 @@ public:
     void suit_carte(QObject* contexte, std::function<std::optional<QRect>()> carte);
     // The kind of labels edited in text mode (2 communes, 3 roads); 0 none.
     void edite_habillage(int type) { type_habillage_edite_ = type; }
+    // The label editor's map: text mode for kind `type` under a bar `haut`
+    // pixels high, across the screen `ecran`, that kind's drawn labels off.
+    void passe_en_mode_texte(int type, const QRect& ecran, int haut);
+    // Back from text mode: the window's own buttons and that kind's labels.
+    void quitte_mode_texte(int type);
+    // The centre (general-map pixels) the next redraw takes.
+    void regle_centre(std::int32_t cx, std::int32_t cy);
+    void redessine() { selection_sections_visibles(vue_.centre_x, vue_.centre_y); }
+    void cache_bulle();
     // Docked under the recording window as the moving map, in `ecran`.
     void adapte_sous_saisie(const QRect& ecran);
 
@@ -130,6 +139,9 @@ signals:
     void redessinee_en_requetes();
     // The view was redrawn in text mode: the label editor re-places its labels.
     void etiquettes_a_replacer(bool zoom_modifie);
+    // The view was drawn again from the map lists (a move, a zoom, a resize):
+    // what others drew over it is gone.
+    void vue_redessinee();
     void nouvelle_application_demandee();
 
 protected:

@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/u_fonpro.h"
@@ -89,25 +91,22 @@ std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
 
 void MEMORISE_DESSIN_IGN() {
     waitcursor::Scope sablier; // the load runs long on big years
+    ++version_listes_carte;
     static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
     for (int couche = 1; couche <= 2; ++couche) {
         auto& liste = liste_noeuds_segments[couche];
         liste.clear();
         QFile f(fichier_annee(noms[couche]));
         if (!ouvre_lecture(f)) continue;
-        liste.reserve(static_cast<size_t>(f.size() / Tsegment_ign::kSize));
         const std::int32_t lx = limite_x;
         const std::int32_t ly = limite_y;
+        // Each node built straight from its bytes: a million segments is the normal case.
+        liste.reserve(static_cast<size_t>(f.size() / Tsegment_ign::kSize));
         lit_par_blocs(f, Tsegment_ign::kSize, kBlocSegments, [&](const std::uint8_t* p, std::int64_t n) {
-            for (std::int64_t i = 0; i < n; ++i, p += Tsegment_ign::kSize) {
-                const Tsegment_ign s = Tsegment_ign::decode(p);
-                Tnoeud_segment& nd = liste.emplace_back();
-                nd.x1 = num::Offset32(s.x1, lx);
-                nd.y1 = num::Offset32(ly, s.y1);
-                nd.x2 = num::Offset32(s.x2, lx);
-                nd.y2 = num::Offset32(ly, s.y2);
-                nd.attribut = s.attribut;
-            }
+            for (std::int64_t i = 0; i < n; ++i, p += Tsegment_ign::kSize)
+                liste.push_back(Tnoeud_segment{num::Offset32(getI32(p + 0), lx), num::Offset32(ly, getI32(p + 4)),
+                                               num::Offset32(getI32(p + 8), lx), num::Offset32(ly, getI32(p + 12)),
+                                               getI16(p + 16)});
         });
     }
 }
@@ -123,7 +122,8 @@ public:
         court_ = petite_echelle ? kTraitCourtDivide2 : kTraitCourt;
     }
 
-    void ajoute(const Tsection& r) {
+    // g: the bearing of the record's ends (gisement_noeud), worked out beforehand.
+    void ajoute(const Tsection& r, double g) {
         ++compteur_;
         const bool premier = !precedent_;
         const bool autre_voie = premier || r.voie != precedent_->voie;
@@ -152,7 +152,6 @@ public:
 
         // A short section drawn along an axis has no reliable direction of its
         // own (often coincident ends); it takes the last real bearing of its road.
-        double g = geo_.gisement(nd.x1, nd.y1, nd.x2, nd.y2);
         if (!autre_voie && r.longueur < 0.02 && (g == 0 || g == 100 || g == 200 || g == 300))
             g = gisement_valide_;
         else
@@ -205,8 +204,8 @@ public:
         }
 
         cumul_ += static_cast<float>(r.longueur);
-        precedent_ = r;
-        if (r.point_pr != 1) dernier_ordinaire_ = Ordinaire{r, compteur_};
+        precedent_ = Precedent{r.voie, r.numero_feuille, r.longueur, r.largeur, r.pr, r.sens, r.point_pr};
+        if (r.point_pr != 1) dernier_ordinaire_ = Ordinaire{r.voie, r.pk_debut, r.fuseau_utm, r.sens, compteur_};
     }
 
     // After the last record: the last node's surface and the closing post of the last road.
@@ -219,8 +218,20 @@ public:
     std::int32_t compteur() const { return compteur_; }
 
 private:
+    // What the next records need of the last ones: a whole record copied
+    // twice for each of a quarter of a million would cost more than its decode.
+    struct Precedent {
+        ShortString<10> voie;
+        ShortString<2> numero_feuille;
+        double longueur, largeur;
+        std::int16_t pr;
+        std::uint8_t sens, point_pr;
+    };
     struct Ordinaire {
-        Tsection r;
+        ShortString<10> voie;
+        float pk_debut;
+        std::int32_t fuseau_utm;
+        std::uint8_t sens;
         std::int32_t index;
     };
 
@@ -246,7 +257,7 @@ private:
     void ferme_voie(std::int32_t index_fin) {
         if (!precedent_ || precedent_->point_pr != 1 || !dernier_ordinaire_) return;
         if (dernier_numero_pr_ && precedent_->pr == *dernier_numero_pr_) return;
-        const Tsection& o = dernier_ordinaire_->r;
+        const Ordinaire& o = *dernier_ordinaire_;
         const Tnoeud_section& no = liste_noeuds_sections[static_cast<size_t>(dernier_ordinaire_->index)];
         couche_pr_record& pr = liste_noeuds_pr.emplace_back();
         pr.x = no.x2;
@@ -256,7 +267,7 @@ private:
         pr.fuseau_utm = o.fuseau_utm;
         pr.numero_pr = precedent_->pr;
         pr.sens = o.sens;
-        pr.voie = texte_voie(o);
+        pr.voie = std::string(o.voie.view());
         pr.pk = o.pk_debut;
         pr.numero_enregistrement = index_fin;
         pr.voie_lente = no.voie_lente;
@@ -272,7 +283,7 @@ private:
     int compteur_voies_ = -1;
     int long_ = kTraitLong;
     int court_ = kTraitCourt;
-    std::optional<Tsection> precedent_;
+    std::optional<Precedent> precedent_;
     std::optional<Ordinaire> dernier_ordinaire_;
     std::optional<std::int16_t> dernier_numero_pr_; // of the road being read
     float cumul_ = 0;
@@ -281,7 +292,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// Bearing of each record's ends in map units, as the section nodes hold them.
+std::vector<double> gisements_noeuds(const std::uint8_t* octets, std::int64_t nb) {
+    std::vector<double> g;
+    g.resize(static_cast<std::size_t>(nb));
+    const std::int32_t lx = limite_x;
+    const std::int32_t ly = limite_y;
+    auto tranche = [&](std::int64_t debut, std::int64_t fin) {
+        t_fonctions_procedures geo;
+        const std::uint8_t* p = octets + debut * Tsection::kSize;
+        for (std::int64_t i = debut; i < fin; ++i, p += Tsection::kSize)
+            g[static_cast<std::size_t>(i)] =
+                geo.gisement(num::Offset32(getI32(p + 0), lx), num::Offset32(ly, getI32(p + 4)),
+                             num::Offset32(getI32(p + 12), lx), num::Offset32(ly, getI32(p + 16)));
+    };
+    // Threads pay off only on a big year.
+    constexpr std::int64_t kParTache = 32768;
+    const std::int64_t taches =
+        std::clamp<std::int64_t>(nb / kParTache, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (taches == 1) {
+        tranche(0, nb);
+        return g;
+    }
+    std::vector<std::thread> fils;
+    for (std::int64_t t = 1; t < taches; ++t) fils.emplace_back(tranche, nb * t / taches, nb * (t + 1) / taches);
+    tranche(0, nb / taches);
+    for (std::thread& f : fils) f.join();
+    return g;
+}
+
+} // namespace
+
 void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
+    ++version_listes_carte;
     liste_noeuds_pr.clear();
     liste_noeuds_sections.clear();
     liste_noeuds_voies.clear();
@@ -312,16 +357,32 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
     }
     liste_noeuds_sections.reserve(static_cast<size_t>(nb));
 
+    // The whole file in one read; the bearings (an arctangent each, most of
+    // the load's work) are worked out on every core before the records are
+    // taken in order.
+    const std::int64_t attendus = nb * Tsection::kSize;
+    const auto octets = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(attendus));
+    std::int64_t lus = 0;
+    while (lus < attendus) {
+        const qint64 r = f.read(reinterpret_cast<char*>(octets.get()) + lus, attendus - lus);
+        if (r <= 0) break; // the file changed under us or failed: keep what was read
+        lus += r;
+    }
+    const std::int64_t entiers = lus / Tsection::kSize;
+    const std::vector<double> gisements = gisements_noeuds(octets.get(), entiers);
+
     ConstructeurGps c;
     std::int64_t refuses = 0;
-    lit_par_blocs(f, Tsection::kSize, kBlocSections, [&](const std::uint8_t* p, std::int64_t n) {
-        for (std::int64_t i = 0; i < n; ++i, p += Tsection::kSize) {
+    for (std::int64_t debut = 0; debut < entiers; debut += kBlocSections) {
+        const std::int64_t fin = std::min<std::int64_t>(entiers, debut + kBlocSections);
+        const std::uint8_t* p = octets.get() + debut * Tsection::kSize;
+        for (std::int64_t i = debut; i < fin; ++i, p += Tsection::kSize) {
             Tsection s = Tsection::decode(p);
             if (s.refuse_nombres_invalides() > 0) ++refuses;
-            c.ajoute(s);
+            c.ajoute(s, gisements[static_cast<std::size_t>(i)]);
         }
         if (jauge) jauge(c.compteur() + 1, nb);
-    });
+    }
     c.termine();
     if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(f.fileName())));
 }

@@ -8,6 +8,7 @@
 #include "core/u_libelles.h"
 #include "core/variables.h"
 #include "maps/u_couleurs.h"
+#include "maps/u_plan_dessin.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -38,40 +39,53 @@ bool continue_run(const Tnoeud_section& n, const Tnoeud_section* prec, std::size
 
 std::int32_t pixel_carte(std::int32_t unite) { return unite / diviseur_carte(); }
 
-void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
+namespace {
+
+void plan_couche_ign(PlanDessin& plan, int couche) {
     if (couche < 1 || couche > 2) return;
-    c.pen_epaisseur = 1;
-    c.pen_couleur = couche == 1 ? kNoir : kArgent;
+    const TColor couleur = couche == 1 ? kNoir : kArgent;
     std::vector<QPoint> points;
     points.reserve(kMaxPointsCouche + 4);
     const Tnoeud_segment* prec = nullptr;
-    for (const Tnoeud_segment& s : liste_noeuds_segments[couche]) {
+    for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<std::size_t>(couche)]) {
         const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 &&
                            points.size() < static_cast<std::size_t>(kMaxPointsCouche);
         if (!suite) {
-            if (points.size() > 1) c.polyline(points);
+            if (points.size() > 1) plan.polyligne(points, couleur, 1);
             points.clear();
             points.push_back(px(s.x1, s.y1));
         }
         points.push_back(px(s.x2, s.y2));
         prec = &s;
     }
-    if (points.size() > 1) c.polyline(points);
+    if (points.size() > 1) plan.polyligne(points, couleur, 1);
 }
 
-void dessine_requetes(Canevas& c) {
-    waitcursor::Scope sablier;
+} // namespace
+
+void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
+    if (couche < 1 || couche > 2) return;
+    c.pen_epaisseur = 1;
+    c.pen_couleur = couche == 1 ? kNoir : kArgent;
+    PlanDessin plan;
+    plan_couche_ign(plan, couche);
+    plan.joue(c);
+}
+
+namespace {
+
+// What a query redraw paints, in its order.
+PlanDessin plan_requetes() {
+    PlanDessin plan;
     std::vector<QPoint> points;
     points.reserve(kMaxPointsRun + 4);
 
     // Sections left out of the query, silver, under the queried ones.
-    c.pen_couleur = kArgent;
-    c.pen_epaisseur = 3;
     {
         const Tnoeud_section* prec = nullptr;
         int couleur_run = -1;
         auto trace = [&] {
-            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) c.polyline(points);
+            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) plan.polyligne(points, kArgent, 3);
         };
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             const bool suite = continue_run(n, prec, points.size());
@@ -89,16 +103,16 @@ void dessine_requetes(Canevas& c) {
         trace();
     }
 
-    // Queried sections in their class colours.
+    // Queried sections in their class colours. A thin section thins every
+    // run drawn after it.
     points.clear();
     {
+        int epaisseur = 3;
         const Tnoeud_section* prec = nullptr;
         int couleur_run = -1;
         auto trace = [&] {
-            if (points.size() > 1 && couleur_run != kCouleurNonRequetee) {
-                c.pen_couleur = palette[indice_palette_borne(couleur_run)];
-                c.polyline(points);
-            }
+            if (points.size() > 1 && couleur_run != kCouleurNonRequetee)
+                plan.polyligne(points, palette[indice_palette_borne(couleur_run)], epaisseur);
         };
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             const bool suite = continue_run(n, prec, points.size());
@@ -108,7 +122,7 @@ void dessine_requetes(Canevas& c) {
                 couleur_run = n.couleur;
                 points.push_back(px(n.x1, n.y1));
             }
-            if (n.epaisseur == 1) c.pen_epaisseur = 1;
+            if (n.epaisseur == 1) epaisseur = 1;
             if (coordonnees_pleines(n)) points.push_back(px(n.x2, n.y2));
             prec = &n;
         }
@@ -116,25 +130,41 @@ void dessine_requetes(Canevas& c) {
     }
 
     // Characteristics counted in units get a dot on each classed section.
-    c.pen_epaisseur = 3;
     if (caracteristique_requete >= 0 && caracteristique_requete < kNbCaracteristiques &&
         caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)]) {
-        const bool vide = c.brush_vide;
-        c.brush_vide = false;
         for (const Tnoeud_section& n : liste_noeuds_sections) {
             if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
             const TColor col = palette[indice_palette_borne(n.couleur)];
-            c.pen_couleur = col;
-            c.brush_couleur = col;
-            c.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4), pixel_carte(n.y1 + 4));
+            plan.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4), pixel_carte(n.y1 + 4), col, 3,
+                         col);
         }
-        c.brush_vide = vide;
     }
+    return plan;
+}
 
+void trait_final(Canevas& c) {
     c.pen_couleur = kNoir;
     c.pen_epaisseur = 1;
     c.move_to(10, 0);
     c.line_to(0, 0);
+}
+
+} // namespace
+
+void dessine_requetes(Canevas& c) {
+    waitcursor::Scope sablier;
+    plan_requetes().joue(c);
+    c.pen_epaisseur = 3;
+    trait_final(c);
+}
+
+int bandes_requetes() { return bandes_pour(liste_noeuds_sections.size()); } // a point or two a section
+
+void dessine_requetes(QImage& image, int bandes) {
+    waitcursor::Scope sablier;
+    plan_requetes().joue_en_bandes(image, bandes);
+    Canevas c(image);
+    trait_final(c);
 }
 
 void lit_habillage_texte_fonte(int type) {
@@ -159,44 +189,83 @@ PoliceCanevas CREE_FONTES(Canevas& c, std::int32_t escapement) {
     return p;
 }
 
-void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
+void ecrit_etiquettes(Canevas& c, const InterrupteursCouches& couches, const std::function<std::int32_t()>& hauteur,
+                      const std::function<std::optional<QPoint>(const Tnoeud_texte&)>& place) {
     c.fond_transparent = true;
     for (int type : {kHabillageCommune, kHabillageVoie}) {
         const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
         if (!actif) continue;
         lit_habillage_texte_fonte(type);
+        if (hauteur) fonte_dialogue.hauteur = hauteur();
         bool premier = true;
         std::int32_t angle = 0;
         for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            const std::optional<QPoint> p = place(t);
+            if (!p) continue;
             if (premier || t.angle != angle) {
                 CREE_FONTES(c, t.angle);
                 c.police.couleur = fonte_dialogue.couleur;
                 angle = t.angle;
                 premier = false;
             }
-            c.text_out(pixel_carte(num::Offset32(t.x, limite_x)), pixel_carte(num::Offset32(limite_y, t.y)), cp1252::decode(t.texte));
+            c.text_out(p->x(), p->y(), cp1252::decode(t.texte));
         }
     }
 }
 
-void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
+void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches) {
+    ecrit_etiquettes(c, couches, {}, [](const Tnoeud_texte& t) {
+        return std::optional<QPoint>(
+            QPoint(pixel_carte(num::Offset32(t.x, limite_x)), pixel_carte(num::Offset32(limite_y, t.y))));
+    });
+}
+
+namespace {
+
+// Everything of the full redraw but the sections.
+void cadre_blanc(Canevas& c) {
     c.pen_couleur = kNoir;
     c.pen_epaisseur = 1;
     c.brush_vide = false;
     c.brush_couleur = kBlanc;
     c.rectangle(0, 0, c.largeur(), c.hauteur());
+}
 
-    c.pen_couleur = kArgent;
-    c.pen_epaisseur = 2;
-    if (couches.couche_routes_ign) DESSINE_COUCHE_IGN(c, 2);
-    DESSINE_COUCHE_IGN(c, 1);
+PlanDessin plan_couches(const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    if (couches.couche_routes_ign) plan_couche_ign(plan, 2);
+    plan_couche_ign(plan, 1);
+    return plan;
+}
 
-    // Outside the border lines of the territory.
+// Outside the border lines of the territory, then the labels.
+void exterieur_et_textes(Canevas& c, const InterrupteursCouches& couches) {
     c.brush_couleur = kExterieur;
     c.flood_fill(2, 500, kNoir);
-
     ECRIT_TEXTES(c, couches);
+}
+
+} // namespace
+
+void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
+    cadre_blanc(c);
+    plan_couches(couches).joue(c);
+    exterieur_et_textes(c, couches);
     dessine_requetes(c);
+}
+
+void DESSIN_TOTAL_CARTE(QImage& image, const InterrupteursCouches& couches) {
+    {
+        Canevas c(image);
+        cadre_blanc(c);
+    }
+    const PlanDessin plan = plan_couches(couches);
+    plan.joue_en_bandes(image, bandes_pour(plan.poids()));
+    {
+        Canevas c(image);
+        exterieur_et_textes(c, couches);
+    }
+    dessine_requetes(image, bandes_requetes());
 }
 
 void MONTRE_GAUGE(std::int64_t position, std::int64_t total, Canevas& boite) {

@@ -5,6 +5,7 @@
 // a Canevas handed in, so the same code serves the screen and the tests.
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,10 +19,23 @@ std::int32_t pixel_carte(std::int32_t unite);
 void DESSINE_COUCHE_IGN(Canevas& c, int couche);
 // The sections in their query colours, then the unit symbols.
 void dessine_requetes(Canevas& c);
+// The same on a whole picture, cut in that many bands of rows painted at
+// once (same pixels as the one-canvas form).
+void dessine_requetes(QImage& image, int bandes);
+// Bands worth using for the opened year on this machine.
+int bandes_requetes();
 // The commune and road labels after the switches.
 void ECRIT_TEXTES(Canevas& c, const InterrupteursCouches& couches = couches_carte_generale);
+// The labels of both kinds after the switches, in list order, each at the
+// pixel `place` gives it (none: left out). `hauteur`, when given, sets the
+// drawn font height from the kind's font just read (coeff_fonte holds its
+// coefficient); the font is made only for labels that are drawn.
+void ecrit_etiquettes(Canevas& c, const InterrupteursCouches& couches, const std::function<std::int32_t()>& hauteur,
+                      const std::function<std::optional<QPoint>(const Tnoeud_texte&)>& place);
 // Full redraw: frame, layers, the outside in $408080, labels, sections.
 void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches = couches_carte_generale);
+// The same on a whole picture, the sections in bands (dessine_requetes).
+void DESSIN_TOTAL_CARTE(QImage& image, const InterrupteursCouches& couches = couches_carte_generale);
 
 // Loads the label font of kind 2 (communes) or 3 (roads) from the opened
 // application's configur.ini into fonte_dialogue and coeff_fonte.

@@ -131,9 +131,14 @@ void Canevas::chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
     if (x2 - x1 < 1 || y2 - y1 < 1) return;
     const double cx = (x1 + x2) / 2.0;
     const double cy = (y1 + y2) / 2.0;
-    // Angles on screen, counter-clockwise from the positive x axis, y up.
+    // The chord ends where the radials through the two points meet the
+    // ellipse. Qt's angles are those of the circle the ellipse is stretched
+    // from, so each radial is brought back to that circle first; taken as
+    // they are, a radial of a tall ellipse would end far from its point.
+    const double rx = (x2 - x1) / 2.0;
+    const double ry = (y2 - y1) / 2.0;
     auto angle = [&](int x, int y) {
-        double a = std::atan2(-(y - cy), x - cx) * 180.0 / std::numbers::pi;
+        double a = std::atan2(-(y - cy) / ry, (x - cx) / rx) * 180.0 / std::numbers::pi;
         if (a < 0) a += 360.0;
         return a;
     };
@@ -156,7 +161,21 @@ void Canevas::polyline(const QPoint* points, int n) {
     if (n < 2) return;
     applique_pen();
     pos_ = points[n - 1];
-    if (pen_epaisseur > 1 || n < 4) {
+    if (n < 3) {
+        p_.drawPolyline(points, n);
+        return;
+    }
+    if (pen_epaisseur > 1) {
+        // A wide pen with round ends and joins covers the same pixels
+        // whether a point is repeated or not: the repeats go, ends included.
+        compacte_.assign(points, points + 1);
+        for (int i = 1; i < n; ++i)
+            if (points[i] != compacte_.back()) compacte_.push_back(points[i]);
+        if (compacte_.size() == 1) compacte_.push_back(compacte_.back());
+        p_.drawPolyline(compacte_.data(), static_cast<int>(compacte_.size()));
+        return;
+    }
+    if (n < 4) {
         p_.drawPolyline(points, n);
         return;
     }

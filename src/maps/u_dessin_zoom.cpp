@@ -7,6 +7,8 @@
 #include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "maps/u_carte_generale.h"
+#include "maps/u_index_carte.h"
+#include "maps/u_plan_dessin.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/record_file.h"
@@ -37,11 +39,17 @@ std::int32_t hauteur_bornee(double h) {
 ListeVisible selectionne_sections_visibles(const VueZoom& v) {
     ListeVisible r;
     const auto& noeuds = liste_noeuds_sections;
-    for (std::size_t i = 0; i < noeuds.size(); ++i) {
-        const Tnoeud_section& n = noeuds[i];
-        if (v.dans_marge(v.pixel(n.x1, n.y1)) || v.dans_marge(v.pixel(n.x2, n.y2)))
-            r.push_back(static_cast<std::uint32_t>(i));
+    auto visible = [&](const Tnoeud_section& n) {
+        return v.dans_marge(v.pixel(n.x1, n.y1)) || v.dans_marge(v.pixel(n.x2, n.y2));
+    };
+    std::vector<std::uint32_t> proches;
+    if (sections_pres_de(v, VueZoom::kMarge, proches)) {
+        for (std::uint32_t i : proches)
+            if (visible(noeuds[i])) r.push_back(i);
+        return r;
     }
+    for (std::size_t i = 0; i < noeuds.size(); ++i)
+        if (visible(noeuds[i])) r.push_back(static_cast<std::uint32_t>(i));
     return r;
 }
 
@@ -61,28 +69,41 @@ PlumesSections plumes_sections(const VueZoom& v) {
     return p;
 }
 
-void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
+static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TColor couleur, int epaisseur) {
     if (couche < 1 || couche > 2) return;
     std::vector<QPoint> points;
     points.reserve(kMaxPoints + 4);
     const Tnoeud_segment* prec = nullptr;
-    for (const Tnoeud_segment& s : liste_noeuds_segments[static_cast<std::size_t>(couche)]) {
+    const auto& segments = liste_noeuds_segments[static_cast<std::size_t>(couche)];
+    // Only the segments near the view, in list order: the ones left out
+    // would fail the test below anyway.
+    std::vector<std::uint32_t> proches;
+    const bool par_grille = segments_pres_de(v, couche, kLimiteCouche, proches);
+    const std::size_t nb = par_grille ? proches.size() : segments.size();
+    for (std::size_t k = 0; k < nb; ++k) {
+        const Tnoeud_segment& s = segments[par_grille ? proches[k] : k];
         const double sx = v.pixel_x_reel(s.x1);
         const double sy = v.pixel_y_reel(s.y1);
         if (!(sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche)) continue;
         const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
         if (!suite) {
-            if (points.size() > 1) c.polyline(points);
+            if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
             points.clear();
             points.push_back(v.pixel(s.x1, s.y1));
         }
         points.push_back(v.pixel(s.x2, s.y2));
         prec = &s;
     }
-    if (points.size() > 1) c.polyline(points);
+    if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
 }
 
-void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
+    PlanDessin plan;
+    plan_couche_zoom(plan, v, couche, c.pen_couleur, c.pen_epaisseur);
+    plan.joue(c);
+}
+
+static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
     struct Run {
         std::size_t debut, fin; // into the point list
         int couleur;
@@ -113,55 +134,49 @@ void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& vis
     const PlumesSections plumes = plumes_sections(v);
     for (int passe = 0; passe < 2; ++passe) {
         for (const Run& r : runs) {
-            const int n = static_cast<int>(r.fin - r.debut);
+            const std::size_t n = r.fin - r.debut;
             if (n < 2) continue;
-            c.pen_couleur = passe == 0 ? kNoir : couleur_zoom(r.couleur);
-            c.pen_epaisseur = r.fin_trait ? 1 : (passe == 0 ? plumes.gaine : plumes.coeur);
-            c.polyline(points.data() + r.debut, n);
+            plan.polyligne(points.data() + r.debut, n, passe == 0 ? kNoir : couleur_zoom(r.couleur),
+                           r.fin_trait ? 1 : (passe == 0 ? plumes.gaine : plumes.coeur));
         }
+    }
+}
+
+void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
+    PlanDessin plan;
+    plan_sections_zoom(plan, v, visibles);
+    plan.joue(c);
+}
+
+static void plan_symboles_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
+    if (caracteristique_requete < 0 || caracteristique_requete >= kNbCaracteristiques ||
+        !caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)])
+        return;
+    for (std::uint32_t i : visibles) {
+        const Tnoeud_section& n = liste_noeuds_sections[i];
+        if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
+        const TColor col = couleur_zoom(n.couleur);
+        const QPoint a = v.pixel(std::int64_t{n.x1} - 2, std::int64_t{n.y1} - 2);
+        const QPoint b = v.pixel(std::int64_t{n.x1} + 2, std::int64_t{n.y1} + 2);
+        plan.ellipse(a.x(), a.y(), b.x(), b.y(), col, 8, col);
     }
 }
 
 void dessine_symboles_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
     c.pen_epaisseur = 8;
-    if (caracteristique_requete < 0 || caracteristique_requete >= kNbCaracteristiques ||
-        !caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)])
-        return;
-    const bool vide = c.brush_vide;
-    c.brush_vide = false;
-    for (std::uint32_t i : visibles) {
-        const Tnoeud_section& n = liste_noeuds_sections[i];
-        if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
-        c.pen_couleur = c.brush_couleur = couleur_zoom(n.couleur);
-        const QPoint a = v.pixel(std::int64_t{n.x1} - 2, std::int64_t{n.y1} - 2);
-        const QPoint b = v.pixel(std::int64_t{n.x1} + 2, std::int64_t{n.y1} + 2);
-        c.ellipse(a.x(), a.y(), b.x(), b.y());
-    }
-    c.brush_vide = vide;
+    PlanDessin plan;
+    plan_symboles_zoom(plan, v, visibles);
+    plan.joue(c);
 }
 
 void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
-    c.fond_transparent = true;
-    for (int type : {kHabillageCommune, kHabillageVoie}) {
-        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
-        if (!actif) continue;
-        lit_habillage_texte_fonte(type);
-        const std::int32_t hauteur = hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom);
-        bool premier = true;
-        std::int32_t angle = 0;
-        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+    ecrit_etiquettes(
+        c, couches, [&] { return hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom); },
+        [&](const Tnoeud_texte& t) -> std::optional<QPoint> {
             const QPoint p = v.pixel_arrondi(monde_vers_carte_x(t.x, v.limite_x), monde_vers_carte_y(t.y, v.limite_y));
-            if (!v.dans_marge(p)) continue;
-            if (premier || t.angle != angle) {
-                fonte_dialogue.hauteur = hauteur;
-                CREE_FONTES(c, t.angle);
-                c.police.couleur = fonte_dialogue.couleur;
-                angle = t.angle;
-                premier = false;
-            }
-            c.text_out(p.x(), p.y(), cp1252::decode(t.texte));
-        }
-    }
+            if (!v.dans_marge(p)) return std::nullopt;
+            return p;
+        });
 }
 
 std::int32_t hauteur_fonte_pr(const VueZoom& v) {
@@ -192,9 +207,11 @@ std::int32_t hauteur_fonte_pr(const VueZoom& v) {
     return haut;
 }
 
-void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+// The posts as drawing steps; c serves to set up and measure their font.
+static void plan_pr_zoom(PlanDessin& plan, Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
     const double k = v.diviseur == 2 ? 0.25 : 0.5;
     bool police_faite = false;
+    int police = 0;
     int hauteur_texte = -1;
     std::unordered_map<std::int16_t, int> largeurs;
     auto pt = [&](double mx, double my) { return v.pixel(num::Round(mx), num::Round(my)); };
@@ -210,56 +227,90 @@ void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& c
             lit_habillage_texte_fonte(kHabillageVoie);
             fonte_voie(c, h);
             c.police.couleur = kNoir;
+            police = plan.police(c.police);
             police_faite = true;
         }
-        c.pen_couleur = kNoir;
-        c.pen_epaisseur = 1;
         const double tx = pr.x_trait_court;
         const double ty = pr.y_trait_court;
         const QPoint t = v.pixel(pr.x_trait_court, pr.y_trait_court);
-        c.move_to(p.x(), p.y());
-        c.line_to(t.x(), t.y());
+        plan.ligne(p, t, kNoir);
 
-        c.brush_vide = false;
-        c.brush_couleur = kJaune;
         const QPoint d1 = pt(tx - 100 * k, ty - 120 * k);
         const QPoint d2 = pt(tx + 100 * k, ty);
         const QPoint g = pt(tx - 100 * k, ty);
-        c.chord(d1.x(), d1.y(), d2.x(), d2.y(), d2.x(), d2.y(), g.x(), g.y());
+        plan.corde({d1.x(), d1.y(), d2.x(), d2.y(), d2.x(), d2.y(), g.x(), g.y()}, kNoir, kJaune);
 
-        c.brush_couleur = kBlanc;
         const QPoint r1 = pt(tx - 100 * k, ty - 70 * k);
         const QPoint r2 = pt(tx + 100 * k, ty + 80 * k);
-        c.rectangle(r1.x(), r1.y(), r2.x(), r2.y());
+        plan.rectangle(r1.x(), r1.y(), r2.x(), r2.y(), kNoir, kBlanc);
 
         // One font for every post: measure each number once.
         const QString numero = QString::number(pr.numero_pr);
         if (hauteur_texte < 0) hauteur_texte = c.text_height(numero);
         auto [it, nouveau] = largeurs.try_emplace(pr.numero_pr, 0);
         if (nouveau) it->second = c.text_width(numero);
-        c.text_out(t.x() - it->second / 2, t.y() - hauteur_texte / 2, numero);
+        const int x = t.x() - it->second / 2;
+        const int y = t.y() - hauteur_texte / 2;
+        // Glyphs may overhang their advance: a box one text height wider on every side.
+        plan.texte(x, y, numero, police,
+                   QRect(x - hauteur_texte, y - hauteur_texte, it->second + 2 * hauteur_texte, 3 * hauteur_texte));
     }
 }
 
-void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    plan_pr_zoom(plan, c, v, couches);
+    plan.joue(c);
+}
+
+namespace {
+
+void fond_blanc(Canevas& c, const VueZoom& v) {
     c.pen_couleur = kBlanc;
     c.pen_epaisseur = 1;
     c.brush_vide = false;
     c.brush_couleur = kBlanc;
     c.rectangle(0, 0, v.largeur_image, v.hauteur_image);
+}
 
-    c.pen_couleur = kNoir;
-    c.pen_epaisseur = 2;
-    dessine_couche_zoom(c, v, 1);
-    if (couches.couche_routes_ign) {
-        c.pen_couleur = kGris;
-        c.pen_epaisseur = 1;
-        dessine_couche_zoom(c, v, 2);
-    }
-    dessine_sections_zoom(c, v, visibles);
-    dessine_symboles_zoom(c, v, visibles);
+// Background layers, sections and unit symbols: the bulk of the picture,
+// under the labels and the posts.
+PlanDessin plan_zoom(const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+    PlanDessin plan;
+    plan_couche_zoom(plan, v, 1, kNoir, 2);
+    if (couches.couche_routes_ign) plan_couche_zoom(plan, v, 2, kGris, 1);
+    plan_sections_zoom(plan, v, visibles);
+    plan_symboles_zoom(plan, v, visibles);
+    return plan;
+}
+
+} // namespace
+
+void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches) {
+    fond_blanc(c, v);
+    plan_zoom(v, visibles, couches).joue(c);
+    c.pen_epaisseur = 8;
     ecrit_textes_zoom(c, v, couches);
     dessine_pr_zoom(c, v, couches);
+}
+
+void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
+                  int bandes) {
+    {
+        Canevas c(image);
+        fond_blanc(c, v);
+    }
+    const PlanDessin plan = plan_zoom(v, visibles, couches);
+    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.poids()));
+    PlanDessin postes;
+    {
+        Canevas c(image);
+        c.brush_vide = false;
+        ecrit_textes_zoom(c, v, couches);
+        plan_pr_zoom(postes, c, v, couches);
+    }
+    // A post is a few shapes and a number: weigh it as a dozen points.
+    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 12));
 }
 
 ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,

@@ -43,6 +43,10 @@ void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& c
 
 // The whole picture: white, layers, sections, symbols, labels and posts.
 void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches);
+// The same on a whole picture, its bulk painted in that many bands of rows
+// at once (0: as many as pay off here); the very same pixels.
+void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
+                  int bandes = 0);
 
 // Colours the nodes of one sheet. premier is the first record of the
 // road, voie and feuille its raw name and sheet number. Code 8 first puts

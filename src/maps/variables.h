@@ -14,6 +14,10 @@ inline std::vector<couche_pr_record> liste_noeuds_pr;
 inline std::array<std::vector<Tnoeud_segment>, 3> liste_noeuds_segments;
 // Kinds 2 (communes, h_commun.dat) and 3 (roads, h_voie.dat); slots 0 and 1 unused.
 inline std::array<std::vector<Tnoeud_texte>, 4> liste_noeuds_textes;
+// Raised whenever the section or segment lists are loaded again: the grids
+// that find the items near a view are rebuilt. Code that moves the points
+// of those lists in place raises it too.
+inline std::uint64_t version_listes_carte = 0;
 
 // ---- Query state ----
 #include <cstdint>

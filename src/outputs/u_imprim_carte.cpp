@@ -169,26 +169,13 @@ void dessine_points_unitaires(Canevas& c, const PlacementCarte& P) {
 }
 
 void dessine_textes(Canevas& c, const PlacementCarte& P, int tag, const InterrupteursCouches& sw) {
-    c.fond_transparent = true;
-    for (int type : {2, 3}) {
-        if (!(type == 2 ? sw.couche_texte_commune : sw.couche_texte_voie)) continue;
-        lit_habillage_texte_fonte(type);
-        fonte_dialogue.hauteur = hauteur_grandie(fonte_dialogue.hauteur * coeff_fonte * P.k());
-        bool premier = true;
-        std::int32_t angle = 0;
-        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
-            if (premier || t.angle != angle) {
-                CREE_FONTES(c, t.angle);
-                c.police.couleur = fonte_dialogue.couleur;
-                angle = t.angle;
-                premier = false;
-            }
+    ecrit_etiquettes(
+        c, sw, [&] { return hauteur_grandie(fonte_dialogue.hauteur * coeff_fonte * P.k()); },
+        [&](const Tnoeud_texte& t) {
             const double x = static_cast<double>(t.x) - limite_x;
             const double y = static_cast<double>(limite_y) - t.y;
-            const auto p = tag == 7 ? P.place(x, y) : P.place_libre(x, y);
-            if (p) c.text_out(p->x(), p->y(), cp1252::decode(t.texte));
-        }
-    }
+            return tag == 7 ? P.place(x, y) : P.place_libre(x, y);
+        });
 }
 
 void dessine_pr(Canevas& c, const PlacementCarte& P, int tag, const InterrupteursCouches& sw) {

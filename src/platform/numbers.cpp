@@ -28,16 +28,6 @@ std::int64_t saturate(double w) {
 std::int64_t Round(double v) { return saturate(std::nearbyint(v)); }
 std::int64_t Trunc(double v) { return saturate(std::trunc(v)); }
 
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-std::int32_t Offset32(std::int32_t a, std::int32_t b) {
-    constexpr std::int64_t kBound = (std::int64_t{1} << 30) - 1;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} - b, -kBound, kBound));
-}
-
 Separators& separators() {
     static Separators s;
     return s;

@@ -4,7 +4,9 @@
 // rounds halves away from zero on the decimal value. The process locale is
 // never used.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace num {
 
@@ -14,12 +16,19 @@ namespace num {
 std::int64_t Round(double v);        // half to even
 std::int64_t Trunc(double v);        // toward zero
 // A 64-bit whole number brought into the 32-bit range (limits when outside).
-std::int32_t Clamp32(std::int64_t v);
+inline std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 // Round then Clamp32: a pixel, a metre count or a coordinate held in 32 bits.
 inline std::int32_t Round32(double v) { return Clamp32(Round(v)); }
 // a - b for coordinates held in 32 bits: computed in 64 bits and kept within
 // +-(2^30 - 1), so that the difference of two such results still fits in 32 bits.
-std::int32_t Offset32(std::int32_t a, std::int32_t b);
+// Inline: the loaders call it four times a record.
+inline std::int32_t Offset32(std::int32_t a, std::int32_t b) {
+    constexpr std::int64_t kBound = (std::int64_t{1} << 30) - 1;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} - b, -kBound, kBound));
+}
 // True for a finite value within [-limit, limit].
 inline bool within(double v, double limit) { return v >= -limit && v <= limit; }
 inline std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; } // toward zero, as C++

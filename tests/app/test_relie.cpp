@@ -82,6 +82,8 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     ASSERT_TRUE(fenetre_requetes->isVisible());
     const QPoint p = point_sur_section();
     ASSERT_GE(p.x(), 0);
+    const bool outil_avant = dialogue_outils_GE && dialogue_outils_GE->isVisible();
+    EXPECT_TRUE(outil_avant) << "the query window shows its online-map tool";
     int consultations = 0;
     Tsection lue;
     QObject::connect(fenetre_requetes, &Tfenetre_requetes::consultation_demandee, [&](std::int32_t, const Tsection& s) {
@@ -97,7 +99,14 @@ TEST_F(ProgrammeDemo, MiddleClicksLeaveTheSectionsFileToTheListingAndTheStrip) {
     EXPECT_TRUE(mode_consultation);
     EXPECT_EQ(fenetre_saisie->section_affichee.voie.view(), lue.voie.view());
     EXPECT_FALSE(fenetre_saisie->enregistrement.fichier_consultation().isOpen());
+    // The online-map tool stepped aside for the consultation and comes back after it.
+    const bool outil = dialogue_outils_GE && dialogue_outils_GE->isVisible();
+    EXPECT_FALSE(outil);
     fenetre_saisie->bouton_quitter->click();
+    if (outil_avant) {
+        ASSERT_TRUE(dialogue_outils_GE);
+        EXPECT_TRUE(dialogue_outils_GE->isVisible());
+    }
     // "List." as the user presses it: the listing fills its table from
     // sections.dat through the program's wiring.
     ASSERT_TRUE(fenetre_requetes->bouton_listing->isEnabled());
@@ -194,6 +203,30 @@ TEST_F(ProgrammeDemo, MiddleClickOpensTheConsultation) {
     fenetre_saisie->bouton_quitter->click();
     caracteristique_requete = 0;
 }
+
+// the docked zoom map, before and after the map draws itself again.
+TEST_F(ProgrammeDemo, TheConsultedRecordIsYellowOnTheDockedMap) {
+    fenetre_principale->bouton_requetes->click();
+    const QPoint p = point_sur_section();
+    ASSERT_GE(p.x(), 0);
+    fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+    ASSERT_TRUE(mode_consultation);
+    ASSERT_TRUE(fenetre_super_zoom->isVisible());
+    auto jaunes = [] {
+        const QImage& im = fenetre_super_zoom->Image_zoom->picture;
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) n += (im.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
+        return n;
+    };
+    EXPECT_GT(jaunes(), 10);
+    fenetre_super_zoom->bouton_zoom_plus->click();
+    EXPECT_GT(jaunes(), 10);
+    fenetre_saisie->bouton_precedent->click();
+    EXPECT_GT(jaunes(), 10);
+    fenetre_saisie->bouton_quitter->click();
+}
+
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -308,6 +309,37 @@ TEST_F(Panneau, ThePanelRefusesToCloseUntilTheWindowLetsItGo) {
     EXPECT_TRUE(p->isVisible());
     fenetre->hide();
     EXPECT_EQ(dialogue_tablette, nullptr);
+}
+
+// Narrow buttons of three-level rows keep their whole caption, in every preset.
+TEST_F(Panneau, EveryCaptionFitsItsButton) {
+    for (const QString& preset : {QString(), QString(kDepartementQ7), QString(kDepartementQ7TP)}) {
+        SCOPED_TRACE(preset.toStdString());
+        choisit_jeu_libelles(preset);
+        fenetre = new Tfenetre_saisie;
+        fenetre->montre_tablette();
+        p = dialogue_tablette;
+        int vus = 0;
+        for (const BoutonPanel& bp : p->boutons_panel()) {
+            QToolButton* x = p->bouton(bp.nom);
+            if (x->isHidden()) continue;
+            ++vus;
+            const QFontMetrics m(x->font());
+            QString entier = x->text();
+            entier.replace(QStringLiteral("-\n"), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Set smaller only as far as needed: the three-level captions stay readable.
+            EXPECT_GE(x->font().pixelSize(), 10) << bp.nom.toStdString();
+            EXPECT_EQ(entier, libelles_classes[static_cast<size_t>(bp.nom.mid(1, 2).toInt())]
+                                              [static_cast<size_t>(bp.nom.mid(4).toInt())].trimmed());
+            for (const QString& ligne : x->text().split(QLatin1Char('\n')))
+                EXPECT_LE(m.horizontalAdvance(ligne), x->width() - 4) << bp.nom.toStdString() << " " << ligne.toStdString();
+            EXPECT_LE(x->text().count(QLatin1Char('\n')) * m.lineSpacing() + m.height(), x->height()) << bp.nom.toStdString();
+        }
+        EXPECT_GT(vus, 10);
+        fenetre->libere_tablette();
+        delete fenetre;
+        fenetre = nullptr;
+    }
 }
 
 } // namespace

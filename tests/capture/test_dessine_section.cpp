@@ -3,6 +3,8 @@
 // and the pixels the recording window paints.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "aide_saisie.h"
 #include "capture/f_saisie.h"
 #include "capture/u_dessine_section.h"
@@ -39,6 +41,8 @@ class PlanCarte : public ::testing::Test {
 protected:
     void SetUp() override {
         remet_saisie();
+        limite_x = 500000;
+        limite_y = 5000000;
         charge_tampon({troncon(100, 100, 200, 200), troncon(200, 200, 300, 300), troncon(300, 300, 400, 400)});
     }
     void TearDown() override { remet_saisie(); }
@@ -82,7 +86,16 @@ TEST_F(PlanCarte, LinesByModeAndTheYellowSectionReadLast) {
         EXPECT_EQ(nombre(p, 0x008000), c.verts);
         EXPECT_EQ(nombre(p, 0x0000FF), c.rouges);
         EXPECT_EQ(nombre(p, 0x00FFFF), c.jaunes);
-        for (const TraitCarte& t : p.traits) EXPECT_EQ(t.epaisseur, t.couleur == 0x00FFFF ? 6 : 4);
+        for (const TraitCarte& t : p.traits) {
+            EXPECT_EQ(t.epaisseur, t.couleur == 0x00FFFF ? 6 : 4);
+            // The yellow section from the map list's map coordinates (10, 11) .. (12, 13).
+            if (t.couleur == 0x00FFFF) {
+                EXPECT_EQ(t.x1, limite_x + 10);
+                EXPECT_EQ(t.y1, limite_y - 11);
+                EXPECT_EQ(t.x2, limite_x + 12);
+                EXPECT_EQ(t.y2, limite_y - 13);
+            }
+        }
         mode_consultation = false;
     }
 }
@@ -194,6 +207,82 @@ TEST_F(CarteSuivie, NothingIsDrawnWithoutAFix) {
     const QImage& image = z->Image_zoom->picture;
     for (int x = 0; x < 400; x += 10)
         for (int y = 0; y < 300; y += 10) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255));
+}
+
+// The record consulted from the query map is yellow on the docked map, and
+// stays so when the map draws itself again (the window system resizing it,
+// a zoom), and when the arrows step to the next record.
+TEST_F(CarteSuivie, TheConsultedSectionStaysYellowThroughTheMapsRedraws) {
+    testsupport::Scratch scratch;
+    const std::vector<Tsection> f = {troncon(601000, 4898000, 602000, 4898000), troncon(602000, 4898000, 603000, 4898000)};
+    annee(scratch, encode_sections(f));
+    liste_noeuds_sections.clear();
+    for (std::int32_t i = 0; i < 2; ++i) {
+        Tnoeud_section n;
+        // Map coordinates, as the map lists hold them: from the map's corner, y down.
+        n.x1 = f[static_cast<size_t>(i)].x_debut - limite_x;
+        n.y1 = limite_y - f[static_cast<size_t>(i)].y_debut;
+        n.x2 = f[static_cast<size_t>(i)].x_fin - limite_x;
+        n.y2 = limite_y - f[static_cast<size_t>(i)].y_fin;
+        n.numero_enregistrement = i;
+        liste_noeuds_sections.push_back(n);
+    }
+    QObject::connect(fenetre, &Tfenetre_saisie::zoom_a_docker, z, &Tfenetre_super_zoom::adapte_sous_saisie);
+    // A quarter along the record; white when the map lost it.
+    auto couleur = [&](const Tsection& s) {
+        const RepereZoom r = RepereZoom::de(z->vue(), limite_x, limite_y);
+        const QPoint p = r.pixel((3 * s.x_debut + s.x_fin) / 4, s.y_debut);
+        EXPECT_TRUE(z->Image_zoom->picture.rect().contains(p));
+        return z->Image_zoom->picture.pixel(p);
+    };
+    ASSERT_TRUE(fenetre->place_consultation(1));
+    fenetre->montre_consultation();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    z->FormResize();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    z->bouton_zoom_plus->click();
+    EXPECT_EQ(couleur(f[1]), rgb_de(0x00FFFF));
+    fenetre->bouton_suivantClick(); // from the last record to the first
+    EXPECT_EQ(fenetre->section_affichee.x_debut, 601000);
+    EXPECT_EQ(couleur(f[0]), rgb_de(0x00FFFF));
+    fenetre->hide();
+    liste_noeuds_sections.clear();
+}
+
+// The vehicle's dots while it moves: 40 px from an edge a red dot at it and
+// a green one where it was, the view kept; 20 px from an edge the view
+// follows it and no dot is left at the edge.
+TEST_F(CarteSuivie, TheDotsStayInsideAndTheViewFollowsAtTheEdge) {
+    choisit_mode_saisie(kTagGpsOdometre);
+    struct Cas {
+        const char* bord;
+        std::int32_t x, y;        // world; pixel = (x - 600000) / 10, (4900000 - y) / 10
+        QPoint pixel;
+        bool suit;
+    };
+    const Cas cas[] = {
+        {"right, 40 px", 603600, 4898500, {360, 150}, false}, {"right, 20 px", 603800, 4898500, {380, 150}, true},
+        {"top, 40 px", 602000, 4899600, {200, 40}, false},    {"top, 20 px", 602000, 4899800, {200, 20}, true},
+        {"bottom, 40 px", 602000, 4897400, {200, 260}, false}, {"left, 20 px", 600200, 4898500, {20, 150}, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.bord);
+        place();
+        const QImage& image = z->Image_zoom->picture;
+        fenetre->suit_vehicule(602000, 4898500, c.x, c.y); // from the centre, pixel 200, 150
+        const bool bouge = z->vue().decalage_x != 0 || z->vue().decalage_y != 0;
+        EXPECT_EQ(bouge, c.suit);
+        if (!c.suit) {
+            EXPECT_EQ(image.pixel(c.pixel), rgb_de(0x0000FF));
+            EXPECT_EQ(image.pixel(200, 150), rgb_de(0x008000));
+            EXPECT_EQ(fenetre->x_section_pixel, c.pixel.x());
+            EXPECT_EQ(fenetre->y_section_pixel, c.pixel.y());
+        } else {
+            // Redrawn around the vehicle from the (empty) map lists: no dot anywhere.
+            for (int x = 0; x < 400; x += 5)
+                for (int y = 0; y < 300; y += 5) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+        }
+    }
 }
 
 } // namespace

@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QMenu>
 #include <QToolButton>
 
+#include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
 #include "capture/u_mode_saisie.h"
 #include "capture/variables.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "platform/messages.h"
+#include "platform/son.h"
 #include "support/test_support.h"
 
 namespace {
@@ -164,6 +172,145 @@ TEST_F(FenetreSaisie, ShowingCarriesTheSheetStripAndQuittingGivesTheMainWindowBa
     EXPECT_EQ(fenetre->fenetre_feuille(), nullptr);
     EXPECT_TRUE(fermee_a_la_fin);
     EXPECT_EQ(principale_montree, 1);
+}
+
+// The sheet items after each capture mode, with and without a sheet kept
+// (a sheet being renamed stays; a new or opened one is dropped).
+TEST_F(FenetreSaisie, MenuEnablingByModeWithAndWithoutASheet) {
+    repertoire_programme = scratch.path() + "/";
+    scratch.write("Orvel.ini", "[ODOMETRE]\r\nport=x\r\n[GPS]\r\nport=x\r\n");
+    messages.setFallback(msg::Answer::Ok);
+    fenetre->ouvre_pour_saisie();
+    Tfenetre_Feuille* bande = fenetre->fenetre_feuille();
+    ASSERT_NE(bande, nullptr);
+    fenetre->copie_voies({"Q", "R"}, -1);
+    struct Cas {
+        QAction* item;
+        bool feuille;
+        bool nouvelle;   // "&Nouvelle ..." and the strip's new-sheet button
+        bool operations; // rename, delete, cut in two
+    };
+    const Cas cas[] = {
+        {fenetre->MenuItem_gps_odometre, false, true, false},   {fenetre->MenuItem_gps_odometre, true, true, false},
+        {fenetre->MenuItem_gps_seul, false, true, false},       {fenetre->MenuItem_gps_seul, true, true, false},
+        {fenetre->MenuItem_odometre_seul, false, false, false}, {fenetre->MenuItem_odometre_seul, true, false, false},
+        {fenetre->MenuItem_manuelle, false, false, false},      {fenetre->MenuItem_manuelle, true, false, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.item->text().toStdString() + (c.feuille ? " with a sheet" : " without a sheet"));
+        if (feuille_chargee) purge_tampon();
+        etat_feuille.clear();
+        if (c.feuille) {
+            alloue_feuille_sections(2);
+            feuille_sections[1].voie.assign("R");
+            feuille_sections[2].voie.assign("R");
+            etat_feuille = "Renommer";
+        }
+        c.item->trigger();
+        EXPECT_EQ(fenetre->MenuItem_Nouvelle->isEnabled(), c.nouvelle);
+        EXPECT_EQ(bande->bouton_nouvelle->isVisibleTo(bande), c.nouvelle);
+        for (QAction* a : {fenetre->MenuItem_Renommer, fenetre->MenuItem_Effacer, fenetre->MenuItem_Couper_en_deux})
+            EXPECT_EQ(a->isEnabled(), c.operations) << a->text().toStdString();
+        EXPECT_TRUE(fenetre->MenuItem_Ouvrir->isEnabled());
+        EXPECT_EQ(feuille_chargee, c.feuille);
+        if (c.feuille) {
+            EXPECT_EQ(section_courante, 1);
+            EXPECT_EQ(fenetre->ComboBox_voies->currentText(), "R");
+        }
+        EXPECT_TRUE(fenetre->Timer_serie->isActive());
+        EXPECT_FALSE(fenetre->bouton_precedent->isVisibleTo(fenetre));
+        EXPECT_TRUE(fenetre->bouton_feuilles->isVisibleTo(fenetre));
+    }
+    fenetre->ferme_ports();
+    repertoire_programme.clear();
+}
+
+// The strip's layout: the yellow label, the bands in the panel's row
+// colours left of the live diagram, which runs to the window's right edge;
+// the background tiled; a click on the window itself beeps.
+TEST_F(FenetreSaisie, TheDiagramRunsToTheRightEdgeWithThePanelsBandsLeftOfIt) {
+    son::Compteur sons;
+    choisit_jeu_libelles(QString()); // nine named rows
+    fenetre->toile_de_fond.fill(QColor(10, 20, 30));
+    fenetre->ouvre_pour_saisie();
+    fenetre->montre_tablette();
+    ASSERT_NE(dialogue_tablette, nullptr);
+    fenetre->resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fenetre->Image_bout->isVisibleTo(fenetre));
+    EXPECT_EQ(fenetre->Image_bout->size(), QSize(20, 236));
+    EXPECT_EQ(fenetre->Image_si->height(), 236);
+    EXPECT_GE(fenetre->Image_si->geometry().right(), fenetre->width() - 6);
+    EXPECT_EQ(fenetre->Image_si->x(), fenetre->Image_bout->geometry().right() + 1);
+    // Nothing under the panel (288 px wide from y 150) nor under the docked
+    // zoom map (from x 290, y 317): the diagram right of the panel and above
+    // the map, the read-outs and the arrows above the panel.
+    auto cadre = [&](QWidget* w) { return QRect(w->mapTo(fenetre, QPoint(0, 0)), w->size()); };
+    EXPECT_GE(cadre(fenetre->Image_bout).left(), 288);
+    EXPECT_LE(cadre(fenetre->Image_si).bottom(), 317);
+    fenetre->bouton_precedent->show();
+    fenetre->bouton_suivant->show();
+    fenetre->Edit_ngps->show();
+    fenetre->Edit_pkd->show();
+    fenetre->Edit_pkf->show();
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             fenetre->Label_perception_usager, fenetre->Edit_pr_deb, fenetre->edit_inter_pr_fin, fenetre->Edit_note,
+             fenetre->Edit_nsatellites, fenetre->Edit_altitude, fenetre->Edit_ngps, fenetre->Edit_x, fenetre->Edit_y,
+             fenetre->Edit_pkd, fenetre->Edit_pkf, fenetre->bouton_precedent, fenetre->bouton_suivant}) {
+        EXPECT_LT(cadre(w).right(), 288) << w->metaObject()->className();
+        EXPECT_LT(cadre(w).bottom(), 150) << w->metaObject()->className();
+    }
+    EXPECT_EQ(fenetre->Label_perception_usager->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_FALSE(fenetre->ComboBox_voies->isEnabled());
+    EXPECT_TRUE(fenetre->Edit_pr_deb->isEnabled());
+    // Bands: row 1 from y 24 to 48, row 4 from 93 to 117, row 9 from 209 to 233; white above.
+    const QImage& bout = fenetre->image_bout;
+    EXPECT_EQ(bout.pixelColor(10, 10), QColor(Qt::white));
+    for (const auto& [y, r] : {std::pair{30, 1}, std::pair{100, 4}, std::pair{150, 6}, std::pair{220, 9}})
+        EXPECT_EQ(bout.pixelColor(10, y), dialogue_tablette->couleur_rangee(r)) << y;
+    EXPECT_NE(dialogue_tablette->couleur_rangee(1), dialogue_tablette->couleur_rangee(4));
+    // Row 9 hidden: its band is not painted.
+    dialogue_tablette->montre_rangee(9, false);
+    fenetre->peint_image_bout();
+    EXPECT_EQ(bout.pixelColor(10, 220), QColor(Qt::white));
+    // The background tile shows between the controls.
+    const QImage vue = fenetre->grab().toImage();
+    EXPECT_EQ(vue.pixelColor(fenetre->width() - 3, fenetre->height() - 3), QColor(10, 20, 30));
+    QTest::mouseClick(fenetre, Qt::LeftButton, {}, QPoint(fenetre->width() - 3, fenetre->height() - 3));
+    EXPECT_EQ(sons.simples, 1);
+    fenetre->libere_tablette();
+}
+
+// In the consultation the diagram, its bands and the GPS read-outs go; the
+// yellow label is emptied; the quit tells the query side.
+TEST_F(FenetreSaisie, TheConsultationHidesTheDiagramAndSaysWhenItEnds) {
+    int fins = 0;
+    QObject::connect(fenetre, &Tfenetre_saisie::consultation_terminee, [&] { ++fins; });
+    fenetre->Label_perception_usager->setText("x");
+    ASSERT_TRUE(fenetre->place_consultation(0));
+    fenetre->appel_par_carte = 1;
+    fenetre->montre_consultation();
+    EXPECT_FALSE(fenetre->Image_si->isVisibleTo(fenetre));
+    EXPECT_FALSE(fenetre->Image_bout->isVisibleTo(fenetre));
+    EXPECT_FALSE(fenetre->Edit_note->isVisibleTo(fenetre));
+    EXPECT_TRUE(fenetre->Label_perception_usager->text().isEmpty());
+    // Without the diagram the read-outs and arrows keep their column over the panel.
+    fenetre->resize(1280, 800);
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{fenetre->Edit_pr_deb, fenetre->bouton_suivant, fenetre->Edit_y})
+        EXPECT_LT(QRect(w->mapTo(fenetre, QPoint(0, 0)), w->size()).right(), 288) << w->metaObject()->className();
+    EXPECT_EQ(fenetre->section_affichee.voie.view(), "R");
+    fenetre->bouton_quitter->click();
+    EXPECT_EQ(fins, 1);
+    EXPECT_FALSE(mode_consultation);
+    EXPECT_EQ(principale_montree, 0) << "the main window stays as it was";
+    // Opened again for recording, the diagram and its bands are back.
+    fenetre->ouvre_pour_saisie();
+    EXPECT_TRUE(fenetre->Image_si->isVisibleTo(fenetre));
+    EXPECT_TRUE(fenetre->Image_bout->isVisibleTo(fenetre));
+    fenetre->bouton_quitter->click();
+    EXPECT_EQ(fins, 1);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(Tablette, InTheManualModeAPointNeedsAZeroLengthSection) {
     ASSERT_TRUE(t.ponctuel(5, 2, true, relache));
     EXPECT_TRUE(messages.saw(QStringLiteral("Impossible de metre un ponctuel sur une section >0 m")));
     EXPECT_EQ(e.section_affichee.code(5), '0');
-    EXPECT_FALSE(relache);
+    EXPECT_TRUE(relache); // left down, the next tick would write the point back
     e.suivant();
     ASSERT_TRUE(t.ponctuel(5, 2, true, relache));
     EXPECT_EQ(e.section_affichee.code(5), '2');

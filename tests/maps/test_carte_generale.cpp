@@ -5,6 +5,7 @@
 #include "aide_carte.h"
 
 #include <QDir>
+#include <random>
 
 #include "core/u_libelles.h"
 #include "core/variables.h"
@@ -223,4 +224,77 @@ TEST(EcritTextes, LabelsInTheirFontColour) {
         EXPECT_EQ(encre(20, 0x0000FF), cas.rouge);
         EXPECT_EQ(encre(60, 0xFF0000), cas.bleu);
     }
+}
+
+namespace {
+
+// A network of touching runs in random colours, some running off the
+// picture, some thin, with unit dots: every pen and shape the query
+// redraw uses.
+void reseau_au_hasard(unsigned graine, int w, int h, bool minces) {
+    std::mt19937 g(graine);
+    std::uniform_int_distribution<int> px(-40, w + 40), py(-40, h + 40), pas(-25, 25), longueur(1, 40);
+    std::uniform_int_distribution<int> couleur(0, 16);
+    liste_noeuds_sections.clear();
+    for (int run = 0; run < 300; ++run) {
+        int x = px(g), y = py(g);
+        const int c = couleur(g);
+        const int n = longueur(g);
+        for (int i = 0; i < n; ++i) {
+            const int nx = x + pas(g), ny = y + pas(g);
+            // Colour changes inside a run, and a few thin sections late in the list.
+            const int col = (i % 7 == 6) ? couleur(g) : (c > 14 ? kCouleurNonRequetee : c);
+            const int ep = minces && run > 250 && i == 0 ? 1 : 3;
+            liste_noeuds_sections.push_back(noeud(x, y, nx, ny, col, ep));
+            x = nx;
+            y = ny;
+        }
+    }
+}
+
+} // namespace
+
+TEST(DessineRequetes, BandsPaintTheSamePixelsAsOneCanvas) {
+    struct Cas { int w, h; bool minces; bool unitaire; };
+    for (const Cas& cas : {Cas{320, 240, false, false}, Cas{320, 240, true, true}, Cas{97, 613, true, false},
+                           Cas{640, 37, false, true}}) {
+        for (unsigned graine : {1u, 2u, 3u}) {
+            Carte carte(1);
+            caracteristique_requete = 8;
+            caracteristiques_unitaires[8] = cas.unitaire ? 1 : 0;
+            reseau_au_hasard(graine, cas.w, cas.h, cas.minces);
+            QImage attendu = image(cas.w, cas.h);
+            {
+                Canevas c(attendu);
+                dessine_requetes(c);
+            }
+            int encre = 0;
+            for (int y = 0; y < cas.h; ++y)
+                for (int x = 0; x < cas.w; ++x) encre += at(attendu, x, y) != kBlanc;
+            ASSERT_GT(encre, cas.w * cas.h / 20);
+            for (int bandes : {1, 2, 3, 5, 8}) {
+                QImage img = image(cas.w, cas.h);
+                dessine_requetes(img, bandes);
+                EXPECT_TRUE(img == attendu) << cas.w << "x" << cas.h << " graine " << graine << " bandes " << bandes;
+            }
+        }
+    }
+}
+
+TEST(DessinTotalCarte, PictureFormDrawsLikeTheCanvasForm) {
+    Carte carte(1);
+    auto seg = [](int x1, int y1, int x2, int y2) { Tnoeud_segment s; s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2; return s; };
+    liste_noeuds_segments[1] = {seg(10, 10, 300, 10), seg(300, 10, 300, 230), seg(300, 230, 10, 230), seg(10, 230, 10, 10)};
+    liste_noeuds_segments[2] = {seg(20, 120, 280, 125)};
+    reseau_au_hasard(9, 320, 240, true);
+    InterrupteursCouches couches;
+    couches.couche_texte_commune = couches.couche_texte_voie = 0;
+    QImage attendu = image(320, 240);
+    {
+        Canevas c(attendu);
+        DESSIN_TOTAL_CARTE(c, couches);
+    }
+    QImage img = image(320, 240);
+    DESSIN_TOTAL_CARTE(img, couches);
+    EXPECT_TRUE(img == attendu);
 }

@@ -13,6 +13,8 @@
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_couleurs.h"
+#include "maps/u_carte.h"
+#include "maps/u_demo.h"
 #include "maps/u_dessin_zoom.h"
 #include "maps/variables.h"
 #include "platform/record_file.h"
@@ -545,5 +547,56 @@ TEST(DessinZoom, CoucheRoutesSelonSonInterrupteur) {
         EXPECT_EQ(at(img, 200, 250) == kNoir || at(img, 200, 249) == kNoir, true);
         EXPECT_EQ(at(img, 5, 5), kBlanc);
         EXPECT_EQ(at(img, 399, 299), kBlanc);
+    }
+}
+
+// The picture painted in bands against the one-canvas picture, on a
+// generated year with its layers, labels and posts, at several zooms and
+// sizes, with query colours and unit dots, both road-layer states, and
+// after a pan in each direction.
+TEST(DessinZoom, BandesIdentiquesAuDessinDUnSeulTenant) {
+    Scratch dir;
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 3000, 30000, 2031));
+    ASSERT_GT(liste_noeuds_sections.size(), 2000u);
+    ASSERT_FALSE(liste_noeuds_pr.empty());
+    // A query: colours by stretches, some sections left out, unit dots.
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
+        liste_noeuds_sections[i].couleur = static_cast<std::uint8_t>((i / 37) % 3 == 0 ? kCouleurNonRequetee : (i / 11) % 30);
+    caracteristique_requete = 4;
+    caracteristiques_unitaires[4] = 1;
+
+    struct Cas { double zoom; int w, h; std::uint8_t routes; };
+    for (const Cas& cas : {Cas{1, 640, 400, 1}, Cas{46.0 / 3, 640, 400, 1}, Cas{46.0 / 3, 333, 517, 0},
+                           Cas{46.0 / 3 * 4, 500, 300, 1}}) {
+        VueZoom v;
+        v.prend_cadre();
+        v.zoom = cas.zoom;
+        v.largeur_image = cas.w;
+        v.hauteur_image = cas.h;
+        const Tnoeud_section& milieu = liste_noeuds_sections[liste_noeuds_sections.size() / 2];
+        v.centre_sur(milieu.x1 / divide, milieu.y1 / divide);
+        InterrupteursCouches couches;
+        couches.couche_routes_ign = cas.routes;
+        couches.couche_pr_moins = 1;
+        for (QPoint pas : {QPoint(0, 0), QPoint(120, 0), QPoint(-120, 0), QPoint(0, 90), QPoint(0, -90)}) {
+            const QPoint c = v.centre_apres_glissement(cas.w / 2, cas.h / 2, cas.w / 2 + pas.x(), cas.h / 2 + pas.y());
+            v.centre_sur(c.x(), c.y());
+            const ListeVisible l = selectionne_sections_visibles(v);
+            QImage attendu = image(cas.w, cas.h);
+            {
+                Canevas cv(attendu);
+                dessine_zoom(cv, v, l, couches);
+            }
+            int encre = 0;
+            for (int y = 0; y < cas.h; ++y)
+                for (int x = 0; x < cas.w; ++x) encre += at(attendu, x, y) != kBlanc;
+            ASSERT_GT(encre, cas.w * cas.h / 100) << cas.zoom;
+            for (int bandes : {1, 3, 8}) {
+                QImage img = image(cas.w, cas.h);
+                dessine_zoom(img, v, l, couches, bandes);
+                EXPECT_TRUE(img == attendu) << "zoom " << cas.zoom << " " << cas.w << "x" << cas.h << " pas "
+                                            << pas.x() << "," << pas.y() << " bandes " << bandes;
+            }
+        }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "core/u_section.h"
 #include "core/variables.h"
+#include "core/u_fonpro.h"
 #include "maps/u_carte.h"
 #include "maps/variables.h"
 #include "platform/messages.h"
@@ -469,6 +470,37 @@ TEST(MemoriseGps, GrosFichierSurPlusieursBlocs) {
     EXPECT_EQ(liste_noeuds_sections.back().numero_enregistrement, kBlocSections + 9);
     EXPECT_EQ(liste_noeuds_sections.back().x1, (kBlocSections + 9) * 10);
     EXPECT_EQ(positions, (std::vector<std::int64_t>{35, kBlocSections, kBlocSections + 10}));
+}
+
+// A year big enough for the bearings to be worked out in several slices:
+// every node keeps the bearing of its own ends, whatever slice it fell in.
+TEST(MemoriseGps, GisementsDUneGrosseAnneeParTranches) {
+    Annee a;
+    std::vector<Rec> recs;
+    const int n = 100003;
+    recs.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Rec r = est("A", 0, 10, 1, 0);
+        // Directions spread over the whole turn, different from one record to the next.
+        r.x1 = kLimX + (i % 97) * 3;
+        r.y1 = kLimY - 1000 - (i % 89) * 5;
+        r.x2 = r.x1 + (i % 13) * 7 - 42;
+        r.y2 = r.y1 + (i % 11) * 9 - 45 + 1;
+        r.longueur = 1.0;
+        recs.push_back(r);
+    }
+    a.ecrit("sections.dat", sections(recs));
+    MEMORISE_DESSIN_GPS();
+    ASSERT_EQ(liste_noeuds_sections.size(), recs.size());
+    t_fonctions_procedures geo;
+    int differents = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const Tnoeud_section& nd = liste_noeuds_sections[i];
+        const float attendu = static_cast<float>(geo.gisement(recs[i].x1 - kLimX, kLimY - recs[i].y1,
+                                                              recs[i].x2 - kLimX, kLimY - recs[i].y2));
+        if (nd.gisement != attendu) ++differents;
+    }
+    EXPECT_EQ(differents, 0);
 }
 
 namespace {

@@ -1,0 +1,143 @@
+#include "maps/u_plan_dessin.h"
+
+#include <algorithm>
+#include <thread>
+
+void PlanDessin::ajoute(Op op, int marge) {
+    op.boite = op.boite.adjusted(-marge, -marge, marge, marge);
+    ops_.push_back(op);
+}
+
+void PlanDessin::polyligne(const QPoint* points, std::size_t n, TColor couleur, int epaisseur) {
+    if (n < 2) return;
+    int x1 = points[0].x(), x2 = x1, y1 = points[0].y(), y2 = y1;
+    for (std::size_t i = 1; i < n; ++i) {
+        x1 = std::min(x1, points[i].x());
+        x2 = std::max(x2, points[i].x());
+        y1 = std::min(y1, points[i].y());
+        y2 = std::max(y2, points[i].y());
+    }
+    Op op{Genre::Polyligne, static_cast<std::uint32_t>(points_.size()), static_cast<std::uint32_t>(n), {}, couleur, 0,
+          epaisseur, QRect(QPoint(x1, y1), QPoint(x2, y2))};
+    points_.insert(points_.end(), points, points + n);
+    ajoute(op, std::max(epaisseur, 1) + 2);
+}
+
+namespace {
+QRect boite_de(int x1, int y1, int x2, int y2) {
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+}
+} // namespace
+
+void PlanDessin::ellipse(int x1, int y1, int x2, int y2, TColor couleur, int epaisseur, TColor brosse) {
+    ajoute(Op{Genre::Ellipse, 0, 0, {x1, y1, x2, y2}, couleur, brosse, epaisseur, boite_de(x1, y1, x2, y2)},
+           std::max(epaisseur, 1) + 2);
+}
+
+void PlanDessin::ligne(QPoint a, QPoint b, TColor couleur) {
+    ajoute(Op{Genre::Ligne, 0, 0, {a.x(), a.y(), b.x(), b.y()}, couleur, 0, 1, boite_de(a.x(), a.y(), b.x(), b.y())}, 3);
+}
+
+void PlanDessin::corde(const int (&xy)[8], TColor couleur, TColor brosse) {
+    // The chord lies within its ellipse's box.
+    ajoute(Op{Genre::Corde, 0, 0, {xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], xy[6], xy[7]}, couleur, brosse, 1,
+              boite_de(xy[0], xy[1], xy[2], xy[3])},
+           3);
+}
+
+void PlanDessin::rectangle(int x1, int y1, int x2, int y2, TColor couleur, TColor brosse) {
+    ajoute(Op{Genre::Rectangle, 0, 0, {x1, y1, x2, y2}, couleur, brosse, 1, boite_de(x1, y1, x2, y2)}, 3);
+}
+
+int PlanDessin::police(const PoliceCanevas& p) {
+    polices_.push_back(p);
+    return static_cast<int>(polices_.size()) - 1;
+}
+
+void PlanDessin::texte(int x, int y, const QString& t, int police, const QRect& boite) {
+    textes_.push_back(t);
+    ajoute(Op{Genre::Texte, static_cast<std::uint32_t>(textes_.size() - 1), 0, {x, y}, 0, 0, police, boite}, 3);
+}
+
+void PlanDessin::joue(Canevas& c, const QRect* zone) const {
+    const bool vide = c.brush_vide;
+    for (const Op& op : ops_) {
+        if (zone && !zone->intersects(op.boite)) continue;
+        if (op.genre == Genre::Texte) {
+            c.police = polices_[static_cast<std::size_t>(op.epaisseur)];
+            c.fond_transparent = true;
+            c.text_out(op.xy[0], op.xy[1], textes_[op.debut]);
+            continue;
+        }
+        c.pen_couleur = op.couleur;
+        c.pen_epaisseur = op.epaisseur;
+        switch (op.genre) {
+        case Genre::Polyligne:
+            c.polyline(points_.data() + op.debut, static_cast<int>(op.nb));
+            break;
+        case Genre::Ligne:
+            c.move_to(op.xy[0], op.xy[1]);
+            c.line_to(op.xy[2], op.xy[3]);
+            break;
+        default:
+            c.brush_vide = false;
+            c.brush_couleur = op.brosse;
+            if (op.genre == Genre::Ellipse)
+                c.ellipse(op.xy[0], op.xy[1], op.xy[2], op.xy[3]);
+            else if (op.genre == Genre::Rectangle)
+                c.rectangle(op.xy[0], op.xy[1], op.xy[2], op.xy[3]);
+            else
+                c.chord(op.xy[0], op.xy[1], op.xy[2], op.xy[3], op.xy[4], op.xy[5], op.xy[6], op.xy[7]);
+            c.brush_vide = vide;
+            break;
+        }
+    }
+}
+
+void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
+    const int h = image.height();
+    bandes = std::clamp(bandes, 1, std::max(1, h));
+    if (bandes == 1 || image.format() != QImage::Format_RGB32) {
+        Canevas c(image);
+        joue(c);
+        return;
+    }
+    // Roads crowd some rows and leave others empty: the bands share the
+    // work, not the rows.
+    std::vector<std::int64_t> charge(static_cast<std::size_t>(h), 0);
+    std::int64_t total = 0;
+    for (const Op& op : ops_) {
+        const std::int64_t poids = (op.genre == Genre::Polyligne ? op.nb : 1) + 8;
+        charge[static_cast<std::size_t>(std::clamp(op.boite.center().y(), 0, h - 1))] += poids;
+        total += poids;
+    }
+    std::vector<int> limites{0};
+    std::int64_t cumul = 0;
+    for (int y = 0; y < h && static_cast<int>(limites.size()) < bandes; ++y) {
+        cumul += charge[static_cast<std::size_t>(y)];
+        if (cumul * bandes >= total * static_cast<std::int64_t>(limites.size())) limites.push_back(y + 1);
+    }
+    if (limites.back() < h) limites.push_back(h);
+    // Each band paints through a picture object of its own over the same
+    // pixels, clipped to its rows; the rows never overlap.
+    uchar* base = image.bits();
+    const qsizetype ligne = image.bytesPerLine();
+    const int w = image.width();
+    auto bande = [&](std::size_t k) {
+        const QRect zone(0, limites[k], w, limites[k + 1] - limites[k]);
+        QImage vue(base, w, h, ligne, QImage::Format_RGB32);
+        Canevas c(vue);
+        c.clip(zone);
+        joue(c, &zone);
+    };
+    std::vector<std::thread> fils;
+    for (std::size_t k = 1; k + 1 < limites.size(); ++k) fils.emplace_back(bande, k);
+    bande(0);
+    for (std::thread& f : fils) f.join();
+}
+
+int bandes_pour(std::size_t poids) {
+    // Threads pay off only on a big drawing.
+    if (poids < 20000) return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A picture's drawing written down before it is painted: polylines and
+// ellipses with their pens, in order. Played on one canvas it paints what
+// the same calls would; played in bands of rows, each on a thread of its
+// own, it paints the very same pixels sooner, since a clipped canvas keeps
+// every pixel a shape has on the whole picture and each shape is handed
+// only to the bands its pixels may reach.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "maps/u_dessin.h"
+
+class PlanDessin {
+public:
+    // A polyline of n points with the pen (colour, width); nothing for fewer than 2.
+    void polyligne(const QPoint* points, std::size_t n, TColor couleur, int epaisseur);
+    void polyligne(const std::vector<QPoint>& points, TColor couleur, int epaisseur) {
+        polyligne(points.data(), points.size(), couleur, epaisseur);
+    }
+    // Canevas::ellipse's box, a pen of that colour and width, filled with brosse.
+    void ellipse(int x1, int y1, int x2, int y2, TColor couleur, int epaisseur, TColor brosse);
+    // A line from a to b with a one-pixel pen.
+    void ligne(QPoint a, QPoint b, TColor couleur);
+    // Canevas::chord and Canevas::rectangle, one-pixel pen, filled with brosse.
+    void corde(const int (&xy)[8], TColor couleur, TColor brosse);
+    void rectangle(int x1, int y1, int x2, int y2, TColor couleur, TColor brosse);
+    // Text on a transparent background in a font of the plan's (police),
+    // its top-left corner at (x, y), its box `boite` measured in that font.
+    int police(const PoliceCanevas& p);
+    void texte(int x, int y, const QString& t, int police, const QRect& boite);
+
+    bool vide() const { return ops_.empty(); }
+    // Shapes plus points: what painting it costs, roughly.
+    std::size_t poids() const { return ops_.size() + points_.size(); }
+
+    // Everything, in order; with a zone, only what may reach it. The canvas's
+    // pen and brush end as the last shape left them, the brush style as it was.
+    void joue(Canevas& c, const QRect* zone = nullptr) const;
+    // On the whole picture (RGB32) in that many bands at once.
+    void joue_en_bandes(QImage& image, int bandes) const;
+
+private:
+    enum class Genre : std::uint8_t { Polyligne, Ellipse, Ligne, Corde, Rectangle, Texte };
+    struct Op {
+        Genre genre;
+        std::uint32_t debut, nb; // polyline and text: into points_ or textes_
+        int xy[8];               // boxes, line ends, chord points, text corner
+        TColor couleur, brosse;
+        int epaisseur;           // pen width; text: its font
+        QRect boite;             // pixels the shape may reach
+    };
+    void ajoute(Op op, int marge);
+    std::vector<QPoint> points_;
+    std::vector<Op> ops_;
+    std::vector<QString> textes_;
+    std::vector<PoliceCanevas> polices_;
+};
+
+// Bands worth using on this machine for a drawing of that weight.
+int bandes_pour(std::size_t poids);

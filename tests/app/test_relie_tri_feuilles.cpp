@@ -1,0 +1,84 @@
+// The sheet order and the PR table reached through the program's own menus
+// on the demo year: the recording window's "Ordonner les feuilles ..." and
+// the main window's "Saisies" > "&Table des PR par feuille".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/demarrage.h"
+#include "app/relie.h"
+#include "capture/f_saisie.h"
+#include "capture/variables.h"
+#include "core/d_table_pr_voie.h"
+#include "core/d_tri_liste_feuilles.h"
+#include "core/f_princi.h"
+#include "core/u_ordre_sections.h"
+#include "core/variables.h"
+#include "maps/f_super.h"
+#include "maps/u_demo.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+TEST(RelieTriFeuilles, BothEntriesOpenTheirDialogsOnTheDemoYear) {
+    testsupport::Scratch dossier;
+    testsupport::CurrentFolder ici(dossier.path());
+    ParametresDemo p;
+    p.annee = 2024;
+    ASSERT_TRUE(ecrit_application_demo(dossier.file("demo"), p));
+    {
+        msg::Scripted m;
+        demarre_orvel();
+        msg::install(&m);
+        ouvre_annee_choisie(*fenetre_principale, dossier.file("demo"), kTitreDemo, "2024", 0);
+        ASSERT_EQ(annee_ouverte, "2024");
+        const QByteArray avant = testsupport::readAll(chemin_sections());
+
+        // The PR table, in the manual mode.
+        fenetre_principale->actualise_entrees();
+        ASSERT_TRUE(fenetre_principale->menuitem_table_pr->isEnabled());
+        mode_gps_seul = true;
+        bool table = false;
+        testsupport::DialogAnswer rt(testsupport::dialogOf<Tdialogue_table_pr_voie>([&](Tdialogue_table_pr_voie* d) {
+            table = d->windowTitle() == "Tables des PR" && !d->StringGrid_pr->isEnabled();
+            d->reject();
+        }));
+        fenetre_principale->menuitem_table_pr->trigger();
+        EXPECT_TRUE(rt.answered());
+        EXPECT_TRUE(table);
+        EXPECT_TRUE(mode_manuel);
+        EXPECT_FALSE(mode_gps_seul);
+
+        // The sheet order, from the recording window's menu: a move saved.
+        emit fenetre_principale->caracteristiques_terrain_demandees();
+        ASSERT_TRUE(fenetre_saisie->isVisible());
+        emit fenetre_saisie->PopupMenu_feuilles->aboutToShow();
+        ASSERT_TRUE(fenetre_saisie->MENUITEM_Ordonner_les_feuilles->isEnabled());
+        int lignes = 0;
+        testsupport::DialogAnswer ro(testsupport::dialogOf<Tdialogue_tri_liste_feuilles>([&](Tdialogue_tri_liste_feuilles* d) {
+            lignes = d->StringGrid1->rowCount();
+            d->choisit_ligne(2);
+            if (d->grille().peut_monter(2)) d->ToolButton_vers_hautClick();
+            d->BitBtn_sauve_triClick();
+        }));
+        fenetre_saisie->MENUITEM_Ordonner_les_feuilles->trigger();
+        EXPECT_TRUE(ro.answered());
+        EXPECT_GT(lignes, 1);
+        const QByteArray apres = testsupport::readAll(chemin_sections());
+        EXPECT_NE(apres, avant);
+        EXPECT_EQ(apres.size(), avant.size());
+        EXPECT_TRUE(verifie_ordre_sections(apres).empty());
+        ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
+        EXPECT_TRUE(fenetre_saisie->fenetre_feuille()->fichier_sections().isOpen());
+
+        fenetre_saisie->bouton_quitterClick();
+        fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+    }
+    etat_sortie = 0;
+}
