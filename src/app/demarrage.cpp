@@ -8,6 +8,7 @@
 #include "app/relie_impression.h"
 #include "app/relie_reprise.h"
 #include "app/relie_enregistrement.h"
+#include "app/relie_nouvelle_application.h"
 #include "app/relie_table_pr.h"
 #include "app/relie_tablette.h"
 #include "app/relie_tri_feuilles.h"
@@ -71,6 +72,7 @@ void demarre_orvel() {
     relie_schema_itineraire(f);
     relie_tri_feuilles(fenetre_saisie, fenetre_super_zoom);
     relie_table_pr(f);
+    relie_nouvelle_application();
 
     fenetre_principale->showMaximized();
     fenetre_principale->repaint();

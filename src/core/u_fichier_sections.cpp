@@ -62,27 +62,25 @@ bool ouvre_fichier_sections(RecordFile& fichier_sections) {
     return fichier_sections.reset(Tsection::kSize);
 }
 
-bool reconstruit_fichvoie(RecordFile& fichier_sections, const QString& chemin_fichvoie) {
-    // The list is built whole before anything is written.
-    QByteArray texte;
-    auto erreur_lecture = [&] {
-        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(fichier_sections.path()));
-        return false;
-    };
-    if (!fichier_sections.isOpen() || !fichier_sections.seek(0)) return erreur_lecture();
+namespace {
 
-    const std::int64_t total = fichier_sections.size();
+// One line (raw bytes, CR LF) per run of equal road names of an open
+// sections file, in file order; false on a read error.
+bool liste_des_voies(RecordFile& fichier, QByteArray& texte) {
+    if (!fichier.isOpen() || !fichier.seek(0)) return false;
+    const std::int64_t total = fichier.size();
     constexpr std::int64_t kBloc = kCapaciteFeuille;
     std::vector<std::uint8_t> bloc(static_cast<size_t>(kBloc) * Tsection::kSize);
     std::string precedente;
     bool premiere = true;
     for (std::int64_t lus_total = 0; lus_total < total;) {
         const std::int64_t voulus = std::min(kBloc, total - lus_total);
-        const std::int64_t lus = fichier_sections.read(bloc.data(), voulus);
-        if (lus <= 0) return erreur_lecture();
+        const std::int64_t lus = fichier.read(bloc.data(), voulus);
+        if (lus <= 0) return false;
         for (std::int64_t i = 0; i < lus; ++i) {
-            enreg_section = Tsection::decode(bloc.data() + i * Tsection::kSize);
-            const auto voie = enreg_section.voie.view();
+            const Tsection s = Tsection::decode(bloc.data() + i * Tsection::kSize);
+            const auto voie = s.voie.view();
+            // The first road is always listed, whatever its name.
             if (premiere || voie != precedente) {
                 texte.append(voie.data(), static_cast<qsizetype>(voie.size()));
                 texte.append("\r\n");
@@ -92,6 +90,30 @@ bool reconstruit_fichvoie(RecordFile& fichier_sections, const QString& chemin_fi
         }
         lus_total += lus;
     }
+    return true;
+}
+
+} // namespace
+
+bool reconstruit_fichvoie(RecordFile& fichier_sections, const QString& chemin_fichvoie) {
+    // The list is built whole before anything is written.
+    QByteArray texte;
+    if (!liste_des_voies(fichier_sections, texte)) {
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(fichier_sections.path()));
+        return false;
+    }
+    return wholefile::write(chemin_fichvoie, texte);
+}
+
+bool reconstruit_fichvoie(const QString& chemin_sections, const QString& chemin_fichvoie) {
+    RecordFile fichier(Tsection::kSize);
+    fichier.assign(chemin_sections);
+    QByteArray texte;
+    if (!fichier.resetReadOnly(Tsection::kSize) || !liste_des_voies(fichier, texte)) {
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(chemin_sections));
+        return false;
+    }
+    fichier.close();
     return wholefile::write(chemin_fichvoie, texte);
 }
 

@@ -29,6 +29,9 @@ bool ouvre_fichier_sections(RecordFile& fichier);
 // replaced whole or not at all; a read error of the sections file is
 // reported and leaves the old list in place.
 bool reconstruit_fichvoie(RecordFile& fichier, const QString& chemin_fichvoie);
+// The same from the sections file at `chemin_sections`, opened for reading
+// on its own.
+bool reconstruit_fichvoie(const QString& chemin_sections, const QString& chemin_fichvoie);
 // Rebuilds the year's fichvoie.dat from `fichier`, then closes it.
 void ferme_fichier_sections(RecordFile& fichier);
 

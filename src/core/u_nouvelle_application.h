@@ -2,9 +2,14 @@
 // The arithmetic and checks of cutting a new application out of the zoom
 // map's view: its frame and map size, the clip of what is copied, the new
 // folder's path, the refusal of names, and the label fonts it starts with.
-// Plain code: the dialog that asks for the names is not built yet.
+// Plain code: the dialog (core/d_nouvea) only asks for the names and the
+// parent folder and shows the outcome.
 #include <QPoint>
 #include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/messages.h"
 
 // The zoom map's view, as the window holds it.
 struct VueZoomNouvelle {
@@ -48,3 +53,58 @@ QString refus_nouvelle_application(const QString& nom_application, const QString
 // The label font value for a height: an existing value keeps its fields but
 // the height; a missing one takes Arial, bold, blue.
 QString fonte_habillage(const QString& actuelle, int hauteur);
+
+// What the zoom map shows, in map units of the opened year (x from the
+// map's left edge, y downwards), with the view it is shown in.
+struct SegmentNouvelle {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct SectionNouvelle {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::int32_t numero_enregistrement = 0; // 0-based record of the year's sections.dat
+};
+struct ContenuNouvelle {
+    VueZoomNouvelle vue;
+    std::vector<SegmentNouvelle> frontieres; // fron_ign.kvt, in list order
+    std::vector<SegmentNouvelle> carte;      // cart_ign.kvt, in list order
+    std::vector<SectionNouvelle> sections;   // in list order
+};
+
+// The opened application the new one is cut from.
+struct SourceNouvelle {
+    QString repertoire_application; // ends with its separator
+    QString annee_ouverte;
+    QString section_application;    // its section in configur.ini
+    QString ini_produit;            // the register, Orvel.ini
+};
+
+// What the user typed and chose.
+struct DemandeNouvelle {
+    QString nom_application;
+    QString nom_dossier;
+    QString parent;   // the folder chosen to hold the new folder
+    QString annee;    // the current calendar year, the new year folder
+};
+
+// The year folder of the new application: the frame and the border layer,
+// the road map, the sections, the road list and the two label files, each
+// replaced whole. Empty when all were written, else a French message naming
+// the file that failed (the files after it are not written).
+QString ecrit_annee_nouvelle(const QString& dossier_annee, const CadreNouveau& cadre, const ContenuNouvelle& contenu,
+                             const QString& dossier_annee_source);
+
+struct ResultatNouvelle {
+    bool cree = false;
+    QString dossier;  // the new folder, once created
+    QString message;  // shown to the user: refusal, failure or success
+    msg::Icon icone = msg::Icon::Error;
+};
+
+// Creates the new application: the names are checked first (nothing is
+// created on a refusal), then the folder (an existing one is refused), its
+// configur.ini (the opened application's, with the new section in place of
+// the old one and the label fonts set), the year folder and its files; the
+// application is registered last, so that a failure never leaves a
+// registered application with missing files.
+ResultatNouvelle cree_nouvelle_application(const DemandeNouvelle& demande, const SourceNouvelle& source,
+                                           const ContenuNouvelle& contenu);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -239,6 +240,7 @@ void Tfenetre_super_zoom::DESSINE_SECTIONS_VISIBLES(QObject*) {
     if (v.largeur_image != 0) facteur_fonte = v.facteur_fonte();
     if (!img.isNull()) dessine_zoom(img, v, liste_visible, couches());
     Image_zoom->update();
+    montre_bouton_nouvelle_application(); // the mode may have changed since the last drawing
     if (mode_zoom == 1) emit redessinee_en_requetes();
     if (mode_zoom == 3) emit etiquettes_a_replacer(zoom_modifie != 0);
     zoom_modifie = 0;
@@ -264,6 +266,7 @@ void Tfenetre_super_zoom::initialise_apres_ouverture() {
     Bouton_zoom_moins->setEnabled(true);
     selection_sections_visibles(o.centre_x, o.centre_y);
     noeud_section_trouve.reset();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::ouvre_depuis_requetes() {
@@ -271,7 +274,7 @@ void Tfenetre_super_zoom::ouvre_depuis_requetes() {
     show();
     FormResize(); // the picture takes the size the window was shown at
     selection_sections_visibles(maxix / 2, maxiy / 2);
-    BitBtn_nouveau_application->hide();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy) {
@@ -280,6 +283,7 @@ void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int
     BOUTON_CURSEUR2->setChecked(true);
     curseurClick(2);
     show();
+    montre_bouton_nouvelle_application();
 }
 
 void Tfenetre_super_zoom::FormResize() {
@@ -403,10 +407,18 @@ void Tfenetre_super_zoom::bouton_quitterClick() { hide(); }
 
 bool Tfenetre_super_zoom::fermeture_permise() const { return !bouton_quitter->isHidden(); }
 
+void Tfenetre_super_zoom::montre_bouton_nouvelle_application() {
+    // A new application is cut from what the query window's zoom shows, out
+    // of an opened application.
+    BitBtn_nouveau_application->setVisible(mode_zoom == 1 && indice_application_ouverte >= 0);
+    // Greyed until the program wires it.
+    BitBtn_nouveau_application->setEnabled(
+        isSignalConnected(QMetaMethod::fromSignal(&Tfenetre_super_zoom::nouvelle_application_demandee)));
+}
+
 void Tfenetre_super_zoom::showEvent(QShowEvent* e) {
     FenetreDurable::showEvent(e);
-    // No mode offers the new-application button.
-    BitBtn_nouveau_application->hide();
+    montre_bouton_nouvelle_application();
     BOUTON_CURSEUR2->setChecked(true);
     curseurClick(2);
 }

@@ -113,7 +113,10 @@ public:
     // The query window's "Zoom carte": centred on the middle of the general map and shown.
     void ouvre_depuis_requetes();
     // The query window is shown: the zoom map serves it.
-    void sert_les_requetes() { mode_zoom = 1; }
+    void sert_les_requetes() {
+        mode_zoom = 1;
+        montre_bouton_nouvelle_application();
+    }
     // A click on the query window's map: centred on (gx, gy) with the move tool, shown.
     void centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy);
 
@@ -151,6 +154,8 @@ protected:
 
 private:
     void ajuste_boutons_zoom();
+    // "N" only on the query window's zoom, with an application open.
+    void montre_bouton_nouvelle_application();
     // The stored view brought to the opened application's frame and recomputed.
     VueZoom& vue_a_jour();
 

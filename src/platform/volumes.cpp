@@ -149,6 +149,14 @@ QList<Volume> avec_fichiers() {
     return out;
 }
 
+QList<Volume> fixes() {
+    static const QStringList memoire = {"tmpfs", "ramfs"};
+    QList<Volume> out;
+    for (const Volume& v : montes())
+        if (!v.amovible && !type_virtuel(v.type) && !memoire.contains(v.type, Qt::CaseInsensitive)) out.append(v);
+    return out;
+}
+
 Fixe::Fixe(QList<Volume> l) : liste(std::move(l)), precedent_(installe) { installe = this; }
 Fixe::~Fixe() { installe = precedent_; }
 

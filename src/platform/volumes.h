@@ -41,6 +41,9 @@ QList<Volume> amovibles();
 // Every volume holding ordinary files except the root file system: the
 // list offered when the user does not see the key.
 QList<Volume> avec_fichiers();
+// Fixed volumes whose files outlive a restart (not removable, not held in
+// memory): where new data folders are offered a place.
+QList<Volume> fixes();
 
 // Tests install a fixed list for their lifetime (like clk::Fake).
 class Fixe {

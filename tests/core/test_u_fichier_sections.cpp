@@ -170,6 +170,22 @@ TEST_F(FichierSections, RebuildOnAClosedFileKeepsTheOldListAndSaysSo) {
     EXPECT_TRUE(script.shown[0].text.startsWith("Erreur de lecture du fichier "));
 }
 
+// From a file given by its path, opened on its own: a
+// first road named "azerty" is listed, an unreadable file keeps the old list.
+TEST_F(FichierSections, RebuildFromAGivenFile) {
+    fichier_sections.close();
+    const QString autre = scratch_.write("autre/sections.dat", enregistrements({section("azerty"), section("RD1"), section("RD1")}));
+    const QString liste = scratch_.write("autre/fichvoie.dat", "VIEILLE\r\n");
+    EXPECT_TRUE(reconstruit_fichvoie(autre, liste));
+    EXPECT_EQ(testsupport::readAll(liste), QByteArray("azerty\r\nRD1\r\n"));
+    EXPECT_FALSE(fichier_sections.isOpen());
+    msg::Scripted script;
+    EXPECT_FALSE(reconstruit_fichvoie(scratch_.file("autre/absent.dat"), liste));
+    EXPECT_EQ(testsupport::readAll(liste), QByteArray("azerty\r\nRD1\r\n"));
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_TRUE(script.shown[0].text.startsWith("Erreur de lecture du fichier "));
+}
+
 // ---- efface_mauvaises_largeurs ---------------------------------------------
 
 TEST(EffaceMauvaisesLargeurs, ImpossibleWidthsBecomeZeroAndNothingElseMoves) {

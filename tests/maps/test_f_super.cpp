@@ -105,13 +105,24 @@ TEST(FenetreSuperZoom, CreationEtBoutons) {
     for (const Cas& c : cas) EXPECT_EQ(c.b->toolTip(), QString::fromUtf8(c.bulle));
     EXPECT_TRUE(z.windowFlags() & Qt::WindowStaysOnTopHint);
 
-    // The new-application button stays hidden in every mode, shown or not.
-    for (int mode : {-1, 1, 2, 3}) {
-        z.mode_zoom = mode;
-        z.show();
-        EXPECT_TRUE(z.BitBtn_nouveau_application->isHidden()) << mode;
-        z.hide();
+    // The new-application button shows only on the query window's zoom
+    // with an application open.
+    for (int ouverte : {-1, 0}) {
+        indice_application_ouverte = ouverte;
+        for (int mode : {-1, 1, 2, 3}) {
+            z.mode_zoom = mode;
+            z.show();
+            EXPECT_EQ(z.BitBtn_nouveau_application->isHidden(), mode != 1 || ouverte < 0) << mode << " " << ouverte;
+            z.hide();
+        }
     }
+    z.ouvre_depuis_requetes();
+    EXPECT_FALSE(z.BitBtn_nouveau_application->isHidden());
+    EXPECT_FALSE(z.BitBtn_nouveau_application->isEnabled()); // nothing wired to it here
+    z.initialise_apres_ouverture();
+    EXPECT_TRUE(z.BitBtn_nouveau_application->isHidden());
+    z.hide();
+    indice_application_ouverte = -1;
     z.ouvre_depuis_requetes();
     EXPECT_TRUE(z.BitBtn_nouveau_application->isHidden());
     // Showing selects the move tool.

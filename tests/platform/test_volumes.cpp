@@ -91,6 +91,17 @@ TEST(Volumes, InstalledListsAndTheirFilters) {
         EXPECT_EQ(tous[0].racine, s.file("cle"));
         EXPECT_EQ(tous[1].racine, s.file("disque"));
         {
+            // Fixed volumes: neither the key nor a file system held in memory.
+            volumes::Fixe avec_memoire({{"/", "", "/dev/vda1", "ext4", false},
+                                        {s.file("cle"), "CLE", "/dev/sdb1", "vfat", true},
+                                        {s.file("shm"), "", "tmpfs", "tmpfs", false},
+                                        {s.file("disque"), "", "/dev/vda2", "ext4", false}});
+            const QList<volumes::Volume> f = volumes::fixes();
+            ASSERT_EQ(f.size(), 2);
+            EXPECT_EQ(f[0].racine, "/");
+            EXPECT_EQ(f[1].racine, s.file("disque"));
+        }
+        {
             volumes::Fixe vide({});
             EXPECT_TRUE(volumes::montes().isEmpty());
         }
