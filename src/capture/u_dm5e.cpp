@@ -165,11 +165,13 @@ void Tcomm_dm5e::prend_octet(char c) {
     }
 }
 
+void Tcomm_dm5e::traite_octets(const std::uint8_t* octets, int nombre) {
+    for (int i = 0; i < nombre; ++i) prend_octet(static_cast<char>(octets[i]));
+}
+
 void Tcomm_dm5e::lit() {
     if (!port_ouvert || !port_) return;
-    switch (serial::drain(*port_, [this](const std::uint8_t* o, int n) {
-        for (int i = 0; i < n; ++i) prend_octet(static_cast<char>(o[i]));
-    })) {
+    switch (serial::drain(*port_, [this](const std::uint8_t* o, int n) { traite_octets(o, n); })) {
     case serial::DrainResult::Gone: perte_liaison(); break;
     case serial::DrainResult::LineError:
         purge();

@@ -74,6 +74,10 @@ public:
     void purge();
     void ferme_port();
 
+    // Handles the bytes as if they had come from the port (the frame
+    // parser); lit() feeds the port's bytes through here.
+    void traite_octets(const std::uint8_t* octets, int nombre);
+
     bool port_ouvert = false;
     char trame[7] = {};
     std::int32_t longueur_trame = 0;

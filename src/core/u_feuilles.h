@@ -14,9 +14,9 @@
 
 #include "platform/record_file.h"
 #include "core/u_section.h"
+#include "platform/shortstring.h"
 
 class FichiersSauvegarde;
-#include "platform/shortstring.h"
 
 // State of the sheets dialog that the sheet operations and the recording read.
 struct DonneesFeuilles {

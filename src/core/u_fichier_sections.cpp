@@ -17,10 +17,12 @@
 #include "core/variables.h"
 #include "platform/binio.h"
 #include "platform/messages.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
 constexpr int kOffsetLargeur = 54;
+constexpr qint64 kBlocCopieSauvegarde = 1 << 20;
 
 QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
@@ -155,8 +157,25 @@ QString copie_sauvegarde_sections(const QString& chemin_sections) {
             (!plus_recente.isValid() || autre.lastModified() > plus_recente))
             plus_recente = autre.lastModified();
     }
-    t_fonctions_procedures f;
-    if (!f.copie_fichier(chemin_sections, copie)) return {};
+    // The copy goes to a temporary file renamed over the slot once whole: a
+    // copy cut short (a crash, a full disk) must not tear the older copy the
+    // slot holds, nor leave a torn one behind.
+    {
+        waitcursor::Scope sablier;
+        QFile entree(chemin_sections);
+        if (!entree.open(QIODevice::ReadOnly)) return {};
+        wholefile::Writer sortie(copie);
+        std::vector<char> bloc(static_cast<size_t>(kBlocCopieSauvegarde));
+        qint64 copies = 0;
+        for (;;) {
+            const qint64 lus = entree.read(bloc.data(), kBlocCopieSauvegarde);
+            if (lus < 0) return {};
+            if (lus == 0) break;
+            if (!sortie.write(bloc.data(), lus)) return {};
+            copies += lus;
+        }
+        if (copies != info.size() || !sortie.commit()) return {};
+    }
     if (QFileInfo(copie).size() != info.size()) return {};
     if (plus_recente.isValid() && QFileInfo(copie).lastModified() <= plus_recente) {
         QFile c(copie);

@@ -100,12 +100,30 @@ ResultatFusion fusionne_feuille(SourceFusion& source, DestinationFusion& destina
         auto voie_de = [&](std::int64_t i) { return Tsection::decode(bloc.data() + i * T); };
         auto ancienne = [&](const Tsection& s) { return s.voie == std::string_view(V) && s.numero_feuille == std::string_view(N); };
 
+        auto meme_cle = [&](std::int64_t a, std::int64_t b) {
+            const Tsection x = voie_de(a), y = voie_de(b);
+            return x.voie == y.voie && x.numero_feuille == y.numero_feuille;
+        };
+
+        // A sheet of the road is placed against by where it ends, its last
+        // record's end as the order check reads it, so its records pass or
+        // stop together; one that runs past the block is read again from its
+        // first record in the next block (a sheet fits in a block).
+        bool reporte = false;
         std::int64_t k = 0;
         for (; k < n; ++k) {
             const Tsection s = voie_de(k);
             const int c = compare_bytes(s.voie.view(), V);
             const bool meme_numero = s.numero_feuille == std::string_view(N);
-            const std::int64_t E = num::Round(static_cast<double>(s.pk_fin) * 1000.0);
+            std::int64_t fin_feuille = k;
+            if ((etat == 0 || etat == 2) && c == 0 && !meme_numero) {
+                while (fin_feuille + 1 < n && meme_cle(fin_feuille + 1, k)) ++fin_feuille;
+                if (fin_feuille + 1 == n && k > 0 && (position + n + 1) * T <= total) {
+                    reporte = true;
+                    break;
+                }
+            }
+            const std::int64_t E = num::Round(static_cast<double>(voie_de(fin_feuille).pk_fin) * 1000.0);
             bool passe = false;
             switch (etat) {
             case 0: passe = c < 0 || (c == 0 && !meme_numero && E <= S); break;
@@ -114,8 +132,9 @@ ResultatFusion fusionne_feuille(SourceFusion& source, DestinationFusion& destina
             default: passe = c > 0 || (c == 0 && !meme_numero); break;
             }
             if (!passe) break;
+            k = fin_feuille;
         }
-        const bool arret = k < n;
+        const bool arret = k < n && !reporte;
         const int etat_scan = etat;
 
         if (k > 0 && etat_scan != 1) {

@@ -163,7 +163,9 @@ bool parseDouble(const QString& text, double& out) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return false;
     const char* b = s.c_str();
+    // One sign at most: from_chars takes the "-" of "+-7" after the "+".
     if (*b == '+') ++b;
+    if (b != s.c_str() && (*b == '-' || *b == '+')) return false;
     double v = 0;
     auto r = std::from_chars(b, s.c_str() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.c_str() + s.size()) return false;
@@ -176,6 +178,7 @@ bool parseInt(const QString& text, std::int64_t& out) {
     if (s.empty()) return false;
     const char* b = s.c_str();
     if (*b == '+') ++b;
+    if (b != s.c_str() && (*b == '-' || *b == '+')) return false;
     std::int64_t v = 0;
     auto r = std::from_chars(b, s.c_str() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.c_str() + s.size()) return false;

@@ -18,6 +18,12 @@ struct CasFusion {
     std::vector<std::string> attendu;
 };
 
+// The sheet with record i ending at `fin` km (past the sheet's own end).
+std::vector<Tsection> avec_fin(std::vector<Tsection> f, size_t i, double fin) {
+    f[i].pk_fin = static_cast<float>(fin);
+    return f;
+}
+
 std::vector<CasFusion> cas_fusion() {
     const auto a1 = feuille("A", "01", 0, 3);
     const auto b1 = feuille("B", "01", 0, 2);
@@ -48,6 +54,19 @@ std::vector<CasFusion> cas_fusion() {
         {"Effacer", concat({a1, b1, b2, b3, d1}), feuille("B", "02", 2, 3), true, {"A/01:3", "B/01:2", "B/03:2", "D/01:2"}},
         {"EffacerSeuleFeuille", concat({a1, b1, d1}), feuille("B", "01", 0, 2), true, {"A/01:3", "D/01:2"}},
         {"EffacerFeuilleAbsente", concat({a1, d1}), feuille("B", "01", 0, 2), true, {"A/01:3", "D/01:2"}},
+        // Found by fuzz_sections: a sheet is placed by where the sheets of
+        // its road end, their last record's end as the order check reads it,
+        // not by each record's end; a record of a sheet that ends further
+        // than the sheet split that sheet around the new one.
+        {"FinDeRecordApresLaFinDeSaFeuille", concat({avec_fin(feuille("B", "01", 0, 3), 1, 5.0), b3}),
+         feuille("B", "02", 3, 2), false, {"B/01:3", "B/02:2", "B/03:2"}},
+        // (fuzz_sections, libFuzzer) A sheet of no length at PK 0 goes in
+        // front of the sheet that starts there with a PR point of no length,
+        // not between that point and the rest of its sheet.
+        {"FeuilleNulleDevantUnPointPR", concat({{rec("B", "01", 0, 0)}, feuille("B", "01", 0, 2)}),
+         {rec("B", "02", 0, 0)}, false, {"B/02:1", "B/01:3"}},
+        {"PremierRecordFinissantLoin", concat({avec_fin(feuille("B", "01", 0, 3), 0, 9.0), b3}),
+         feuille("B", "02", 3, 2), false, {"B/01:3", "B/02:2", "B/03:2"}},
     };
 }
 
@@ -108,6 +127,21 @@ TEST(FusionGrosFichier, CrossesBlocksWithoutLosingOrDoublingRecords) {
 
 // A source in which a road comes back to an earlier name after the sheet was
 // written would stop the merge at the same record forever; it ends and says so.
+// The same across a block boundary: the sheet that straddles it is read
+// whole before it is placed.
+TEST(FusionGrosFichier, ASheetAcrossABlockBoundaryIsPlacedByItsEnd) {
+    auto m1 = feuille("M", "01", 0, 300, 0.01);
+    m1[50].pk_fin = 9.0f; // before the boundary, ends past the sheet's end (3 km)
+    const std::vector<Tsection> source = concat({feuille("A", "01", 0, 3400, 0.01), m1, feuille("M", "03", 8, 10, 0.1)});
+    const QByteArray octets = encode_sections(source);
+    ASSERT_EQ(defauts(octets), "");
+    ResultatFusion r;
+    const QByteArray sortie = fusionne_feuille(octets, feuille("M", "02", 3, 20, 0.1), false, &r);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(feuilles_de(sortie), (std::vector<std::string>{"A/01:3400", "M/01:300", "M/02:20", "M/03:10"}));
+    EXPECT_EQ(defauts(sortie), "");
+}
+
 TEST(FusionSourceDesordonnee, EndsAndNamesTheRecord) {
     const auto source = concat({feuille("B", "01", 0, 2), feuille("C", "01", 0, 2), feuille("A", "01", 0, 1)});
     ResultatFusion r;

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cmath>
+#include <sys/resource.h>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -273,4 +277,41 @@ TEST(CopieSauvegarde, ClearsTheTemporaryFilesKilledCopiesLeftInEverySlot) {
     EXPECT_EQ(testsupport::readAll(copie), QByteArray(131 * 3, 'a'));
     EXPECT_EQ(QDir(s.file("2024")).entryList(QDir::Files, QDir::Name),
               QStringList({"sections.dat", "temposec.ba1", "temposec.ba2.tmpcourt"}));
+}
+
+// Found by the kill test of the rewrites: the backup copy was written over
+// the slot it replaces, so a copy cut short (a kill, a full disk) left a torn
+// temposec.ba<c> and lost the older copy that slot held. The file-size limit
+// of the process stands for the full disk here.
+TEST(CopieSauvegarde, ACopyCutShortLeavesTheSlotItReplacesWhole) {
+    Scratch scratch;
+    QByteArray contenu;
+    for (int i = 0; i < 400; ++i) contenu += enregistrements({section("D" + std::to_string(i))});
+    const QString sections = scratch.write("2024/sections.dat", contenu);
+    // Five slots taken: the copy replaces the oldest, temposec.ba1.
+    for (char c = '1'; c <= '5'; ++c) {
+        const QString b = scratch.write(QString("2024/temposec.ba") + c, QByteArray("ancienne ") + c);
+        QFile f(b);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-100 + (c - '1')), QFileDevice::FileModificationTime);
+    }
+    ASSERT_EQ(QFileInfo(emplacement_sauvegarde(scratch.file("2024"))).fileName(), "temposec.ba1");
+
+    struct rlimit avant {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &avant), 0);
+    const auto signal_avant = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = avant;
+    limite.rlim_cur = static_cast<rlim_t>(contenu.size() / 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const QString copie = copie_sauvegarde_sections(sections);
+    ::setrlimit(RLIMIT_FSIZE, &avant);
+    std::signal(SIGXFSZ, signal_avant);
+
+    EXPECT_TRUE(copie.isEmpty());
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/temposec.ba1")), "ancienne 1");
+    EXPECT_EQ(QDir(scratch.file("2024")).entryList({"*.tmp*"}, QDir::Files), QStringList());
+    // Without the limit the copy is whole, in the same slot.
+    const QString refaite = copie_sauvegarde_sections(sections);
+    EXPECT_EQ(QFileInfo(refaite).fileName(), "temposec.ba1");
+    EXPECT_EQ(testsupport::readAll(refaite), contenu);
 }

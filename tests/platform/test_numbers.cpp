@@ -128,6 +128,25 @@ TEST(Numbers, ParsingIsStrict) {
     EXPECT_FALSE(num::parseInt("99999999999999999999", i));
 }
 
+// Found by fuzz_nombres: a plus sign followed by a minus sign was read as a
+// negative number ("+-7" gave -7), so line noise or a mistyped value passed.
+TEST(Numbers, OneSignAtMost) {
+    for (const char* texte : {"+-7", "+-0.5", "-+7", "++7", "--7", "+", "-"}) {
+        double d = 99;
+        std::int64_t i = 99;
+        EXPECT_FALSE(num::parseDouble(texte, d)) << texte;
+        EXPECT_FALSE(num::parseInt(texte, i)) << texte;
+        EXPECT_EQ(d, 99) << texte;
+        EXPECT_EQ(i, 99) << texte;
+    }
+    double d = 0;
+    std::int64_t i = 0;
+    EXPECT_TRUE(num::parseDouble("+7", d));
+    EXPECT_EQ(d, 7);
+    EXPECT_TRUE(num::parseInt("-7", i));
+    EXPECT_EQ(i, -7);
+}
+
 // The 23-character real text of the MapInfo attribute files.
 TEST(Scientific23, TableOfValues) {
     const struct { double v; const char* texte; } cas[] = {
