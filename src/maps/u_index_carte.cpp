@@ -1,6 +1,7 @@
 #include "maps/u_index_carte.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "maps/variables.h"
@@ -44,6 +45,8 @@ void GrilleCarte::construit(const std::vector<std::int32_t>& x, const std::vecto
     std::vector<std::uint32_t> rempli(debuts_.begin(), debuts_.end() - 1);
     // Keys in list order: each cell's items come out sorted.
     for (std::size_t k = 0; k < n; ++k) items_[rempli[cellule(k)]++] = static_cast<std::uint32_t>(k / par_item);
+    nb_items_ = static_cast<std::uint32_t>(n / static_cast<std::size_t>(par_item));
+    marques_.assign((static_cast<std::size_t>(nb_items_) + 63) / 64, 0);
 }
 
 bool GrilleCarte::cherche(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
@@ -65,14 +68,27 @@ bool GrilleCarte::cherche(std::int64_t x1, std::int64_t y1, std::int64_t x2, std
         total += debuts_[ligne + static_cast<std::size_t>(bx2) + 1] - debuts_[ligne + static_cast<std::size_t>(bx1)];
     }
     items.reserve(total);
+    std::size_t premier = marques_.size(), dernier = 0;
     for (std::int64_t cy = by1; cy <= by2; ++cy) {
         const std::size_t ligne = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
         // The cells of a row are contiguous in items_.
-        items.insert(items.end(), items_.begin() + debuts_[ligne + static_cast<std::size_t>(bx1)],
-                     items_.begin() + debuts_[ligne + static_cast<std::size_t>(bx2) + 1]);
+        for (std::uint32_t k = debuts_[ligne + static_cast<std::size_t>(bx1)];
+             k < debuts_[ligne + static_cast<std::size_t>(bx2) + 1]; ++k) {
+            const std::uint32_t i = items_[k];
+            marques_[i / 64] |= std::uint64_t{1} << (i % 64);
+            premier = std::min<std::size_t>(premier, i / 64);
+            dernier = std::max<std::size_t>(dernier, i / 64);
+        }
     }
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
+    // Each marked item once, in list order; the bits are cleared on the way.
+    for (std::size_t w = premier; w <= dernier && w < marques_.size(); ++w) {
+        std::uint64_t m = marques_[w];
+        marques_[w] = 0;
+        while (m) {
+            items.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(m))));
+            m &= m - 1;
+        }
+    }
     return true;
 }
 

@@ -22,6 +22,10 @@ private:
     int nx_ = 0, ny_ = 0;
     std::vector<std::uint32_t> debuts_; // per cell, into items_ (nx * ny + 1)
     std::vector<std::uint32_t> items_;
+    std::uint32_t nb_items_ = 0;
+    // One bit an item, all clear between searches: a view's items come out
+    // in order by a walk over the bits instead of a sort.
+    mutable std::vector<std::uint64_t> marques_;
 };
 
 // The map units of one axis whose zoom pixel (truncated, or before
