@@ -49,7 +49,8 @@ std::vector<Tsection> feuille(int n, double km, double pk0 = 0) {
         s.pk_fin = static_cast<float>(pk0 + k * km);
         s.longueur = static_cast<double>(s.pk_fin) - s.pk_debut;
         s.pr = 1;
-        s.abscisse_pr = static_cast<std::int16_t>(10 + (k - 1) * km * 1000);
+        // Long fixtures wrap their abscissa, which a 16-bit field holds.
+        s.abscisse_pr = static_cast<std::int16_t>(std::fmod(10 + (k - 1) * km * 1000, 30000.0));
         f[static_cast<size_t>(k)] = s;
     }
     return f;
