@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kOffsetLargeur = 54;
-constexpr qint64 kBlocCopieSauvegarde = 1 << 20;
 
 QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
@@ -157,25 +156,9 @@ QString copie_sauvegarde_sections(const QString& chemin_sections) {
             (!plus_recente.isValid() || autre.lastModified() > plus_recente))
             plus_recente = autre.lastModified();
     }
-    // The copy goes to a temporary file renamed over the slot once whole: a
-    // copy cut short (a crash, a full disk) must not tear the older copy the
-    // slot holds, nor leave a torn one behind.
-    {
-        waitcursor::Scope sablier;
-        QFile entree(chemin_sections);
-        if (!entree.open(QIODevice::ReadOnly)) return {};
-        wholefile::Writer sortie(copie);
-        std::vector<char> bloc(static_cast<size_t>(kBlocCopieSauvegarde));
-        qint64 copies = 0;
-        for (;;) {
-            const qint64 lus = entree.read(bloc.data(), kBlocCopieSauvegarde);
-            if (lus < 0) return {};
-            if (lus == 0) break;
-            if (!sortie.write(bloc.data(), lus)) return {};
-            copies += lus;
-        }
-        if (copies != info.size() || !sortie.commit()) return {};
-    }
+    // The copy goes to a temporary file renamed over the slot once whole, so
+    // a copy cut short (a crash, a full disk) tears neither slot nor copy.
+    if (!t_fonctions_procedures().copie_fichier(chemin_sections, copie)) return {};
     if (QFileInfo(copie).size() != info.size()) return {};
     if (plus_recente.isValid() && QFileInfo(copie).lastModified() <= plus_recente) {
         QFile c(copie);
