@@ -65,5 +65,12 @@ function(orvel_pch kind)
   endif()
   foreach(target IN LISTS ARGN)
     target_precompile_headers(${target} REUSE_FROM orvel_pch_${kind})
+    # Only the window libraries have classes for moc; elsewhere the moc unit
+    # is empty, and loading the header would be its whole cost.
+    if(NOT kind STREQUAL "widgets")
+      get_target_property(dir ${target} BINARY_DIR)
+      set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp
+                                  TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
