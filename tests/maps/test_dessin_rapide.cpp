@@ -1,11 +1,13 @@
 // The canvas's quick paths against a plain painter doing the same work the
 // long way: text with the font kept between calls against a font built for
 // every text, thin polylines without their repeated points against the
-// whole point list, and the integer zoom pixel against the floating one.
+// whole point list, the integer zoom pixel against the floating one, and
+// the banded region fill against the one-thread scanline walk.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -61,7 +63,166 @@ struct Texte {
     bool transparent;
 };
 
+// The one-thread scanline fill the banded one replaced, reading pixels one
+// call at a time: every pixel 4-connected to the seed and not of the border
+// colour takes the fill colour.
+bool remplissage_ligne_a_ligne(QImage& img, int x, int y, QRgb bord, QRgb remplissage) {
+    const int w = img.width();
+    const int h = img.height();
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const QRgb limite = bord & 0xFFFFFF;
+    auto est_bord = [&](int xx, int yy) { return (img.pixel(xx, yy) & 0xFFFFFF) == limite; };
+    if (est_bord(x, y) || (remplissage & 0xFFFFFF) == limite) return false;
+    std::vector<std::uint8_t> vu(static_cast<size_t>(w) * h, 0);
+    auto deja = [&](int xx, int yy) { return vu[static_cast<size_t>(yy) * w + xx] != 0; };
+    std::vector<QPoint> pile{QPoint(x, y)};
+    while (!pile.empty()) {
+        const QPoint s = pile.back();
+        pile.pop_back();
+        const int yy = s.y();
+        if (deja(s.x(), yy) || est_bord(s.x(), yy)) continue;
+        int xg = s.x();
+        while (xg > 0 && !est_bord(xg - 1, yy) && !deja(xg - 1, yy)) --xg;
+        int xd = s.x();
+        while (xd + 1 < w && !est_bord(xd + 1, yy) && !deja(xd + 1, yy)) ++xd;
+        for (int xx = xg; xx <= xd; ++xx) {
+            img.setPixel(xx, yy, remplissage);
+            vu[static_cast<size_t>(yy) * w + xx] = 1;
+        }
+        for (int dy : {-1, 1}) {
+            const int ny = yy + dy;
+            if (ny < 0 || ny >= h) continue;
+            bool dans = false;
+            for (int xx = xg; xx <= xd; ++xx) {
+                const bool libre = !deja(xx, ny) && !est_bord(xx, ny);
+                if (libre && !dans) pile.push_back(QPoint(xx, ny));
+                dans = libre;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr QRgb kBordFill = 0xFF000000;
+constexpr QRgb kVertFill = 0xFF00C000;
+constexpr QRgb kFondFill = 0xFF408080;
+
+// Black borders over white: closed boxes with boxes inside them (holes),
+// one-pixel diagonals that close a corner only to a 4-connected walk,
+// spots already of the fill colour inside and outside the boxes, and
+// lines running out of the picture.
+QImage labyrinthe(unsigned graine, int w, int h) {
+    std::mt19937 g(graine);
+    auto u = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    QImage img = blanche(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(Qt::black), 0));
+    for (int i = 0; i < 6 + w * h / 4000; ++i) {
+        const int x = u(-w / 8, w), y = u(-h / 8, h), cw = u(2, std::max(2, w / 3)), ch = u(2, std::max(2, h / 3));
+        switch (u(0, 4)) {
+        case 0: p.setBrush(Qt::NoBrush); p.drawRect(x, y, cw, ch); break;
+        case 1: p.drawLine(x, y, x + cw, y + cw); break;         // a diagonal
+        case 2: p.drawLine(x, y + ch, x + ch, y); break;         // the other way
+        case 3: p.drawLine(x, y, x + u(-w, w), y + u(-h, h)); break;
+        default: p.fillRect(x, y, u(1, 6), u(1, 6), QColor::fromRgb(kVertFill)); break;
+        }
+    }
+    return img;
+}
+
 } // namespace
+
+TEST(RemplissageEnBandes, SameRegionAsTheScanlineWalk) {
+    struct Taille { int w, h; };
+    int cas_remplis = 0, cas_refuses = 0;
+    for (const Taille t : {Taille{64, 48}, Taille{200, 150}, Taille{37, 301}, Taille{311, 9}, Taille{1, 40}}) {
+        for (unsigned graine = 1; graine <= 4; ++graine) {
+            const QImage depart = labyrinthe(graine, t.w, t.h);
+            std::mt19937 g(graine * 31);
+            for (int essai = 0; essai < 3; ++essai) {
+                // Seeds on the picture's edges and corners too.
+                const int x = essai == 0 ? 0 : essai == 1 ? t.w - 1 : std::uniform_int_distribution<int>(0, t.w - 1)(g);
+                const int y = essai == 0 ? 0 : essai == 1 ? t.h - 1 : std::uniform_int_distribution<int>(0, t.h - 1)(g);
+                QImage attendu = depart;
+                const bool r = remplissage_ligne_a_ligne(attendu, x, y, kBordFill, kFondFill);
+                (r ? cas_remplis : cas_refuses)++;
+                // One row a band (every row an edge) and more bands than rows on the short pictures.
+                std::vector<int> bandes_essayees{1, 2, 3, 7};
+                if (t.h <= 48) bandes_essayees.insert(bandes_essayees.end(), {t.h, t.h + 5});
+                for (int bandes : bandes_essayees) {
+                    QImage img = depart;
+                    EXPECT_EQ(remplit_region(img, x, y, kBordFill, kFondFill, bandes), r);
+                    EXPECT_TRUE(img == attendu) << t.w << "x" << t.h << " graine " << graine << " (" << x << "," << y
+                                                << ") bandes " << bandes << ": " << ecarts(img, attendu) << " ecarts";
+                }
+            }
+        }
+    }
+    // The random pictures gave both kinds of seed.
+    EXPECT_GT(cas_remplis, 25);
+    EXPECT_GT(cas_refuses, 2);
+}
+
+TEST(RemplissageEnBandes, PiecesJoinedOnlyFarAwayAcrossBands) {
+    // A comb: teeth of white between black walls, open only at the bottom
+    // row, so a tooth reaches the next through bands it never crosses at the
+    // start; one tooth is closed at the bottom and stays white. A diagonal
+    // wall between two teeth leaves corner-to-corner steps only.
+    QImage depart = blanche(41, 64);
+    for (int x = 4; x < 41; x += 4)
+        for (int y = 0; y < 63; ++y) depart.setPixel(x, y, kBordFill);
+    for (int x = 28; x < 33; ++x) depart.setPixel(x, 63, kBordFill);
+    for (int y = 0; y < 64; ++y) depart.setPixel(36 + (y % 4 == 3 ? 0 : y % 4), y, kBordFill);
+    for (int bandes : {1, 2, 5, 16, 64}) {
+        QImage attendu = depart, img = depart;
+        ASSERT_TRUE(remplissage_ligne_a_ligne(attendu, 1, 0, kBordFill, kFondFill));
+        ASSERT_TRUE(remplit_region(img, 1, 0, kBordFill, kFondFill, bandes));
+        EXPECT_TRUE(img == attendu) << bandes << ": " << ecarts(img, attendu) << " ecarts";
+        EXPECT_EQ(img.pixel(25, 0), kFondFill);   // reached round the bottom
+        EXPECT_EQ(img.pixel(30, 10), 0xFFFFFFFFu); // the closed tooth
+    }
+}
+
+TEST(RemplissageEnBandes, RefusesWithoutTouchingThePicture) {
+    const QImage depart = labyrinthe(3, 50, 40);
+    int x_bord = -1, y_bord = -1;
+    for (int y = 0; y < 40 && x_bord < 0; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (depart.pixel(x, y) == kBordFill) { x_bord = x; y_bord = y; break; }
+    ASSERT_GE(x_bord, 0);
+    struct Cas { int x, y; QRgb remplissage; QImage::Format format; };
+    for (const Cas& c : {Cas{x_bord, y_bord, kFondFill, QImage::Format_RGB32}, // seed on the border colour
+                         Cas{-1, 5, kFondFill, QImage::Format_RGB32}, Cas{50, 5, kFondFill, QImage::Format_RGB32},
+                         Cas{5, 40, kFondFill, QImage::Format_RGB32},
+                         Cas{5, 5, 0xFF000000, QImage::Format_RGB32},             // a fill of the border colour
+                         Cas{5, 5, kFondFill, QImage::Format_RGB888}}) {
+        QImage img = depart.convertToFormat(c.format);
+        const QImage avant = img;
+        EXPECT_FALSE(remplit_region(img, c.x, c.y, kBordFill, c.remplissage, 4)) << c.x << "," << c.y;
+        EXPECT_TRUE(img == avant);
+    }
+}
+
+TEST(RemplissageEnBandes, CanvasFillOfABigPictureMatchesTheWalk) {
+    // Big enough for the canvas to share the fill among threads; the
+    // border is matched whatever the alpha of a transparent picture.
+    for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        const QImage depart = labyrinthe(11, 1100, 700).convertToFormat(f);
+        int x = 550;
+        while ((depart.pixel(x, 350) & 0xFFFFFF) == 0) ++x;
+        QImage attendu = depart;
+        ASSERT_TRUE(remplissage_ligne_a_ligne(attendu, x, 350, kBordFill, kFondFill));
+        QImage img = depart;
+        {
+            Canevas c(img);
+            c.brush_couleur = tcolor_de(kFondFill);
+            EXPECT_TRUE(c.flood_fill(x, 350, 0));
+        }
+        EXPECT_TRUE(img == attendu) << ecarts(img, attendu) << " ecarts";
+        EXPECT_GT(ecarts(img, depart), 1000);
+    }
+}
 
 TEST(CanevasRapide, TextsWithTheKeptFontMatchTextsWithAFreshFont) {
     // Heights both ways, bold switching back and forth, rotation, several
