@@ -165,22 +165,25 @@ TEST(RemplissageEnBandes, SameRegionAsTheScanlineWalk) {
 }
 
 TEST(RemplissageEnBandes, PiecesJoinedOnlyFarAwayAcrossBands) {
-    // A comb: teeth of white between black walls, open only at the bottom
+    // A comb: teeth of white between black walls, open only to the bottom
     // row, so a tooth reaches the next through bands it never crosses at the
-    // start; one tooth is closed at the bottom and stays white. A diagonal
-    // wall between two teeth leaves corner-to-corner steps only.
-    QImage depart = blanche(41, 64);
-    for (int x = 4; x < 41; x += 4)
+    // start; one tooth is closed above that row and stays white. Past the last
+    // wall a zigzag one pixel wide leaves only corner-to-corner steps
+    // between its two sides.
+    QImage depart = blanche(48, 64);
+    for (int x = 4; x <= 40; x += 4)
         for (int y = 0; y < 63; ++y) depart.setPixel(x, y, kBordFill);
-    for (int x = 28; x < 33; ++x) depart.setPixel(x, 63, kBordFill);
-    for (int y = 0; y < 64; ++y) depart.setPixel(36 + (y % 4 == 3 ? 0 : y % 4), y, kBordFill);
+    for (int x = 29; x <= 31; ++x) depart.setPixel(x, 62, kBordFill);
+    for (int y = 0; y < 64; ++y) depart.setPixel(42 + (y % 6 < 3 ? y % 6 : 6 - y % 6), y, kBordFill);
     for (int bandes : {1, 2, 5, 16, 64}) {
         QImage attendu = depart, img = depart;
         ASSERT_TRUE(remplissage_ligne_a_ligne(attendu, 1, 0, kBordFill, kFondFill));
         ASSERT_TRUE(remplit_region(img, 1, 0, kBordFill, kFondFill, bandes));
         EXPECT_TRUE(img == attendu) << bandes << ": " << ecarts(img, attendu) << " ecarts";
-        EXPECT_EQ(img.pixel(25, 0), kFondFill);   // reached round the bottom
+        EXPECT_EQ(img.pixel(25, 0), kFondFill);    // reached round the bottom
+        EXPECT_EQ(img.pixel(41, 5), kFondFill);    // left of the zigzag, from below
         EXPECT_EQ(img.pixel(30, 10), 0xFFFFFFFFu); // the closed tooth
+        EXPECT_EQ(img.pixel(47, 0), 0xFFFFFFFFu);  // right of the zigzag
     }
 }
 
@@ -208,7 +211,11 @@ TEST(RemplissageEnBandes, CanvasFillOfABigPictureMatchesTheWalk) {
     // Big enough for the canvas to share the fill among threads; the
     // border is matched whatever the alpha of a transparent picture.
     for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        const QImage depart = labyrinthe(11, 1100, 700).convertToFormat(f);
+        QImage depart = labyrinthe(11, 1100, 700).convertToFormat(f);
+        if (f == QImage::Format_ARGB32)
+            for (int y = 0; y < depart.height(); ++y)
+                for (int x = 0; x < depart.width(); ++x)
+                    depart.setPixel(x, y, (depart.pixel(x, y) & 0xFFFFFF) | static_cast<QRgb>((x + y) & 0xFF) << 24);
         int x = 550;
         while ((depart.pixel(x, 350) & 0xFFFFFF) == 0) ++x;
         QImage attendu = depart;
