@@ -402,11 +402,10 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
         total += r.segments.size();
     }
     if (total > std::numeric_limits<std::uint32_t>::max()) return false;
+    // Light next to reading the pixels: one pass, no threads.
     std::vector<std::uint32_t> parents(static_cast<std::size_t>(total));
-    en_parallele(b.size(), [&](std::size_t k) {
-        const BandeRegion& r = b[k];
+    for (const BandeRegion& r : b)
         for (std::size_t i = 0; i < r.parents.size(); ++i) parents[r.decalage + i] = r.decalage + r.parents[i];
-    });
     for (std::size_t k = 1; k < b.size(); ++k) {
         const BandeRegion& haut = b[k - 1];
         const BandeRegion& bas = b[k];

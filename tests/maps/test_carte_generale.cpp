@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "aide_carte.h"
+#include "aide_remplissage.h"
 
 #include <QDir>
 #include <random>
@@ -297,4 +298,64 @@ TEST(DessinTotalCarte, PictureFormDrawsLikeTheCanvasForm) {
     QImage img = image(320, 240);
     DESSIN_TOTAL_CARTE(img, couches);
     EXPECT_TRUE(img == attendu);
+}
+
+namespace {
+
+// The full redraw the long way: one canvas, every layer, then the outside
+// filled by the one-thread walk, the labels and the sections.
+QImage carte_longue(int w, int h, const InterrupteursCouches& couches) {
+    QImage img(w, h, QImage::Format_RGB32);
+    {
+        Canevas c(img);
+        c.pen_couleur = 0;
+        c.brush_vide = false;
+        c.brush_couleur = kBlanc;
+        c.rectangle(0, 0, w, h);
+        if (couches.couche_routes_ign) DESSINE_COUCHE_IGN(c, 2);
+        DESSINE_COUCHE_IGN(c, 1);
+    }
+    aide::remplissage_ligne_a_ligne(img, 2, 500, rgb_de(0), rgb_de(0x408080));
+    Canevas c(img);
+    ECRIT_TEXTES(c, couches);
+    dessine_requetes(c);
+    return img;
+}
+
+int compte(const QImage& img, TColor couleur) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += at(img, x, y) == couleur;
+    return n;
+}
+
+} // namespace
+
+// A generated year's general map, at the window's size and at a big one,
+// with and without the road layer and labels: both forms of the full
+// redraw against the long way.
+TEST(DessinTotalCarte, GeneratedYearDrawsLikeTheLongWay) {
+    Scratch dir;
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 4000, 60000, 2034));
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
+        liste_noeuds_sections[i].couleur = static_cast<std::uint8_t>((i / 29) % 4 == 0 ? kCouleurNonRequetee : (i / 7) % 30);
+    struct Cas { int w, h; std::uint8_t routes, textes; };
+    for (const Cas& cas : {Cas{1280, 870, 1, 1}, Cas{1280, 870, 0, 0}, Cas{4000, 3000, 1, 1}}) {
+        InterrupteursCouches couches;
+        couches.couche_routes_ign = cas.routes;
+        couches.couche_texte_commune = couches.couche_texte_voie = cas.textes;
+        const QImage attendu = carte_longue(cas.w, cas.h, couches);
+        // The outside and the inside both hold many pixels.
+        ASSERT_GT(compte(attendu, 0x408080), cas.w * cas.h / 20) << cas.w;
+        ASSERT_GT(compte(attendu, kBlanc), cas.w * cas.h / 20) << cas.w;
+        QImage image_form(cas.w, cas.h, QImage::Format_RGB32);
+        DESSIN_TOTAL_CARTE(image_form, couches);
+        EXPECT_TRUE(image_form == attendu) << cas.w << "x" << cas.h << " routes " << int(cas.routes);
+        QImage canevas_form(cas.w, cas.h, QImage::Format_RGB32);
+        {
+            Canevas c(canevas_form);
+            DESSIN_TOTAL_CARTE(c, couches);
+        }
+        EXPECT_TRUE(canevas_form == attendu) << cas.w << "x" << cas.h << " routes " << int(cas.routes);
+    }
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "aide_remplissage.h"
 #include "maps/u_dessin.h"
 #include "maps/u_vue_zoom.h"
 
@@ -63,46 +64,6 @@ struct Texte {
     bool transparent;
 };
 
-// The one-thread scanline fill the banded one replaced, reading pixels one
-// call at a time: every pixel 4-connected to the seed and not of the border
-// colour takes the fill colour.
-bool remplissage_ligne_a_ligne(QImage& img, int x, int y, QRgb bord, QRgb remplissage) {
-    const int w = img.width();
-    const int h = img.height();
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const QRgb limite = bord & 0xFFFFFF;
-    auto est_bord = [&](int xx, int yy) { return (img.pixel(xx, yy) & 0xFFFFFF) == limite; };
-    if (est_bord(x, y) || (remplissage & 0xFFFFFF) == limite) return false;
-    std::vector<std::uint8_t> vu(static_cast<size_t>(w) * h, 0);
-    auto deja = [&](int xx, int yy) { return vu[static_cast<size_t>(yy) * w + xx] != 0; };
-    std::vector<QPoint> pile{QPoint(x, y)};
-    while (!pile.empty()) {
-        const QPoint s = pile.back();
-        pile.pop_back();
-        const int yy = s.y();
-        if (deja(s.x(), yy) || est_bord(s.x(), yy)) continue;
-        int xg = s.x();
-        while (xg > 0 && !est_bord(xg - 1, yy) && !deja(xg - 1, yy)) --xg;
-        int xd = s.x();
-        while (xd + 1 < w && !est_bord(xd + 1, yy) && !deja(xd + 1, yy)) ++xd;
-        for (int xx = xg; xx <= xd; ++xx) {
-            img.setPixel(xx, yy, remplissage);
-            vu[static_cast<size_t>(yy) * w + xx] = 1;
-        }
-        for (int dy : {-1, 1}) {
-            const int ny = yy + dy;
-            if (ny < 0 || ny >= h) continue;
-            bool dans = false;
-            for (int xx = xg; xx <= xd; ++xx) {
-                const bool libre = !deja(xx, ny) && !est_bord(xx, ny);
-                if (libre && !dans) pile.push_back(QPoint(xx, ny));
-                dans = libre;
-            }
-        }
-    }
-    return true;
-}
-
 constexpr QRgb kBordFill = 0xFF000000;
 constexpr QRgb kVertFill = 0xFF00C000;
 constexpr QRgb kFondFill = 0xFF408080;
@@ -145,7 +106,7 @@ TEST(RemplissageEnBandes, SameRegionAsTheScanlineWalk) {
                 const int x = essai == 0 ? 0 : essai == 1 ? t.w - 1 : std::uniform_int_distribution<int>(0, t.w - 1)(g);
                 const int y = essai == 0 ? 0 : essai == 1 ? t.h - 1 : std::uniform_int_distribution<int>(0, t.h - 1)(g);
                 QImage attendu = depart;
-                const bool r = remplissage_ligne_a_ligne(attendu, x, y, kBordFill, kFondFill);
+                const bool r = aide::remplissage_ligne_a_ligne(attendu, x, y, kBordFill, kFondFill);
                 (r ? cas_remplis : cas_refuses)++;
                 // One row a band (every row an edge) and more bands than rows on the short pictures.
                 std::vector<int> bandes_essayees{1, 2, 3, 7};
@@ -177,7 +138,7 @@ TEST(RemplissageEnBandes, PiecesJoinedOnlyFarAwayAcrossBands) {
     for (int y = 0; y < 64; ++y) depart.setPixel(42 + (y % 6 < 3 ? y % 6 : 6 - y % 6), y, kBordFill);
     for (int bandes : {1, 2, 5, 16, 64}) {
         QImage attendu = depart, img = depart;
-        ASSERT_TRUE(remplissage_ligne_a_ligne(attendu, 1, 0, kBordFill, kFondFill));
+        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, 1, 0, kBordFill, kFondFill));
         ASSERT_TRUE(remplit_region(img, 1, 0, kBordFill, kFondFill, bandes));
         EXPECT_TRUE(img == attendu) << bandes << ": " << ecarts(img, attendu) << " ecarts";
         EXPECT_EQ(img.pixel(25, 0), kFondFill);    // reached round the bottom
@@ -219,7 +180,7 @@ TEST(RemplissageEnBandes, CanvasFillOfABigPictureMatchesTheWalk) {
         int x = 550;
         while ((depart.pixel(x, 350) & 0xFFFFFF) == 0) ++x;
         QImage attendu = depart;
-        ASSERT_TRUE(remplissage_ligne_a_ligne(attendu, x, 350, kBordFill, kFondFill));
+        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, x, 350, kBordFill, kFondFill));
         QImage img = depart;
         {
             Canevas c(img);
