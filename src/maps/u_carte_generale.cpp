@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "core/u_fonpro.h"
@@ -255,11 +256,13 @@ void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
 }
 
 void DESSIN_TOTAL_CARTE(QImage& image, const InterrupteursCouches& couches) {
-    {
+    // The white frame covers the picture while the layers are written down.
+    std::jthread cadre([&image] {
         Canevas c(image);
         cadre_blanc(c);
-    }
+    });
     const PlanDessin plan = plan_couches(couches);
+    cadre.join();
     plan.joue_en_bandes(image, bandes_pour(plan.poids()));
     {
         Canevas c(image);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 #include <algorithm>
+#include <barrier>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -352,19 +353,6 @@ void lit_bande(BandeRegion& b, const uchar* base, qsizetype ligne, int w, QRgb l
     }
 }
 
-// f(0) .. f(n - 1) on as many threads as the machine has cores, at most.
-template <class F> void en_parallele(std::size_t n, F&& f) {
-    const std::size_t nf = std::min<std::size_t>(n, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    auto part = [&](std::size_t debut) {
-        for (std::size_t k = debut; k < n; k += nf) f(k);
-    };
-    std::vector<std::thread> fils;
-    fils.reserve(nf);
-    for (std::size_t k = 1; k < nf; ++k) fils.emplace_back(part, k);
-    if (nf > 0) part(0);
-    for (std::thread& t : fils) t.join();
-}
-
 } // namespace
 
 int bandes_remplissage(int largeur, int hauteur) {
@@ -394,53 +382,73 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
         b[static_cast<std::size_t>(k)].y0 = static_cast<int>(static_cast<std::int64_t>(h) * k / n);
         b[static_cast<std::size_t>(k)].y1 = static_cast<int>(static_cast<std::int64_t>(h) * (k + 1) / n);
     }
-    en_parallele(b.size(), [&](std::size_t k) { lit_bande(b[k], base, ligne, w, limite); });
 
-    std::uint64_t total = 0;
-    for (BandeRegion& r : b) {
-        r.decalage = static_cast<std::uint32_t>(total);
-        total += r.segments.size();
-    }
-    if (total > std::numeric_limits<std::uint32_t>::max()) return false;
-    // Light next to reading the pixels: one pass, no threads.
-    std::vector<std::uint32_t> parents(static_cast<std::size_t>(total));
-    for (const BandeRegion& r : b)
-        for (std::size_t i = 0; i < r.parents.size(); ++i) parents[r.decalage + i] = r.decalage + r.parents[i];
-    for (std::size_t k = 1; k < b.size(); ++k) {
-        const BandeRegion& haut = b[k - 1];
-        const BandeRegion& bas = b[k];
-        const std::size_t derniere = haut.debuts.size() - 2;
-        const std::uint32_t a0 = haut.debuts[derniere], a1 = haut.debuts[derniere + 1];
-        const std::uint32_t b1 = bas.debuts[1];
-        joint_lignes(parents, haut.segments.data() + a0, a1 - a0, haut.decalage + a0, bas.segments.data(), b1,
-                     bas.decalage);
-    }
+    // Between the two passes over the pixels, on one thread while the others wait.
+    std::vector<std::uint32_t> parents;
+    std::uint32_t cible = 0;
+    bool echec = false;
+    auto joint_bandes = [&]() noexcept {
+        try {
+            std::uint64_t total = 0;
+            for (BandeRegion& r : b) {
+                r.decalage = static_cast<std::uint32_t>(total);
+                total += r.segments.size();
+            }
+            if (total > std::numeric_limits<std::uint32_t>::max()) {
+                echec = true;
+                return;
+            }
+            parents.resize(static_cast<std::size_t>(total));
+            for (const BandeRegion& r : b)
+                for (std::size_t i = 0; i < r.parents.size(); ++i) parents[r.decalage + i] = r.decalage + r.parents[i];
+            for (std::size_t k = 1; k < b.size(); ++k) {
+                const BandeRegion& haut = b[k - 1];
+                const BandeRegion& bas = b[k];
+                const std::size_t derniere = haut.debuts.size() - 2;
+                const std::uint32_t a0 = haut.debuts[derniere], a1 = haut.debuts[derniere + 1];
+                const std::uint32_t b1 = bas.debuts[1];
+                joint_lignes(parents, haut.segments.data() + a0, a1 - a0, haut.decalage + a0, bas.segments.data(), b1,
+                             bas.decalage);
+            }
+            // The seed's run.
+            const BandeRegion* graine = nullptr;
+            for (const BandeRegion& r : b)
+                if (y >= r.y0 && y < r.y1) graine = &r;
+            std::uint32_t s = graine->debuts[static_cast<std::size_t>(y - graine->y0)];
+            while (graine->segments[s].x1 < x) ++s;
+            cible = racine(parents, graine->decalage + s);
+        } catch (...) {
+            echec = true;
+        }
+    };
 
-    // The seed's run.
-    const BandeRegion* graine = nullptr;
-    for (const BandeRegion& r : b)
-        if (y >= r.y0 && y < r.y1) graine = &r;
-    const std::uint32_t s0 = graine->debuts[static_cast<std::size_t>(y - graine->y0)];
-    const std::uint32_t s1 = graine->debuts[static_cast<std::size_t>(y - graine->y0 + 1)];
-    std::uint32_t s = s0;
-    while (s < s1 && graine->segments[s].x1 < x) ++s;
-    const std::uint32_t cible = racine(parents, graine->decalage + s);
-
-    // Read only from here: every band walks up the shared forest.
-    const std::vector<std::uint32_t>& p = parents;
-    en_parallele(b.size(), [&](std::size_t k) {
-        const BandeRegion& r = b[k];
-        for (int yy = r.y0; yy < r.y1; ++yy) {
-            QRgb* l = pixels(yy);
-            const std::uint32_t i1 = r.debuts[static_cast<std::size_t>(yy - r.y0 + 1)];
-            for (std::uint32_t i = r.debuts[static_cast<std::size_t>(yy - r.y0)]; i < i1; ++i) {
-                std::uint32_t g = r.decalage + i;
-                while (p[g] != g) g = p[g];
-                if (g != cible) continue;
-                const Segment& sg = r.segments[i];
-                std::fill(l + sg.x0, l + sg.x1 + 1, remplissage);
+    const std::size_t nf = std::min<std::size_t>(b.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::barrier etape(static_cast<std::ptrdiff_t>(nf), joint_bandes);
+    auto travail = [&](std::size_t premier) {
+        for (std::size_t k = premier; k < b.size(); k += nf) lit_bande(b[k], base, ligne, w, limite);
+        etape.arrive_and_wait();
+        if (echec) return;
+        // Read only from here: every band walks up the shared forest.
+        const std::vector<std::uint32_t>& p = parents;
+        for (std::size_t k = premier; k < b.size(); k += nf) {
+            const BandeRegion& r = b[k];
+            for (int yy = r.y0; yy < r.y1; ++yy) {
+                QRgb* l = pixels(yy);
+                const std::uint32_t i1 = r.debuts[static_cast<std::size_t>(yy - r.y0 + 1)];
+                for (std::uint32_t i = r.debuts[static_cast<std::size_t>(yy - r.y0)]; i < i1; ++i) {
+                    std::uint32_t g = r.decalage + i;
+                    while (p[g] != g) g = p[g];
+                    if (g != cible) continue;
+                    const Segment& sg = r.segments[i];
+                    std::fill(l + sg.x0, l + sg.x1 + 1, remplissage);
+                }
             }
         }
-    });
-    return true;
+    };
+    std::vector<std::thread> fils;
+    fils.reserve(nf);
+    for (std::size_t k = 1; k < nf; ++k) fils.emplace_back(travail, k);
+    travail(0);
+    for (std::thread& t : fils) t.join();
+    return !echec;
 }
