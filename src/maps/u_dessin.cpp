@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <limits>
 #include <numbers>
@@ -356,9 +357,11 @@ void lit_bande(BandeRegion& b, const uchar* base, qsizetype ligne, int w, QRgb l
 } // namespace
 
 int bandes_remplissage(int largeur, int hauteur) {
-    // Threads pay off only on a big picture.
-    if (static_cast<std::int64_t>(largeur) * hauteur < 400000) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // One thread fills a window-sized picture in about a millisecond:
+    // threads pay off only on a big one. Several bands a thread share the
+    // work out evenly.
+    if (static_cast<std::int64_t>(largeur) * hauteur < 3000000) return 1;
+    return 4 * static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, int bandes) {
@@ -424,13 +427,16 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
 
     const std::size_t nf = std::min<std::size_t>(b.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::barrier etape(static_cast<std::ptrdiff_t>(nf), joint_bandes);
-    auto travail = [&](std::size_t premier) {
-        for (std::size_t k = premier; k < b.size(); k += nf) lit_bande(b[k], base, ligne, w, limite);
+    // A thread takes the next band left, so one held back by a busy core
+    // leaves its share to the others.
+    std::atomic<std::size_t> a_lire{0}, a_remplir{0};
+    auto travail = [&] {
+        for (std::size_t k = a_lire++; k < b.size(); k = a_lire++) lit_bande(b[k], base, ligne, w, limite);
         etape.arrive_and_wait();
         if (echec) return;
         // Read only from here: every band walks up the shared forest.
         const std::vector<std::uint32_t>& p = parents;
-        for (std::size_t k = premier; k < b.size(); k += nf) {
+        for (std::size_t k = a_remplir++; k < b.size(); k = a_remplir++) {
             const BandeRegion& r = b[k];
             for (int yy = r.y0; yy < r.y1; ++yy) {
                 QRgb* l = pixels(yy);
@@ -447,8 +453,8 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
     };
     std::vector<std::thread> fils;
     fils.reserve(nf);
-    for (std::size_t k = 1; k < nf; ++k) fils.emplace_back(travail, k);
-    travail(0);
+    for (std::size_t k = 1; k < nf; ++k) fils.emplace_back(travail);
+    travail();
     for (std::thread& t : fils) t.join();
     return !echec;
 }

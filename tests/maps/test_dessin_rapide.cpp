@@ -72,14 +72,15 @@ constexpr QRgb kFondFill = 0xFF408080;
 // one-pixel diagonals that close a corner only to a 4-connected walk,
 // spots already of the fill colour inside and outside the boxes, and
 // lines running out of the picture.
-QImage labyrinthe(unsigned graine, int w, int h) {
+QImage labyrinthe(unsigned graine, int w, int h, int formes = 0) {
     std::mt19937 g(graine);
     auto u = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
     QImage img = blanche(w, h);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(Qt::black), 0));
-    for (int i = 0; i < 6 + w * h / 4000; ++i) {
+    if (formes == 0) formes = 6 + w * h / 4000;
+    for (int i = 0; i < formes; ++i) {
         const int x = u(-w / 8, w), y = u(-h / 8, h), cw = u(2, std::max(2, w / 3)), ch = u(2, std::max(2, h / 3));
         switch (u(0, 4)) {
         case 0: p.setBrush(Qt::NoBrush); p.drawRect(x, y, cw, ch); break;
@@ -172,23 +173,24 @@ TEST(RemplissageEnBandes, CanvasFillOfABigPictureMatchesTheWalk) {
     // Big enough for the canvas to share the fill among threads; the
     // border is matched whatever the alpha of a transparent picture.
     for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        QImage depart = labyrinthe(11, 1100, 700).convertToFormat(f);
+        ASSERT_GT(bandes_remplissage(1800, 1700), 1);
+        QImage depart = labyrinthe(11, 1800, 1700, 60).convertToFormat(f);
         if (f == QImage::Format_ARGB32)
             for (int y = 0; y < depart.height(); ++y)
                 for (int x = 0; x < depart.width(); ++x)
                     depart.setPixel(x, y, (depart.pixel(x, y) & 0xFFFFFF) | static_cast<QRgb>((x + y) & 0xFF) << 24);
-        int x = 550;
-        while ((depart.pixel(x, 350) & 0xFFFFFF) == 0) ++x;
+        int x = 900;
+        while ((depart.pixel(x, 850) & 0xFFFFFF) == 0) ++x;
         QImage attendu = depart;
-        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, x, 350, kBordFill, kFondFill));
+        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, x, 850, kBordFill, kFondFill));
         QImage img = depart;
         {
             Canevas c(img);
             c.brush_couleur = tcolor_de(kFondFill);
-            EXPECT_TRUE(c.flood_fill(x, 350, 0));
+            EXPECT_TRUE(c.flood_fill(x, 850, 0));
         }
         EXPECT_TRUE(img == attendu) << ecarts(img, attendu) << " ecarts";
-        EXPECT_GT(ecarts(img, depart), 1000);
+        EXPECT_GT(ecarts(img, depart), 100000);
     }
 }
 
