@@ -1,6 +1,7 @@
-// The outside fill of the general map on its own: the border layer of a
-// generated year drawn once, then filled from the full redraw's seed, at the
-// window's size and at a big one, on one band and on the machine's share.
+// The pieces of the general map's full redraw that work on the whole
+// picture, on a generated year of 250 000 sections: the outside fill (the
+// border layer drawn once, then filled from the redraw's seed, on one band
+// and on the machine's share) and the labels.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -38,6 +39,20 @@ void BM_RemplissageExterieur(benchmark::State& st) {
     st.counters["bandes"] = bandes;
 }
 
+// The labels of both kinds over the filled outside, on the whole picture.
+void BM_EtiquettesCarteGenerale(benchmark::State& st) {
+    choisit_annee_bench(250000);
+    MEMORISE_DESSIN_IGN();
+    MEMORISE_DESSIN_TEXTE(2, 3);
+    QImage img(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (auto _ : st) {
+        Canevas c(img);
+        ECRIT_TEXTES(c);
+    }
+    st.counters["etiquettes"] = static_cast<double>(liste_noeuds_textes[2].size() + liste_noeuds_textes[3].size());
+}
+
 } // namespace
 
 BENCHMARK(BM_RemplissageExterieur)
@@ -45,6 +60,8 @@ BENCHMARK(BM_RemplissageExterieur)
     ->ArgsProduct({{4000}, {3000}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EtiquettesCarteGenerale)->Args({1280, 870})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
