@@ -2,12 +2,13 @@
 
 #include <QFontMetrics>
 #include <QPainterPath>
-#include <cmath>
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <cmath>
 #include <limits>
 #include <numbers>
+#include <system_error>
 #include <thread>
 
 QFont qfont_windows(const PoliceCanevas& p) {
@@ -390,7 +391,12 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
     std::vector<std::uint32_t> parents;
     std::uint32_t cible = 0;
     bool echec = false;
+    std::atomic<bool> manque{false};
     auto joint_bandes = [&]() noexcept {
+        if (manque) {
+            echec = true;
+            return;
+        }
         try {
             std::uint64_t total = 0;
             for (BandeRegion& r : b) {
@@ -431,7 +437,12 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
     // leaves its share to the others.
     std::atomic<std::size_t> a_lire{0}, a_remplir{0};
     auto travail = [&] {
-        for (std::size_t k = a_lire++; k < b.size(); k = a_lire++) lit_bande(b[k], base, ligne, w, limite);
+        try {
+            for (std::size_t k = a_lire++; k < b.size(); k = a_lire++) lit_bande(b[k], base, ligne, w, limite);
+        } catch (...) {
+            // Out of memory: nothing is filled; the others must still meet here.
+            manque = true;
+        }
         etape.arrive_and_wait();
         if (echec) return;
         // Read only from here: every band walks up the shared forest.
@@ -453,7 +464,12 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
     };
     std::vector<std::thread> fils;
     fils.reserve(nf);
-    for (std::size_t k = 1; k < nf; ++k) fils.emplace_back(travail);
+    try {
+        while (fils.size() + 1 < nf) fils.emplace_back(travail);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the bands go to those that started.
+        for (std::size_t k = fils.size() + 1; k < nf; ++k) (void)etape.arrive_and_drop();
+    }
     travail();
     for (std::thread& t : fils) t.join();
     return !echec;
