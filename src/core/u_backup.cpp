@@ -155,6 +155,10 @@ void t_outil_backup::ligne(const QString& l) {
     if (ligne_copie) ligne_copie(l);
 }
 
+void t_outil_backup::etape(const QString& e, const QString& fichier) {
+    if (etape_copie) etape_copie(e, fichier);
+}
+
 void t_outil_backup::sauvegarde() {
     if (!choisit_volume) return;
     const std::optional<QString> racine = choisit_volume(QStringLiteral("Disque destination des données"));
@@ -310,7 +314,7 @@ bool t_outil_backup::copie_fichiers(int mode) {
 // keeps the previous backup whole.
 bool t_outil_backup::sauvegarde_liste() {
     struct Ecrit {
-        QString temporaire, final;
+        QString temporaire, final, stocke;
     };
     std::vector<Ecrit> ecrits;
     auto abandonne = [&](const QString& fichier) {
@@ -324,14 +328,18 @@ bool t_outil_backup::sauvegarde_liste() {
         fichier_destination = trouve(dossier_destination, e.stocke);
         ligne(fichier_source + " " + fichier_destination);
         if (!QFileInfo(fichier_source).isFile()) continue;
+        etape(QStringLiteral("lecture"), e.nom);
         QByteArray donnees;
         if (!lit_tout(fichier_source, donnees)) return abandonne(fichier_source);
         const QByteArray ecrit = e.compresse ? compresse_zlib(donnees) : donnees;
         if (ecrit.isEmpty() && e.compresse) return abandonne(fichier_source);
         const QString temporaire = fichier_destination + kTemporaire;
-        ecrits.push_back({temporaire, fichier_destination});
+        ecrits.push_back({temporaire, fichier_destination, e.stocke});
         QByteArray relu;
-        if (!wholefile::write(temporaire, ecrit) || !relit(temporaire, relu)) return abandonne(fichier_destination);
+        etape(QStringLiteral("ecriture"), e.stocke);
+        if (!wholefile::write(temporaire, ecrit)) return abandonne(fichier_destination);
+        etape(QStringLiteral("relecture"), e.stocke);
+        if (!relit(temporaire, relu)) return abandonne(fichier_destination);
         if (e.compresse) {
             const std::optional<QByteArray> retour = decompresse_zlib(relu);
             if (!retour || *retour != donnees) return abandonne(fichier_destination);
@@ -339,8 +347,11 @@ bool t_outil_backup::sauvegarde_liste() {
             return abandonne(fichier_destination);
         }
     }
-    for (const Ecrit& e : ecrits)
+    for (const Ecrit& e : ecrits) {
+        etape(QStringLiteral("renommage"), e.stocke);
         if (!renomme(e.temporaire, e.final)) return abandonne(e.final);
+    }
+    etape(QStringLiteral("synchro"), QString());
     synchronise_dossier(dossier_destination);
     synchronise_dossier(dossier_destination + annee_ouverte);
     return true;
@@ -362,6 +373,7 @@ bool t_outil_backup::recupere_liste() {
         Pret p{e, trouve(dossier_source, e.stocke), false, {}};
         p.present = QFileInfo(p.source).isFile();
         if (p.present) {
+            etape(QStringLiteral("lecture"), e.stocke);
             QByteArray brut;
             if (!lit_tout(p.source, brut)) {
                 erreur_ = p.source;
@@ -401,6 +413,7 @@ bool t_outil_backup::recupere_liste() {
             if (msg::show(msg::Icon::Confirmation, question, msg::Buttons::YesNo) != msg::Answer::Yes) return false;
         }
         const QString temporaire = fichier_destination + kTemporaire;
+        etape(QStringLiteral("ecriture"), p.entree.nom);
         if (!wholefile::write(temporaire, p.donnees)) {
             QFile::remove(temporaire);
             erreur_ = copie_securite + fichier_destination;
@@ -409,16 +422,19 @@ bool t_outil_backup::recupere_liste() {
         p.donnees = QByteArray();
         QString btx;
         if (existe) {
+            etape(QStringLiteral("securite"), p.entree.nom);
             btx = nom_btx(fichier_destination);
             QFile::remove(btx);
             if (!renomme(fichier_destination, btx)) btx.clear();
         }
+        etape(QStringLiteral("renommage"), p.entree.nom);
         if (!renomme(temporaire, fichier_destination)) {
             if (!btx.isEmpty()) renomme(btx, fichier_destination);
             QFile::remove(temporaire);
             erreur_ = copie_securite + fichier_destination;
             return false;
         }
+        etape(QStringLiteral("synchro"), p.entree.nom);
         synchronise_dossier(QFileInfo(fichier_destination).absolutePath());
     }
     return true;
