@@ -77,6 +77,24 @@ qint64 temps_2s(const QString& chemin) {
 // ".BTX" (sections.dat gives sections.BTX).
 QString nom_btx(const QString& chemin) { return chemin.left(chemin.size() - 4) + QStringLiteral(".BTX"); }
 
+// Keeps the file about to be replaced under its .BTX name while it stays
+// under its own: a second name (hard link) made beside it takes the .BTX name
+// in one rename, so the file is never missing from its place and the .BTX
+// is the previous one or the whole old file. Where the file system has no
+// hard links, a whole copy. False when no .BTX could be made (the restore
+// goes on without it, as it always has).
+bool garde_btx(const QString& fichier, const QString& btx) {
+    const QByteArray lien = QFile::encodeName(btx + kTemporaire);
+    ::unlink(lien.constData());
+    if (::link(QFile::encodeName(fichier).constData(), lien.constData()) == 0) {
+        if (renomme(QFile::decodeName(lien), btx)) return true;
+        ::unlink(lien.constData());
+        return false;
+    }
+    QByteArray ancien;
+    return lit_tout(fichier, ancien) && wholefile::write(btx, ancien);
+}
+
 const QString kErreurRecuperation = QStringLiteral("Erreur récupération données");
 
 } // namespace
@@ -420,16 +438,14 @@ bool t_outil_backup::recupere_liste() {
             return false;
         }
         p.donnees = QByteArray();
-        QString btx;
         if (existe) {
             etape(QStringLiteral("securite"), p.entree.nom);
-            btx = nom_btx(fichier_destination);
-            QFile::remove(btx);
-            if (!renomme(fichier_destination, btx)) btx.clear();
+            garde_btx(fichier_destination, nom_btx(fichier_destination));
         }
+        // One rename puts the new file in the old one's place: whatever
+        // stops the program, the file is there, old or new.
         etape(QStringLiteral("renommage"), p.entree.nom);
         if (!renomme(temporaire, fichier_destination)) {
-            if (!btx.isEmpty()) renomme(btx, fichier_destination);
             QFile::remove(temporaire);
             erreur_ = copie_securite + fichier_destination;
             return false;

@@ -302,6 +302,46 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
     }
 }
 
+// Whatever moment the restore is stopped at (a power cut, a kill), every file
+// of the application stands under its name, old or restored, and a .BTX is
+// the whole old file: watched at each step the copy tells of.
+TEST(Backup, RestoreNeverLeavesAFileMissingBetweenItsSteps) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QMap<QString, QByteArray> restaure = contenus(b.app);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "ancien " + e.nom.toUtf8()));
+        vieillit(b.dans(b.app, e.nom), 3600);
+    }
+    const QMap<QString, QByteArray> ancien = contenus(b.app);
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    QMap<QString, int> etapes;
+    o.etape_copie = [&](const QString& etape, const QString& fichier) {
+        ++etapes[etape];
+        for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+            SCOPED_TRACE((etape + " " + fichier + " : " + e.nom).toStdString());
+            const QString f = b.dans(b.app, e.nom);
+            ASSERT_TRUE(QFileInfo(f).isFile());
+            const QByteArray c = readAll(f);
+            EXPECT_TRUE(c == ancien[e.nom] || c == restaure[e.nom]);
+            const QString btx = f.left(f.size() - 4) + ".BTX";
+            if (QFileInfo::exists(btx)) {
+                EXPECT_EQ(readAll(btx), ancien[e.nom]);
+            }
+        }
+    };
+    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(contenus(b.app), restaure);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        const QString f = b.dans(b.app, e.nom);
+        EXPECT_EQ(readAll(f.left(f.size() - 4) + ".BTX"), ancien[e.nom]) << e.nom.toStdString();
+    }
+    for (const char* etape : {"lecture", "ecriture", "securite", "renommage", "synchro"}) EXPECT_EQ(etapes[etape], 10) << etape;
+    EXPECT_TRUE(QDir(b.app + "/2024").entryList({"*.orvel-tmp*"}, QDir::Files).isEmpty());
+}
+
 TEST(Backup, UnregisteredTitleTakesFirstFreeKeyAndItsPath) {
     Banc b;
     ASSERT_TRUE(b.sauvegarde());
