@@ -425,6 +425,40 @@ TEST(Backup, FailureHalfwayKeepsThePreviousBackupWhole) {
     EXPECT_TRUE(restes.isEmpty()) << restes.join(" ").toStdString();
 }
 
+// Whatever moment a second backup is stopped at, each copy on the key is the
+// previous backup's or the new one, never part of one, and the application
+// is not touched: watched at each step the copy tells of.
+TEST(Backup, SecondBackupKeepsEachCopyWholeBetweenItsSteps) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    QMap<QString, QByteArray> precedente;
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) precedente.insert(e.stocke, readAll(b.stocke(e.stocke)));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee))
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "nouveau " + e.nom.toUtf8()));
+    const QMap<QString, QByteArray> application = contenus(b.app);
+    QMap<QString, QByteArray> nouvelle;
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        const QByteArray d = application[e.nom];
+        nouvelle.insert(e.stocke, e.compresse ? compresse_zlib(d) : d);
+    }
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    QMap<QString, int> etapes;
+    o.etape_copie = [&](const QString& etape, const QString& fichier) {
+        ++etapes[etape];
+        SCOPED_TRACE((etape + " " + fichier).toStdString());
+        for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+            const QByteArray c = readAll(b.stocke(e.stocke));
+            EXPECT_TRUE(c == precedente[e.stocke] || c == nouvelle[e.stocke]) << e.stocke.toStdString();
+        }
+        EXPECT_EQ(contenus(b.app), application);
+    };
+    ASSERT_TRUE(o.sauvegarde_vers(b.cle));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) EXPECT_EQ(readAll(b.stocke(e.stocke)), nouvelle[e.stocke]);
+    for (const char* etape : {"lecture", "ecriture", "relecture", "renommage"}) EXPECT_EQ(etapes[etape], 10) << etape;
+    EXPECT_EQ(etapes["synchro"], 1);
+}
+
 TEST(Backup, VolumeThatIsGoneCannotBePrepared) {
     Banc b;
     msg::Scripted m;
