@@ -213,10 +213,10 @@ struct Sorte {
     const char* nom;
     unsigned poids;
 };
-constexpr Sorte kSortes[] = {{"nouvelle", 16},    {"resauve", 16},  {"efface", 8},
-                             {"collage", 8},      {"tri", 8},       {"largeurs", 10},
-                             {"table_pr", 10},    {"reprise", 10},  {"sauvegarde_amovible", 7},
-                             {"recuperation_amovible", 7}};
+constexpr Sorte kSortes[] = {{"nouvelle", 14},    {"resauve", 14},  {"efface", 7},
+                             {"collage", 7},      {"tri", 8},       {"largeurs", 10},
+                             {"table_pr", 10},    {"reprise", 10},  {"sauvegarde_amovible", 10},
+                             {"recuperation_amovible", 10}};
 
 // The sha1 of a file, "absent" when there is none.
 QByteArray etat_fichier(const QString& chemin) {
