@@ -12,8 +12,9 @@
 // It is the subject of the kill test: before each operation it appends to
 // JOURNAL the SHA-1 of SECTIONS before and of the file it must hold after
 // (computed in memory), for the backup and the restore one line per file
-// they may touch with the SHA-1 it must hold after and those it may hold
-// meanwhile, a line before each file step, and the SHA-1 of SECTIONS once
+// they may touch with the state it must be in after and those it may be in
+// meanwhile (a SHA-1, "absent", or "z" and the SHA-1 a whole zlib stream
+// inflates to), a line before each file step, and the SHA-1 of SECTIONS once
 // the operation is over, each line after the milliseconds since the program
 // started. Each line is one write(2) to a file opened for appending, so a
 // kill never leaves half a line.
@@ -224,6 +225,15 @@ QByteArray etat_fichier(const QString& chemin) {
     return sha1(lit(chemin));
 }
 
+// Whether a file is in a state of the journal: its SHA-1, "absent" for no
+// file, or "z" and the SHA-1 of what a whole zlib stream inflates to.
+bool correspond(const QString& chemin, const QByteArray& etat) {
+    if (!etat.startsWith('z')) return etat_fichier(chemin) == etat;
+    if (!QFileInfo(chemin).isFile()) return false;
+    const std::optional<QByteArray> d = decompresse_zlib(lit(chemin));
+    return d && sha1(*d) == etat.mid(1);
+}
+
 // A relative path looked up part by part without regard to case, as the
 // backup does.
 QString trouve(const QString& dossier, const QString& relatif) {
@@ -409,9 +419,11 @@ private:
     }
 
     // The backup of the application onto the volume by the menu's own
-    // function. Each file of the volume must end as its source compressed
-    // (configur.ini as it is), and be that or what it was before at any
-    // moment; the application's files are never touched.
+    // function. Each file of the volume must end as a whole stream of its
+    // source (configur.ini as it is), and be that or what it was before at
+    // any moment; the application's files are never touched. (The expected
+    // copy is known by what it inflates to: compressing here too would
+    // double the time before the backup starts.)
     bool sauvegarde_amovible(const QByteArray& avant) {
         t_outil_backup o = outil();
         const QString copie = paths::withSeparator(paths::join(volume_, QDir(application_).absolutePath()));
@@ -420,9 +432,8 @@ private:
             const QString source = trouve(application_, e.nom);
             if (!QFileInfo(source).isFile()) continue;
             const QByteArray donnees = lit(source);
-            const QByteArray stocke = e.compresse ? compresse_zlib(donnees) : donnees;
             const QString destination = trouve(copie, e.stocke);
-            fichiers.push_back({destination, {sha1(stocke), etat_fichier(destination)}});
+            fichiers.push_back({destination, {(e.compresse ? "z" : "") + sha1(donnees), etat_fichier(destination)}});
             fichiers.push_back({source, {sha1(donnees)}});
         }
         annonce("sauvegarde_amovible", avant, avant);
@@ -491,8 +502,8 @@ private:
         note("etape " + etape.toLatin1() + (fichier.isEmpty() ? QByteArray() : ' ' + QUrl::toPercentEncoding(fichier)));
     }
 
-    // A file the operation may touch: the SHA-1 it must hold at the end,
-    // then those it may hold meanwhile ("absent": none).
+    // A file the operation may touch: the state it must be in at the end,
+    // then those it may be in meanwhile (see correspond).
     static void annonce_fichier(const QString& chemin, const QList<QByteArray>& etats) {
         QList<QByteArray> uniques;
         for (const QByteArray& e : etats)
@@ -503,7 +514,7 @@ private:
     static bool constate_fichiers(const std::vector<std::pair<QString, QList<QByteArray>>>& fichiers) {
         bool ok = true;
         for (const auto& [chemin, etats] : fichiers)
-            if (etat_fichier(chemin) != etats.front()) {
+            if (!correspond(chemin, etats.front())) {
                 note("erreur fichier autre qu'attendu " + QUrl::toPercentEncoding(chemin));
                 ok = false;
             }

@@ -27,7 +27,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 
+#include "core/u_backup.h"
 #include "core/u_ordre_sections.h"
 #include "support/test_support.h"
 
@@ -50,8 +52,8 @@ struct Journal {
     bool terminee = false;     // the file was read back after it
     QByteArray apres;
     QByteArray etape;          // last step begun, empty when none
-    // The files it may touch: the SHA-1 each must end with, then those it
-    // may hold meanwhile ("absent": no file).
+    // The files it may touch: the state each must end in, then those it may
+    // be in meanwhile (see correspond).
     std::vector<std::pair<QString, QList<QByteArray>>> fichiers;
     QStringList erreurs;
     QList<QByteArray> tous_avant; // every file a rewrite started from
@@ -111,7 +113,16 @@ QStringList temporaires_dessous(const QString& dossier) {
     return r;
 }
 
-QByteArray etat_fichier(const QString& chemin) { return QFileInfo(chemin).isFile() ? sha1(lit(chemin)) : QByteArray("absent"); }
+// Whether a file is in a state of the saver's journal: its SHA-1, "absent"
+// for no file, or "z" and the SHA-1 of what a whole zlib stream inflates to.
+bool correspond(const QString& chemin, const QByteArray& etat) {
+    const bool existe = QFileInfo(chemin).isFile();
+    if (etat == "absent") return !existe;
+    if (!existe) return false;
+    if (!etat.startsWith('z')) return sha1(lit(chemin)) == etat;
+    const std::optional<QByteArray> d = decompresse_zlib(lit(chemin));
+    return d && sha1(*d) == etat.mid(1);
+}
 
 // Runs the saver to its end; the time it took, in seconds.
 double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int graine, int operations, int* code,
@@ -175,6 +186,19 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     std::uniform_real_distribution<double> part(0, 1.15);
     std::map<std::string, std::map<std::string, int>> par_etape;
     int restes = 0;
+    // The SHA-1 of the backup copies, worked out again only when a copy is
+    // another file (each is replaced whole, by a rename) or was written to.
+    std::map<QString, std::pair<QByteArray, QByteArray>> empreintes;
+    auto empreinte = [&](const QString& chemin) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return QByteArray();
+        const QByteArray id = QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ':' + QByteArray::number(static_cast<qlonglong>(st.st_size)) +
+                              ':' + QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_sec)) + '.' +
+                              QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_nsec));
+        auto& e = empreintes[chemin];
+        if (e.first != id) e = {id, sha1(lit(chemin))};
+        return e.second;
+    };
     for (int k = 0; k < 100; ++k) {
         SCOPED_TRACE("coupure " + std::to_string(k));
         const QString journal = s.file(QString("journal%1").arg(k));
@@ -236,12 +260,12 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         // Every other file the operation may touch: whole, old or new (the
         // one it must end with once the operation is over).
         for (const auto& [chemin, etats] : j.fichiers) {
-            const QByteArray e = etat_fichier(chemin);
-            if (j.terminee)
-                EXPECT_EQ(e, etats.front()) << chemin.toStdString() << " après " << operation;
-            else
-                EXPECT_TRUE(etats.contains(e)) << chemin.toStdString() << " est " << e.toStdString() << ", ni l'ancien ni le nouveau, après une coupure en "
-                                               << operation << " : " << ou;
+            if (j.terminee) {
+                EXPECT_TRUE(correspond(chemin, etats.front())) << chemin.toStdString() << " autre qu'attendu après " << operation;
+            } else {
+                EXPECT_TRUE(std::any_of(etats.begin(), etats.end(), [&](const QByteArray& e) { return correspond(chemin, e); }))
+                    << chemin.toStdString() << " n'est ni l'ancien ni le nouveau après une coupure en " << operation << " : " << ou;
+            }
         }
         ++par_etape[operation][ou];
         for (const QByteArray& a : j.tous_avant) connus.insert(a);
@@ -251,7 +275,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         for (char c = '1'; c <= '5'; ++c) {
             const QString copie = annee + "/temposec.ba" + c;
             if (QFileInfo::exists(copie)) {
-                ASSERT_TRUE(connus.count(sha1(lit(copie)))) << "copie de sauvegarde " << c << " incomplète après une coupure en " << operation << " : " << ou;
+                ASSERT_TRUE(connus.count(empreinte(copie))) << "copie de sauvegarde " << c << " incomplète après une coupure en " << operation << " : " << ou;
             }
         }
         const QString btx = annee + "/sections.BTX";
