@@ -52,6 +52,7 @@ struct Journal {
     bool terminee = false;     // the file was read back after it
     QByteArray apres;
     QByteArray etape;          // last step begun, empty when none
+    QString fichier_etape;     // the file it works on, when it tells one
     // The files it may touch: the state each must end in, then those it may
     // be in meanwhile (see correspond).
     std::vector<std::pair<QString, QList<QByteArray>>> fichiers;
@@ -81,10 +82,12 @@ Journal lit_journal(const QString& chemin) {
             j.attendu = m[3];
             j.terminee = false;
             j.etape.clear();
+            j.fichier_etape.clear();
             j.fichiers.clear();
             j.tous_avant << m[2];
         } else if (m[0] == "etape" && (m.size() == 2 || m.size() == 3)) {
             j.etape = m[1];
+            j.fichier_etape = m.size() == 3 ? QUrl::fromPercentEncoding(m[2]) : QString();
         } else if (m[0] == "fichier" && m.size() == 3) {
             j.fichiers.push_back({QString::fromUtf8(QUrl::fromPercentEncoding(m[1]).toUtf8()), m[2].split(',')});
         } else if (m[0] == "apres" && m.size() == 2) {
@@ -251,9 +254,14 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                 ou = j.etape.isEmpty() ? "avant la première étape" : etapes.at(j.etape);
                 if (j.nom.endsWith("_amovible") && j.etape == "fin") ou = "après la copie";
                 if (j.nom.endsWith("_amovible") && j.etape == "ecriture") ou = "écriture du fichier temporaire";
+                // The backup and the restore go file by file: sections.dat
+                // apart from the small ones.
+                if (j.nom.endsWith("_amovible") && !j.fichier_etape.isEmpty())
+                    ou += j.fichier_etape.contains(QStringLiteral("sections.")) ? " de sections.dat" : " d'un autre fichier";
                 // The rename, and the width repair, which announces no step,
                 // are told apart by the file they left.
-                if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu)
+                if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu &&
+                    (!j.nom.endsWith("_amovible") || j.fichier_etape.contains(QStringLiteral("sections."))))
                     ou += h == j.attendu ? " (fait)" : " (pas encore)";
             }
         }
