@@ -342,6 +342,24 @@ TEST(Backup, RestoreNeverLeavesAFileMissingBetweenItsSteps) {
     EXPECT_TRUE(QDir(b.app + "/2024").entryList({"*.orvel-tmp*"}, QDir::Files).isEmpty());
 }
 
+// Where no second name can be made for the old file (a file system without
+// hard links; here the name taken), the .BTX is a whole copy of it.
+TEST(Backup, BtxCopiedWhereNoSecondNameCanBeMade) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QString sections = b.dans(b.app, "2024/sections.dat");
+    const QByteArray restaure = readAll(sections);
+    ASSERT_TRUE(writeAll(sections, "ancien sections.dat"));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) vieillit(b.dans(b.app, e.nom), 3600);
+    ASSERT_TRUE(QDir().mkpath(b.app + "/2024/sections.BTX.orvel-tmp"));
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(readAll(sections), restaure);
+    EXPECT_EQ(readAll(b.app + "/2024/sections.BTX"), "ancien sections.dat");
+}
+
 TEST(Backup, UnregisteredTitleTakesFirstFreeKeyAndItsPath) {
     Banc b;
     ASSERT_TRUE(b.sauvegarde());
