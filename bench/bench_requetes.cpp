@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "cpu_processus.h"
+
 #include "core/u_libelles.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
@@ -109,7 +111,9 @@ void BM_DessinRequetes(benchmark::State& st) {
         DESSIN_TOTAL_CARTE(c);
     }
     const int bandes = static_cast<int>(st.range(1));
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) dessine_requetes(img, bandes);
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
     st.counters["bandes"] = bandes;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "annee_bench.h"
+#include "cpu_processus.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
 #include "maps/u_demo.h"
@@ -85,6 +86,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
     QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
     InterrupteursCouches couches;
     int sens = 1;
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) {
         // The picture follows the mouse, then the view is rebuilt at the new centre.
         const QImage copie = img.copy();
@@ -104,6 +106,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
         }
         sens = -sens;
     }
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
 }
 
 // The pieces of the whole-network redraw, to see where its time goes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "core/u_libelles.h"
@@ -103,7 +104,8 @@ void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
     plan.joue(c);
 }
 
-static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
+static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles,
+                               const PlumesSections& plumes) {
     struct Run {
         std::size_t debut, fin; // into the point list
         int couleur;
@@ -131,7 +133,6 @@ static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVi
     if (prec) runs.back().fin = points.size();
     if (runs.empty()) return;
 
-    const PlumesSections plumes = plumes_sections(v);
     for (int passe = 0; passe < 2; ++passe) {
         for (const Run& r : runs) {
             const std::size_t n = r.fin - r.debut;
@@ -144,7 +145,7 @@ static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVi
 
 void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
     PlanDessin plan;
-    plan_sections_zoom(plan, v, visibles);
+    plan_sections_zoom(plan, v, visibles, plumes_sections(v));
     plan.joue(c);
 }
 
@@ -279,7 +280,7 @@ PlanDessin plan_zoom(const VueZoom& v, const ListeVisible& visibles, const Inter
     PlanDessin plan;
     plan_couche_zoom(plan, v, 1, kNoir, 2);
     if (couches.couche_routes_ign) plan_couche_zoom(plan, v, 2, kGris, 1);
-    plan_sections_zoom(plan, v, visibles);
+    plan_sections_zoom(plan, v, visibles, plumes_sections(v));
     plan_symboles_zoom(plan, v, visibles);
     return plan;
 }
@@ -296,21 +297,62 @@ void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, co
 
 void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
                   int bandes) {
-    {
-        Canevas c(image);
-        fond_blanc(c, v);
+    // The pens' widths and the posts' font come from the label settings,
+    // which live in shared variables: they are read here, before the
+    // layers and the sections are written down on threads of their own.
+    const PlumesSections plumes = plumes_sections(v);
+    PlanDessin bordures, routes, sections, postes;
+    const std::function<void(std::size_t)> ecrit = [&](std::size_t k) {
+        switch (k) {
+        case 0: plan_couche_zoom(bordures, v, 1, kNoir, 2); break;
+        case 1:
+            if (couches.couche_routes_ign) plan_couche_zoom(routes, v, 2, kGris, 1);
+            break;
+        case 2:
+            plan_sections_zoom(sections, v, visibles, plumes);
+            plan_symboles_zoom(sections, v, visibles);
+            break;
+        default: {
+            // Measures only: a small picture of its own.
+            QImage essai(1, 1, QImage::Format_RGB32);
+            Canevas c(essai);
+            plan_pr_zoom(postes, c, v, couches);
+            break;
+        }
+        }
+    };
+    // Nothing else reads the shared label settings meanwhile: the posts'
+    // font set-up may run beside the rest.
+    en_parallele(4, ecrit);
+    const TFonteHabillage fonte_postes = fonte_dialogue;
+    const double coeff_postes = coeff_fonte;
+
+    // The white background, then the bulk, band by band: a picture the size
+    // of the view is whitened by the bands themselves.
+    const std::size_t poids = bordures.poids() + routes.poids() + sections.poids();
+    const int nb = bandes > 0 ? bandes : bandes_pour(poids);
+    if (image.width() == v.largeur_image && image.height() == v.hauteur_image) {
+        PlanDessin::joue_en_bandes(image, nb, {&bordures, &routes, &sections}, kBlanc);
+    } else {
+        {
+            Canevas c(image);
+            fond_blanc(c, v);
+        }
+        PlanDessin::joue_en_bandes(image, nb, {&bordures, &routes, &sections});
     }
-    const PlanDessin plan = plan_zoom(v, visibles, couches);
-    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.poids()));
-    PlanDessin postes;
     {
         Canevas c(image);
         c.brush_vide = false;
         ecrit_textes_zoom(c, v, couches);
-        plan_pr_zoom(postes, c, v, couches);
     }
-    // A post is a few shapes and a number: weigh it as a dozen points.
-    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 12));
+    // The labels read their own settings: the shared ones end as the posts'
+    // set-up left them, as when the posts were set up after the labels.
+    if (!postes.vide()) {
+        fonte_dialogue = fonte_postes;
+        coeff_fonte = coeff_postes;
+    }
+    // A post is a chord, a frame, a line and a number: weigh it as a few dozen points.
+    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 40));
 }
 
 ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,

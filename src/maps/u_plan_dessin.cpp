@@ -1,7 +1,12 @@
 #include "maps/u_plan_dessin.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include <sched.h>
 
 void PlanDessin::ajoute(Op op, int marge) {
     op.boite = op.boite.adjusted(-marge, -marge, marge, marge);
@@ -94,22 +99,33 @@ void PlanDessin::joue(Canevas& c, const QRect* zone) const {
     }
 }
 
-void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
+void PlanDessin::joue_en_bandes(QImage& image, int bandes) const { joue_en_bandes(image, bandes, {this}); }
+
+void PlanDessin::joue_en_bandes(QImage& image, int bandes, const std::vector<const PlanDessin*>& plans,
+                                std::optional<TColor> fond) {
     const int h = image.height();
+    const int w = image.width();
     bandes = std::clamp(bandes, 1, std::max(1, h));
     if (bandes == 1 || image.format() != QImage::Format_RGB32) {
         Canevas c(image);
-        joue(c);
+        if (fond) {
+            c.brush_vide = false;
+            c.brush_couleur = *fond;
+            c.fill_rect(0, 0, w, h);
+        }
+        for (const PlanDessin* p : plans) p->joue(c);
         return;
     }
     // Roads crowd some rows and leave others empty: the bands share the
     // work, not the rows.
     std::vector<std::int64_t> charge(static_cast<std::size_t>(h), 0);
     std::int64_t total = 0;
-    for (const Op& op : ops_) {
-        const std::int64_t poids = (op.genre == Genre::Polyligne ? op.nb : 1) + 8;
-        charge[static_cast<std::size_t>(std::clamp(op.boite.center().y(), 0, h - 1))] += poids;
-        total += poids;
+    for (const PlanDessin* p : plans) {
+        for (const Op& op : p->ops_) {
+            const std::int64_t poids = (op.genre == Genre::Polyligne ? op.nb : 1) + 8;
+            charge[static_cast<std::size_t>(std::clamp(op.boite.center().y(), 0, h - 1))] += poids;
+            total += poids;
+        }
     }
     std::vector<int> limites{0};
     std::int64_t cumul = 0;
@@ -122,22 +138,138 @@ void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
     // pixels, clipped to its rows; the rows never overlap.
     uchar* base = image.bits();
     const qsizetype ligne = image.bytesPerLine();
-    const int w = image.width();
-    auto bande = [&](std::size_t k) {
+    const QRgb couleur_fond = fond ? rgb_de(*fond) : 0;
+    en_parallele(limites.size() - 1, [&](std::size_t k) {
         const QRect zone(0, limites[k], w, limites[k + 1] - limites[k]);
+        if (fond)
+            for (int y = zone.top(); y <= zone.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(base + ligne * y), w, couleur_fond);
         QImage vue(base, w, h, ligne, QImage::Format_RGB32);
         Canevas c(vue);
         c.clip(zone);
-        joue(c, &zone);
+        for (const PlanDessin* p : plans) p->joue(c, &zone);
+    });
+}
+
+int coeurs_disponibles() {
+    cpu_set_t ensemble;
+    CPU_ZERO(&ensemble);
+    if (sched_getaffinity(0, sizeof(ensemble), &ensemble) == 0) return std::max(1, CPU_COUNT(&ensemble));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+// Threads kept between drawings: a drawing hands them its pieces and
+// wakes them, which on a busy machine gets them running sooner than
+// threads started afresh each time.
+class Equipe {
+public:
+    explicit Equipe(std::size_t nb_fils) {
+        for (std::size_t i = 0; i < nb_fils; ++i) fils_.emplace_back([this] { boucle(); });
+    }
+    ~Equipe() {
+        {
+            std::lock_guard verrou(m_);
+            arret_ = true;
+        }
+        reveil_.notify_all();
+        for (std::thread& f : fils_) f.join();
+    }
+    std::size_t taille() const { return fils_.size(); }
+
+    // Runs taches(k) for k in [0, n) on the team and the calling thread.
+    void lance(std::size_t n, const std::function<void(std::size_t)>& taches) {
+        {
+            std::unique_lock verrou(m_);
+            // Workers still leaving the last job must be gone before its state changes.
+            fin_.wait(verrou, [&] { return actifs_ == 0; });
+            tache_ = &taches;
+            n_ = n;
+            suivante_ = 0;
+            faites_ = 0;
+            ++generation_;
+        }
+        reveil_.notify_all();
+        travaille(taches, n);
+        std::unique_lock verrou(m_);
+        fin_.wait(verrou, [&] { return faites_ == n_ && actifs_ == 0; });
+        tache_ = nullptr;
+    }
+
+private:
+    void travaille(const std::function<void(std::size_t)>& taches, std::size_t n) {
+        for (std::size_t k = suivante_++; k < n; k = suivante_++) {
+            taches(k);
+            if (++faites_ == n) {
+                std::lock_guard verrou(m_);
+                fin_.notify_all();
+            }
+        }
+    }
+    void boucle() {
+        std::uint64_t vue = 0;
+        std::unique_lock verrou(m_);
+        for (;;) {
+            reveil_.wait(verrou, [&] { return arret_ || (generation_ != vue && tache_); });
+            if (arret_) return;
+            vue = generation_;
+            const std::function<void(std::size_t)>* taches = tache_;
+            const std::size_t n = n_;
+            ++actifs_;
+            verrou.unlock();
+            travaille(*taches, n);
+            verrou.lock();
+            if (--actifs_ == 0) fin_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable reveil_, fin_;
+    std::vector<std::thread> fils_;
+    bool arret_ = false;
+    std::uint64_t generation_ = 0;
+    const std::function<void(std::size_t)>* tache_ = nullptr;
+    std::size_t n_ = 0;
+    std::atomic<std::size_t> suivante_{0}, faites_{0};
+    std::size_t actifs_ = 0;
+};
+
+// The team serves one drawing at a time; a drawing started meanwhile (or
+// from within a piece) gets threads of its own.
+std::atomic<bool> equipe_occupee{false};
+
+} // namespace
+
+void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches) {
+    if (n == 0) return;
+    const std::size_t nb_fils = std::min(n, static_cast<std::size_t>(coeurs_disponibles()));
+    if (nb_fils <= 1) {
+        for (std::size_t k = 0; k < n; ++k) taches(k);
+        return;
+    }
+    if (!equipe_occupee.exchange(true)) {
+        static Equipe equipe(static_cast<std::size_t>(std::min(coeurs_disponibles(), 16) - 1));
+        if (equipe.taille() + 1 >= nb_fils) {
+            equipe.lance(n, taches);
+            equipe_occupee = false;
+            return;
+        }
+        equipe_occupee = false;
+    }
+    std::atomic<std::size_t> suivante{0};
+    auto travaille = [&] {
+        for (std::size_t k = suivante++; k < n; k = suivante++) taches(k);
     };
     std::vector<std::thread> fils;
-    for (std::size_t k = 1; k + 1 < limites.size(); ++k) fils.emplace_back(bande, k);
-    bande(0);
+    fils.reserve(nb_fils);
+    for (std::size_t i = 1; i < nb_fils; ++i) fils.emplace_back(travaille);
+    travaille();
     for (std::thread& f : fils) f.join();
 }
 
 int bandes_pour(std::size_t poids) {
     // Threads pay off only on a big drawing.
     if (poids < 20000) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::min(coeurs_disponibles(), 16);
 }

@@ -600,3 +600,71 @@ TEST(DessinZoom, BandesIdentiquesAuDessinDUnSeulTenant) {
         }
     }
 }
+
+// The bands whiten the picture themselves and the layers, sections, labels
+// and posts are written down on several threads: a picture full of noise,
+// the size of the view or bigger (only the view is whitened then), at
+// several zooms and after a pan in each direction, comes out as the
+// one-canvas drawing over the same noise, with the label settings left
+// as that drawing leaves them.
+TEST(DessinZoom, BandesSurUneImageQuelconqueCommeLeDessinDUnSeulTenant) {
+    Scratch dir;
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 3000, 30000, 2033));
+    ASSERT_FALSE(liste_noeuds_pr.empty());
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
+        liste_noeuds_sections[i].couleur = static_cast<std::uint8_t>((i / 13) % 5 == 0 ? kCouleurNonRequetee : (i / 7) % 28);
+    caracteristique_requete = 4;
+    caracteristiques_unitaires[4] = 1;
+    auto bruit = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        std::uint32_t g = 12345;
+        for (int y = 0; y < h; ++y) {
+            auto* l = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x) l[x] = 0xFF000000u | ((g = g * 1103515245u + 12345u) >> 8);
+        }
+        return img;
+    };
+    struct Cas { double zoom; int w, h, marge_x, marge_y; };
+    for (const Cas& cas : {Cas{46.0 / 3, 480, 320, 0, 0}, Cas{46.0 / 3 * 4, 401, 257, 0, 0},
+                           Cas{46.0 / 3, 300, 200, 37, 0}, Cas{2, 256, 300, 0, 21}}) {
+        VueZoom v;
+        v.prend_cadre();
+        v.zoom = cas.zoom;
+        v.largeur_image = cas.w;
+        v.hauteur_image = cas.h;
+        const Tnoeud_section& milieu = liste_noeuds_sections[liste_noeuds_sections.size() / 3];
+        v.centre_sur(milieu.x1 / divide, milieu.y1 / divide);
+        InterrupteursCouches couches;
+        couches.couche_pr_moins = 1;
+        for (QPoint pas : {QPoint(0, 0), QPoint(90, 0), QPoint(-90, 0), QPoint(0, 70), QPoint(0, -70)}) {
+            const QPoint c = v.centre_apres_glissement(cas.w / 2, cas.h / 2, cas.w / 2 + pas.x(), cas.h / 2 + pas.y());
+            v.centre_sur(c.x(), c.y());
+            const ListeVisible l = selectionne_sections_visibles(v);
+            QImage attendu = bruit(cas.w + cas.marge_x, cas.h + cas.marge_y);
+            {
+                Canevas cv(attendu);
+                dessine_zoom(cv, v, l, couches);
+            }
+            const TFonteHabillage fonte_attendue = fonte_dialogue;
+            const double coeff_attendu = coeff_fonte;
+            int blanc = 0;
+            for (int y = 0; y < cas.h; ++y)
+                for (int x = 0; x < cas.w; ++x) blanc += at(attendu, x, y) == kBlanc;
+            ASSERT_GT(blanc, cas.w * cas.h / 3) << cas.zoom;
+            for (int bandes : {0, 1, 2, 5}) {
+                fonte_dialogue = TFonteHabillage{};
+                coeff_fonte = 7;
+                QImage img = bruit(cas.w + cas.marge_x, cas.h + cas.marge_y);
+                dessine_zoom(img, v, l, couches, bandes);
+                const std::string quoi = "zoom " + std::to_string(cas.zoom) + " " + std::to_string(img.width()) + "x" +
+                                         std::to_string(img.height()) + " pas " + std::to_string(pas.x()) + "," +
+                                         std::to_string(pas.y()) + " bandes " + std::to_string(bandes);
+                EXPECT_TRUE(img == attendu) << quoi;
+                EXPECT_EQ(fonte_dialogue.hauteur, fonte_attendue.hauteur) << quoi;
+                EXPECT_EQ(fonte_dialogue.nom, fonte_attendue.nom) << quoi;
+                EXPECT_EQ(fonte_dialogue.couleur, fonte_attendue.couleur) << quoi;
+                EXPECT_EQ(coeff_fonte, coeff_attendu) << quoi;
+            }
+        }
+    }
+}
