@@ -98,6 +98,76 @@ static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TCo
     if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
 }
 
+namespace {
+
+// A layer's segments near the view, in list order, walked by pieces on
+// several threads. A piece begins at a kept segment that does not start
+// where the kept one before it ends: there the walk of the whole list
+// begins a new polyline whatever its length, so every polyline lies whole
+// in one piece and is cut where that walk cuts it.
+struct ParcoursCouche {
+    const std::vector<Tnoeud_segment>* segments = nullptr;
+    std::vector<std::uint32_t> proches;
+    bool par_grille = false;
+    std::size_t taille() const { return par_grille ? proches.size() : segments->size(); }
+    const Tnoeud_segment& operator[](std::size_t k) const { return (*segments)[par_grille ? proches[k] : k]; }
+};
+
+bool segment_garde(const VueZoom& v, const Tnoeud_segment& s) {
+    const double sx = v.pixel_x_reel(s.x1);
+    const double sy = v.pixel_y_reel(s.y1);
+    return sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche;
+}
+
+ParcoursCouche parcours_couche(const VueZoom& v, int couche) {
+    ParcoursCouche p;
+    p.segments = &liste_noeuds_segments[static_cast<std::size_t>(couche)];
+    p.par_grille = segments_pres_de(v, couche, kLimiteCouche, p.proches);
+    return p;
+}
+
+// The first piece start at or after k.
+std::size_t debut_de_morceau(const VueZoom& v, const ParcoursCouche& p, std::size_t k) {
+    const std::size_t n = p.taille();
+    if (k == 0 || k >= n) return std::min(k, n);
+    const Tnoeud_segment* prec = nullptr;
+    for (std::size_t j = k; j-- > 0;) {
+        if (segment_garde(v, p[j])) {
+            prec = &p[j];
+            break;
+        }
+    }
+    for (; k < n; ++k) {
+        const Tnoeud_segment& s = p[k];
+        if (!segment_garde(v, s)) continue;
+        if (!prec || s.x1 != prec->x2 || s.y1 != prec->y2) return k;
+        prec = &s;
+    }
+    return n;
+}
+
+void plan_morceau_couche(PlanDessin& plan, const VueZoom& v, const ParcoursCouche& p, std::size_t debut,
+                         std::size_t fin, TColor couleur, int epaisseur) {
+    std::vector<QPoint> points;
+    points.reserve(kMaxPoints + 4);
+    const Tnoeud_segment* prec = nullptr;
+    for (std::size_t k = debut; k < fin; ++k) {
+        const Tnoeud_segment& s = p[k];
+        if (!segment_garde(v, s)) continue;
+        const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
+        if (!suite) {
+            if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
+            points.clear();
+            points.push_back(v.pixel(s.x1, s.y1));
+        }
+        points.push_back(v.pixel(s.x2, s.y2));
+        prec = &s;
+    }
+    if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
+}
+
+} // namespace
+
 void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
     PlanDessin plan;
     plan_couche_zoom(plan, v, couche, c.pen_couleur, c.pen_epaisseur);
@@ -301,44 +371,64 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
     // which live in shared variables: they are read here, before the
     // layers and the sections are written down on threads of their own.
     const PlumesSections plumes = plumes_sections(v);
-    PlanDessin bordures, routes, sections, postes;
-    const std::function<void(std::size_t)> ecrit = [&](std::size_t k) {
-        switch (k) {
-        case 0: plan_couche_zoom(bordures, v, 1, kNoir, 2); break;
-        case 1:
-            if (couches.couche_routes_ign) plan_couche_zoom(routes, v, 2, kGris, 1);
-            break;
-        case 2:
+    // Each layer's segments near the view, then the pieces of both layers,
+    // the sections and the posts written down at once.
+    ParcoursCouche parcours[2];
+    en_parallele(couches.couche_routes_ign ? 2 : 1,
+                 [&](std::size_t k) { parcours[k] = parcours_couche(v, static_cast<int>(k) + 1); });
+    struct Morceau {
+        int couche;
+        std::size_t debut, fin;
+        PlanDessin plan;
+    };
+    std::vector<Morceau> morceaux;
+    for (std::size_t c = 0; c < (couches.couche_routes_ign ? 2u : 1u); ++c) {
+        // A piece is worth a thread from some tens of thousands of segments.
+        const std::size_t n = parcours[c].taille();
+        const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
+        for (std::size_t m = 0; m < nb; ++m) morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
+    }
+    PlanDessin sections, postes;
+    const std::size_t nb_morceaux = morceaux.size();
+    en_parallele(nb_morceaux + 2, [&](std::size_t k) {
+        if (k < nb_morceaux) {
+            Morceau& m = morceaux[k];
+            const ParcoursCouche& p = parcours[m.couche - 1];
+            plan_morceau_couche(m.plan, v, p, debut_de_morceau(v, p, m.debut), debut_de_morceau(v, p, m.fin),
+                                m.couche == 1 ? kNoir : kGris, m.couche == 1 ? 2 : 1);
+        } else if (k == nb_morceaux) {
             plan_sections_zoom(sections, v, visibles, plumes);
             plan_symboles_zoom(sections, v, visibles);
-            break;
-        default: {
-            // Measures only: a small picture of its own.
+        } else {
+            // Nothing else reads the shared label settings meanwhile: the
+            // posts' font set-up may run beside the rest. Measures only: a
+            // small picture of its own.
             QImage essai(1, 1, QImage::Format_RGB32);
             Canevas c(essai);
             plan_pr_zoom(postes, c, v, couches);
-            break;
         }
-        }
-    };
-    // Nothing else reads the shared label settings meanwhile: the posts'
-    // font set-up may run beside the rest.
-    en_parallele(4, ecrit);
+    });
     const TFonteHabillage fonte_postes = fonte_dialogue;
     const double coeff_postes = coeff_fonte;
 
     // The white background, then the bulk, band by band: a picture the size
     // of the view is whitened by the bands themselves.
-    const std::size_t poids = bordures.poids() + routes.poids() + sections.poids();
+    std::vector<const PlanDessin*> plans;
+    std::size_t poids = sections.poids();
+    for (const Morceau& m : morceaux) {
+        plans.push_back(&m.plan);
+        poids += m.plan.poids();
+    }
+    plans.push_back(&sections);
     const int nb = bandes > 0 ? bandes : bandes_pour(poids);
     if (image.width() == v.largeur_image && image.height() == v.hauteur_image) {
-        PlanDessin::joue_en_bandes(image, nb, {&bordures, &routes, &sections}, kBlanc);
+        PlanDessin::joue_en_bandes(image, nb, plans, kBlanc);
     } else {
         {
             Canevas c(image);
             fond_blanc(c, v);
         }
-        PlanDessin::joue_en_bandes(image, nb, {&bordures, &routes, &sections});
+        PlanDessin::joue_en_bandes(image, nb, plans);
     }
     {
         Canevas c(image);

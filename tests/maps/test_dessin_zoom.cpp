@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 #include "core/u_libelles.h"
@@ -652,6 +653,8 @@ TEST(DessinZoom, BandesSurUneImageQuelconqueCommeLeDessinDUnSeulTenant) {
                 for (int x = 0; x < cas.w; ++x) blanc += at(attendu, x, y) == kBlanc;
             ASSERT_GT(blanc, cas.w * cas.h / 3) << cas.zoom;
             for (int bandes : {0, 1, 2, 5}) {
+                // Layers cut in pieces of a thread each: few, many, a few segments each.
+                segments_par_morceau = bandes == 0 ? 20000 : bandes == 1 ? 3000 : bandes == 2 ? 700 : 97;
                 fonte_dialogue = TFonteHabillage{};
                 coeff_fonte = 7;
                 QImage img = bruit(cas.w + cas.marge_x, cas.h + cas.marge_y);
@@ -665,6 +668,62 @@ TEST(DessinZoom, BandesSurUneImageQuelconqueCommeLeDessinDUnSeulTenant) {
                 EXPECT_EQ(fonte_dialogue.couleur, fonte_attendue.couleur) << quoi;
                 EXPECT_EQ(coeff_fonte, coeff_attendu) << quoi;
             }
+            segments_par_morceau = 20000;
         }
     }
+}
+
+// Both layers written by pieces of a thread each: chains of every length
+// (some past the polyline's point limit), segments left out beyond the
+// 1600-pixel limit inside chains and between them, the road layer crossing
+// the borders. Every cut of the lists into pieces paints what the walk of
+// the whole lists paints.
+TEST(CoucheZoom, MorceauxDesCouchesCommeLaListeEntiere) {
+    Carte carte(1);
+    const VueZoom v = vue(1, 1, 360, 240);
+    std::mt19937 g(4);
+    std::uniform_int_distribution<int> px(0, 359), py(0, 239), pas(-9, 9), longueur(1, 60), loin(0, 9);
+    for (int couche : {1, 2}) {
+        auto& l = liste_noeuds_segments[static_cast<std::size_t>(couche)];
+        for (int chaine = 0; chaine < (couche == 1 ? 30 : 120); ++chaine) {
+            int x = px(g), y = py(g);
+            const int n = chaine % 17 == 3 ? 1700 : longueur(g);
+            for (int i = 0; i < n; ++i) {
+                if (loin(g) == 0) {
+                    // Starts beyond the limit: left out, the chain goes on after it.
+                    l.push_back(Tnoeud_segment{5000, y, x, y, 0});
+                    continue;
+                }
+                const int nx = std::clamp(x + pas(g), 0, 359), ny = std::clamp(y + pas(g), 0, 239);
+                l.push_back(Tnoeud_segment{x, y, nx, ny, 0});
+                x = nx;
+                y = ny;
+            }
+        }
+    }
+    ++version_listes_carte;
+    InterrupteursCouches couches;
+    couches.couche_texte_commune = couches.couche_texte_voie = 0;
+    QImage attendu = image(360, 240);
+    {
+        Canevas c(attendu);
+        dessine_zoom(c, v, {}, couches);
+    }
+    int noir = 0, gris = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 360; ++x) {
+            noir += at(attendu, x, y) == kNoir;
+            gris += at(attendu, x, y) == kGris;
+        }
+    ASSERT_GT(noir, 2000);
+    ASSERT_GT(gris, 2000);
+    for (std::size_t par_morceau : {std::size_t{20000}, std::size_t{1000}, std::size_t{150}, std::size_t{7}}) {
+        segments_par_morceau = par_morceau;
+        for (int bandes : {1, 4}) {
+            QImage img = image(360, 240);
+            dessine_zoom(img, v, {}, couches, bandes);
+            EXPECT_TRUE(img == attendu) << "par morceau " << par_morceau << " bandes " << bandes;
+        }
+    }
+    segments_par_morceau = 20000;
 }
