@@ -250,6 +250,38 @@ void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches&
         });
 }
 
+// The labels as drawing steps, each where ecrit_textes_zoom writes it and
+// in its font; c serves to set up and measure the fonts.
+static void plan_textes_zoom(PlanDessin& plan, Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    for (int type : {kHabillageCommune, kHabillageVoie}) {
+        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
+        if (!actif) continue;
+        lit_habillage_texte_fonte(type);
+        fonte_dialogue.hauteur = hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom);
+        bool premier = true;
+        std::int32_t angle = 0;
+        int police = 0;
+        int hauteur_texte = 0;
+        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            const QPoint p = v.pixel_arrondi(monde_vers_carte_x(t.x, v.limite_x), monde_vers_carte_y(t.y, v.limite_y));
+            if (!v.dans_marge(p)) continue;
+            if (premier || t.angle != angle) {
+                CREE_FONTES(c, t.angle);
+                c.police.couleur = fonte_dialogue.couleur;
+                police = plan.police(c.police);
+                hauteur_texte = c.text_height(QString());
+                angle = t.angle;
+                premier = false;
+            }
+            const QString texte = cp1252::decode(t.texte);
+            // Turned about its corner, the text stays within its length and
+            // a few text heights of it (glyphs may overhang their box).
+            const int r = c.text_width(texte) + 3 * hauteur_texte;
+            plan.texte(p.x(), p.y(), texte, police, QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1));
+        }
+    }
+}
+
 std::int32_t hauteur_fonte_pr(const VueZoom& v) {
     QImage essai(1, 1, QImage::Format_RGB32);
     Canevas c(essai);
@@ -388,7 +420,7 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
         for (std::size_t m = 0; m < nb; ++m) morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
     }
-    PlanDessin sections, postes;
+    PlanDessin sections, textes, postes;
     const std::size_t nb_morceaux = morceaux.size();
     en_parallele(nb_morceaux + 2, [&](std::size_t k) {
         if (k < nb_morceaux) {
@@ -400,26 +432,29 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
             plan_sections_zoom(sections, v, visibles, plumes);
             plan_symboles_zoom(sections, v, visibles);
         } else {
-            // Nothing else reads the shared label settings meanwhile: the
-            // posts' font set-up may run beside the rest. Measures only: a
-            // small picture of its own.
+            // Labels then posts, as on one canvas: their fonts come from
+            // the shared label settings, which nothing else reads
+            // meanwhile. Measures only: a small picture of its own.
             QImage essai(1, 1, QImage::Format_RGB32);
             Canevas c(essai);
+            plan_textes_zoom(textes, c, v, couches);
             plan_pr_zoom(postes, c, v, couches);
         }
     });
-    const TFonteHabillage fonte_postes = fonte_dialogue;
-    const double coeff_postes = coeff_fonte;
 
     // The white background, then the bulk, band by band: a picture the size
     // of the view is whitened by the bands themselves.
+    // The white background, then everything, band by band: a picture the
+    // size of the view is whitened by the bands themselves.
     std::vector<const PlanDessin*> plans;
     std::size_t poids = sections.poids();
     for (const Morceau& m : morceaux) {
         plans.push_back(&m.plan);
         poids += m.plan.poids();
     }
-    plans.push_back(&sections);
+    plans.insert(plans.end(), {&sections, &textes, &postes});
+    // A label or a post is a few shapes and a text: weigh it as a few dozen points.
+    poids += (textes.poids() + postes.poids()) * 40;
     const int nb = bandes > 0 ? bandes : bandes_pour(poids);
     if (image.width() == v.largeur_image && image.height() == v.hauteur_image) {
         PlanDessin::joue_en_bandes(image, nb, plans, kBlanc);
@@ -430,19 +465,6 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         }
         PlanDessin::joue_en_bandes(image, nb, plans);
     }
-    {
-        Canevas c(image);
-        c.brush_vide = false;
-        ecrit_textes_zoom(c, v, couches);
-    }
-    // The labels read their own settings: the shared ones end as the posts'
-    // set-up left them, as when the posts were set up after the labels.
-    if (!postes.vide()) {
-        fonte_dialogue = fonte_postes;
-        coeff_fonte = coeff_postes;
-    }
-    // A post is a chord, a frame, a line and a number: weigh it as a few dozen points.
-    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 40));
 }
 
 ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,

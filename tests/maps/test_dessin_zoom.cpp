@@ -18,6 +18,7 @@
 #include "maps/u_demo.h"
 #include "maps/u_dessin_zoom.h"
 #include "maps/variables.h"
+#include "platform/cp1252.h"
 #include "platform/record_file.h"
 #include "support/test_support.h"
 
@@ -726,4 +727,43 @@ TEST(CoucheZoom, MorceauxDesCouchesCommeLaListeEntiere) {
         }
     }
     segments_par_morceau = 20000;
+}
+
+// Labels written down and painted band by band: long labels at every angle
+// across the band edges, some past the picture's edges, changing angle
+// from one label to the next or not, both kinds, at two zooms: the same
+// pixels as the labels written on one canvas.
+TEST(TextesZoom, EtiquettesEnBandesCommeSurUneSeuleToile) {
+    Carte carte(1);
+    std::mt19937 g(8);
+    std::uniform_int_distribution<int> px(-60, 460), py(-60, 360), angle(0, 71);
+    const char* noms[] = {"Saint-Hippolyte-du-Fort", "RD 999", "Nîmes", "Le Vigan", "Aigues-Mortes", "D6110"};
+    for (int type : {2, 3}) {
+        for (int i = 0; i < 40; ++i) {
+            const int a = i % 3 == 0 ? 0 : angle(g) * 50;
+            liste_noeuds_textes[static_cast<std::size_t>(type)].push_back(
+                {600000 + px(g), 4900000 - py(g), a, cp1252::encode(QString::fromUtf8(noms[i % 6]))});
+            if (i % 4 == 1) liste_noeuds_textes[static_cast<std::size_t>(type)].push_back(
+                {600000 + px(g), 4900000 - py(g), a, "OOOOOOOOOOOO"});
+        }
+    }
+    InterrupteursCouches couches;
+    couches.couche_routes_ign = 0;
+    for (double zoom : {1.0, 2.5}) {
+        const VueZoom v = vue(1, zoom, 400, 300);
+        QImage attendu = image(400, 300);
+        {
+            Canevas c(attendu);
+            dessine_zoom(c, v, {}, couches);
+        }
+        int encre = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) encre += at(attendu, x, y) != kBlanc;
+        ASSERT_GT(encre, 3000) << zoom;
+        for (int bandes : {2, 7, 23}) {
+            QImage img = image(400, 300);
+            dessine_zoom(img, v, {}, couches, bandes);
+            EXPECT_TRUE(img == attendu) << "zoom " << zoom << " bandes " << bandes;
+        }
+    }
 }
