@@ -66,6 +66,7 @@ void BM_SelectionEtDessin(benchmark::State& st) {
     std::size_t visibles = 0;
     // Third argument: the picture painted in bands at once (1) or on one canvas (0).
     const bool bandes = st.range(2) != 0;
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) {
         const ListeVisible l = selectionne_sections_visibles(v);
         if (bandes) {
@@ -76,6 +77,7 @@ void BM_SelectionEtDessin(benchmark::State& st) {
         }
         visibles = l.size();
     }
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
     st.counters["visibles"] = static_cast<double>(visibles);
     st.counters["zoom"] = v.zoom;
 }

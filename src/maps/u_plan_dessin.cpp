@@ -64,6 +64,48 @@ void PlanDessin::texte(int x, int y, const QString& t, int police, const QRect& 
     ajoute(Op{Genre::Texte, static_cast<std::uint32_t>(textes_.size() - 1), 0, {x, y}, 0, 0, police, boite}, 3);
 }
 
+void PlanDessin::polyligne_dans(Canevas& c, const Op& op, const QRect& zone) const {
+    const QPoint* p = points_.data() + op.debut;
+    const std::size_t n = op.nb;
+    // A wide pen paints within its width of each segment, a round join or
+    // end within its width of its point. A segment whose rows, grown by the
+    // pen's width and some, miss the zone paints nothing in it, nor the join
+    // or end at a point it has outside the zone: left out, it leaves every
+    // pixel of the zone as it was. The rest is drawn in stretches of
+    // segments that reach the zone, each ending at points away from it, so
+    // their ends paint nothing in it either. A closed line joins its ends
+    // where an open one caps them: such lines are drawn whole.
+    const int marge = op.epaisseur + 2;
+    const int haut = zone.top() - marge;
+    const int bas = zone.bottom() + marge;
+    auto touche = [&](std::size_t i) {
+        return std::min(p[i].y(), p[i + 1].y()) <= bas && std::max(p[i].y(), p[i + 1].y()) >= haut;
+    };
+    struct Troncon {
+        std::size_t debut, fin; // points debut..fin
+    };
+    Troncon troncons[64];
+    std::size_t nb = 0;
+    bool entier = p[0] == p[n - 1];
+    for (std::size_t i = 0; !entier && i + 1 < n;) {
+        if (!touche(i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t debut = i;
+        while (i + 1 < n && touche(i)) ++i;
+        if (debut == 0 && i == n - 1) entier = true;           // nothing left out
+        else if (p[debut] == p[i] || nb == std::size(troncons)) entier = true; // closed, or too many stretches
+        else troncons[nb++] = Troncon{debut, i};
+    }
+    if (entier) {
+        c.polyline(p, static_cast<int>(n));
+        return;
+    }
+    for (std::size_t k = 0; k < nb; ++k)
+        c.polyline(p + troncons[k].debut, static_cast<int>(troncons[k].fin - troncons[k].debut + 1));
+}
+
 void PlanDessin::joue(Canevas& c, const QRect* zone) const {
     const bool vide = c.brush_vide;
     for (const Op& op : ops_) {
@@ -78,7 +120,8 @@ void PlanDessin::joue(Canevas& c, const QRect* zone) const {
         c.pen_epaisseur = op.epaisseur;
         switch (op.genre) {
         case Genre::Polyligne:
-            c.polyline(points_.data() + op.debut, static_cast<int>(op.nb));
+            if (zone && op.epaisseur > 1) polyligne_dans(c, op, *zone);
+            else c.polyline(points_.data() + op.debut, static_cast<int>(op.nb));
             break;
         case Genre::Ligne:
             c.move_to(op.xy[0], op.xy[1]);

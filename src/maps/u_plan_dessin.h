@@ -61,6 +61,9 @@ private:
         QRect boite;             // pixels the shape may reach
     };
     void ajoute(Op op, int marge);
+    // A wide polyline played on a canvas clipped to zone: only the
+    // stretches that can paint in the zone.
+    void polyligne_dans(Canevas& c, const Op& op, const QRect& zone) const;
     std::vector<QPoint> points_;
     std::vector<Op> ops_;
     std::vector<QString> textes_;

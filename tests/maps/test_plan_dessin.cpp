@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -45,6 +46,16 @@ std::vector<PlanDessin> plans_qui_se_couvrent(int w, int h) {
             std::vector<QPoint> points{QPoint(px(g), py(g))};
             for (int j = 0; j < 12; ++j) points.push_back(points.back() + QPoint(pas(g), pas(g)));
             p.polyligne(points, c, 1 + i % 6);
+        }
+        // Closed wide lines: their first point is a join, not an end.
+        for (int i = 0; i < 8; ++i) {
+            const int x = px(g), y = py(g), r = 20 + 9 * i;
+            std::vector<QPoint> anneau;
+            for (int j = 0; j <= 7; ++j)
+                anneau.push_back(j == 7 ? anneau.front()
+                                        : QPoint(x + static_cast<int>(r * std::cos(j * 0.9 + i)),
+                                                 y + static_cast<int>(r * std::sin(j * 0.9 + i))));
+            p.polyligne(anneau, c, 3 + i % 5);
         }
         for (int i = 0; i < 15; ++i) {
             const int x = px(g), y = py(g);
