@@ -399,12 +399,12 @@ void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, co
 
 void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
                   int bandes) {
-    // The pens' widths and the posts' font come from the label settings,
-    // which live in shared variables: they are read here, before the
-    // layers and the sections are written down on threads of their own.
+    // The section pens' widths come from the label settings, which live in
+    // shared variables: they are read here, before the layers and the
+    // sections are written down on threads of their own.
     const PlumesSections plumes = plumes_sections(v);
     // Each layer's segments near the view, then the pieces of both layers,
-    // the sections and the posts written down at once.
+    // the sections, and the labels and posts written down at once.
     ParcoursCouche parcours[2];
     en_parallele(couches.couche_routes_ign ? 2 : 1,
                  [&](std::size_t k) { parcours[k] = parcours_couche(v, static_cast<int>(k) + 1); });
@@ -418,7 +418,8 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         // A piece is worth a thread from some tens of thousands of segments.
         const std::size_t n = parcours[c].taille();
         const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
-        for (std::size_t m = 0; m < nb; ++m) morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
+        for (std::size_t m = 0; m < nb; ++m)
+            morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
     }
     PlanDessin sections, textes, postes;
     const std::size_t nb_morceaux = morceaux.size();
@@ -442,8 +443,6 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         }
     });
 
-    // The white background, then the bulk, band by band: a picture the size
-    // of the view is whitened by the bands themselves.
     // The white background, then everything, band by band: a picture the
     // size of the view is whitened by the bands themselves.
     std::vector<const PlanDessin*> plans;

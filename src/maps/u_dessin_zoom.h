@@ -47,8 +47,10 @@ inline std::size_t segments_par_morceau = 20000;
 
 // The whole picture: white, layers, sections, symbols, labels and posts.
 void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches);
-// The same on a whole picture, its bulk painted in that many bands of rows
-// at once (0: as many as pay off here); the very same pixels.
+// The same on a whole picture, written down on several threads and
+// painted in that many bands of rows at once (0: as many as pay off here);
+// the very same pixels, and the label settings left as the one-canvas
+// drawing leaves them.
 void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
                   int bandes = 0);
 

@@ -94,9 +94,10 @@ void PlanDessin::polyligne_dans(Canevas& c, const Op& op, const QRect& zone) con
         }
         const std::size_t debut = i;
         while (i + 1 < n && touche(i)) ++i;
-        if (debut == 0 && i == n - 1) entier = true;           // nothing left out
-        else if (p[debut] == p[i] || nb == std::size(troncons)) entier = true; // closed, or too many stretches
-        else troncons[nb++] = Troncon{debut, i};
+        // Drawn whole when nothing is left out, when a stretch is closed, or
+        // past a few dozen stretches.
+        entier = (debut == 0 && i == n - 1) || p[debut] == p[i] || nb == std::size(troncons);
+        if (!entier) troncons[nb++] = Troncon{debut, i};
     }
     if (entier) {
         c.polyline(p, static_cast<int>(n));

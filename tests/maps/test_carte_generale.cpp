@@ -305,8 +305,8 @@ TEST(DessineRequetes, PiecesOfTheListPaintAsTheWholeWalk) {
                 int nx = std::clamp(x + pas(g), 1, 319), ny = std::clamp(y + pas(g), 1, 239);
                 if (cas.tous_les > 0 && i % cas.tous_les == cas.tous_les - 1) c = couleur(g);
                 const std::ptrdiff_t rang = static_cast<std::ptrdiff_t>(liste_noeuds_sections.size());
-                liste_noeuds_sections.push_back(
-                    noeud(x, y, nx, ny, c > 14 ? kCouleurNonRequetee : c, rang == cas.mince ? 1 : (c % 4 == 0 ? 2 : 3)));
+                const int epaisseur = rang == cas.mince ? 1 : (c % 4 == 0 ? 2 : 3);
+                liste_noeuds_sections.push_back(noeud(x, y, nx, ny, c > 14 ? kCouleurNonRequetee : c, epaisseur));
                 x = nx;
                 y = ny;
             }

@@ -614,7 +614,8 @@ TEST(DessinZoom, BandesSurUneImageQuelconqueCommeLeDessinDUnSeulTenant) {
     ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 3000, 30000, 2033));
     ASSERT_FALSE(liste_noeuds_pr.empty());
     for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
-        liste_noeuds_sections[i].couleur = static_cast<std::uint8_t>((i / 13) % 5 == 0 ? kCouleurNonRequetee : (i / 7) % 28);
+        liste_noeuds_sections[i].couleur =
+            static_cast<std::uint8_t>((i / 13) % 5 == 0 ? kCouleurNonRequetee : (i / 7) % 28);
     caracteristique_requete = 4;
     caracteristiques_unitaires[4] = 1;
     auto bruit = [](int w, int h) {
