@@ -126,10 +126,10 @@ ParcoursCouche parcours_couche(const VueZoom& v, int couche) {
     return p;
 }
 
-// The first piece start at or after k.
-std::size_t debut_de_morceau(const VueZoom& v, const ParcoursCouche& p, std::size_t k) {
-    const std::size_t n = p.taille();
-    if (k == 0 || k >= n) return std::min(k, n);
+// The first piece start in [k, limite), limite when there is none.
+std::size_t debut_de_morceau(const VueZoom& v, const ParcoursCouche& p, std::size_t k, std::size_t limite) {
+    limite = std::min(limite, p.taille());
+    if (k == 0 || k >= limite) return std::min(k, limite);
     const Tnoeud_segment* prec = nullptr;
     for (std::size_t j = k; j-- > 0;) {
         if (segment_garde(v, p[j])) {
@@ -137,13 +137,13 @@ std::size_t debut_de_morceau(const VueZoom& v, const ParcoursCouche& p, std::siz
             break;
         }
     }
-    for (; k < n; ++k) {
+    for (; k < limite; ++k) {
         const Tnoeud_segment& s = p[k];
         if (!segment_garde(v, s)) continue;
         if (!prec || s.x1 != prec->x2 || s.y1 != prec->y2) return k;
         prec = &s;
     }
-    return n;
+    return limite;
 }
 
 void plan_morceau_couche(PlanDessin& plan, const VueZoom& v, const ParcoursCouche& p, std::size_t debut,
@@ -427,7 +427,12 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
         if (k < nb_morceaux) {
             Morceau& m = morceaux[k];
             const ParcoursCouche& p = parcours[m.couche - 1];
-            plan_morceau_couche(m.plan, v, p, debut_de_morceau(v, p, m.debut), debut_de_morceau(v, p, m.fin),
+            // A piece starts at the first polyline start within its share of
+            // the list and runs on to the first one past it. A share with
+            // no start in it (a long chain) is walked by the piece before.
+            const std::size_t debut = debut_de_morceau(v, p, m.debut, m.fin);
+            if (m.debut > 0 && debut >= m.fin) return;
+            plan_morceau_couche(m.plan, v, p, debut, debut_de_morceau(v, p, m.fin, p.taille()),
                                 m.couche == 1 ? kNoir : kGris, m.couche == 1 ? 2 : 1);
         } else if (k == nb_morceaux) {
             plan_sections_zoom(sections, v, visibles, plumes);
