@@ -403,41 +403,22 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
     // shared variables: they are read here, before the layers and the
     // sections are written down on threads of their own.
     const PlumesSections plumes = plumes_sections(v);
-    // Each layer's segments near the view, then the pieces of both layers,
-    // the sections, and the labels and posts written down at once.
+    // First each layer's segments near the view, beside the sections and
+    // the labels and posts; then the pieces of both layers.
+    const std::size_t nb_couches = couches.couche_routes_ign ? 2 : 1;
     ParcoursCouche parcours[2];
-    en_parallele(couches.couche_routes_ign ? 2 : 1,
-                 [&](std::size_t k) { parcours[k] = parcours_couche(v, static_cast<int>(k) + 1); });
-    struct Morceau {
-        int couche;
-        std::size_t debut, fin;
-        PlanDessin plan;
-    };
-    std::vector<Morceau> morceaux;
-    for (std::size_t c = 0; c < (couches.couche_routes_ign ? 2u : 1u); ++c) {
-        // A piece is worth a thread from some tens of thousands of segments.
-        const std::size_t n = parcours[c].taille();
-        const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
-        for (std::size_t m = 0; m < nb; ++m)
-            morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
-    }
     PlanDessin sections, textes, postes;
-    const std::size_t nb_morceaux = morceaux.size();
-    en_parallele(nb_morceaux + 2, [&](std::size_t k) {
-        if (k < nb_morceaux) {
-            Morceau& m = morceaux[k];
-            const ParcoursCouche& p = parcours[m.couche - 1];
-            // A piece starts at the first polyline start within its share of
-            // the list and runs on to the first one past it. A share with
-            // no start in it (a long chain) is walked by the piece before.
-            const std::size_t debut = debut_de_morceau(v, p, m.debut, m.fin);
-            if (m.debut > 0 && debut >= m.fin) return;
-            plan_morceau_couche(m.plan, v, p, debut, debut_de_morceau(v, p, m.fin, p.taille()),
-                                m.couche == 1 ? kNoir : kGris, m.couche == 1 ? 2 : 1);
-        } else if (k == nb_morceaux) {
+    en_parallele(4, [&](std::size_t k) {
+        switch (k) {
+        case 0:
+        case 1:
+            if (k < nb_couches) parcours[k] = parcours_couche(v, static_cast<int>(k) + 1);
+            break;
+        case 2:
             plan_sections_zoom(sections, v, visibles, plumes);
             plan_symboles_zoom(sections, v, visibles);
-        } else {
+            break;
+        default: {
             // Labels then posts, as on one canvas: their fonts come from
             // the shared label settings, which nothing else reads
             // meanwhile. Measures only: a small picture of its own.
@@ -445,7 +426,33 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
             Canevas c(essai);
             plan_textes_zoom(textes, c, v, couches);
             plan_pr_zoom(postes, c, v, couches);
+            break;
         }
+        }
+    });
+    struct Morceau {
+        int couche;
+        std::size_t debut, fin;
+        PlanDessin plan;
+    };
+    std::vector<Morceau> morceaux;
+    for (std::size_t c = 0; c < nb_couches; ++c) {
+        // A piece is worth a thread from some tens of thousands of segments.
+        const std::size_t n = parcours[c].taille();
+        const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
+        for (std::size_t m = 0; m < nb; ++m)
+            morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
+    }
+    en_parallele(morceaux.size(), [&](std::size_t k) {
+        Morceau& m = morceaux[k];
+        const ParcoursCouche& p = parcours[m.couche - 1];
+        // A piece starts at the first polyline start within its share of
+        // the list and runs on to the first one past it. A share with no
+        // start in it (a long chain) is walked by the piece before.
+        const std::size_t debut = debut_de_morceau(v, p, m.debut, m.fin);
+        if (m.debut > 0 && debut >= m.fin) return;
+        plan_morceau_couche(m.plan, v, p, debut, debut_de_morceau(v, p, m.fin, p.taille()),
+                            m.couche == 1 ? kNoir : kGris, m.couche == 1 ? 2 : 1);
     });
 
     // The white background, then everything, band by band: a picture the
