@@ -313,7 +313,9 @@ void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches)
 }
 
 int bandes_pour(std::size_t poids) {
-    // Threads pay off only on a big drawing.
+    // Threads pay off only on a big drawing. Two bands a core: a thread
+    // that finishes early, or one the machine runs late, leaves less of
+    // the picture waiting.
     if (poids < 20000) return 1;
-    return std::min(coeurs_disponibles(), 16);
+    return std::min(2 * coeurs_disponibles(), 32);
 }
