@@ -466,7 +466,8 @@ void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles,
     plans.insert(plans.end(), {&sections, &textes, &postes});
     // A label or a post is a few shapes and a text: weigh it as a few dozen points.
     poids += (textes.poids() + postes.poids()) * 40;
-    const int nb = bandes > 0 ? bandes : bandes_pour(poids);
+    // Two bands a core: the zoom map's shapes are short against them.
+    const int nb = bandes > 0 ? bandes : bandes_pour(poids, 2);
     if (image.width() == v.largeur_image && image.height() == v.hauteur_image) {
         PlanDessin::joue_en_bandes(image, nb, plans, kBlanc);
     } else {

@@ -312,10 +312,8 @@ void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches)
     for (std::thread& f : fils) f.join();
 }
 
-int bandes_pour(std::size_t poids) {
-    // Threads pay off only on a big drawing. Two bands a core: a thread
-    // that finishes early, or one the machine runs late, leaves less of
-    // the picture waiting.
+int bandes_pour(std::size_t poids, int par_coeur) {
+    // Threads pay off only on a big drawing.
     if (poids < 20000) return 1;
-    return std::min(2 * coeurs_disponibles(), 32);
+    return std::clamp(par_coeur, 1, 4) * std::min(coeurs_disponibles(), 16);
 }

@@ -70,8 +70,11 @@ private:
     std::vector<PoliceCanevas> polices_;
 };
 
-// Bands worth using on this machine for a drawing of that weight.
-int bandes_pour(std::size_t poids);
+// Bands worth using on this machine for a drawing of that weight, so many
+// a core. More than one a core leaves less of the picture waiting on a
+// thread that runs late, but shapes that reach two bands are drawn twice:
+// it pays where the shapes are short against the bands.
+int bandes_pour(std::size_t poids, int par_coeur = 1);
 // Cores this process may run on (its CPU affinity), 1 at least.
 int coeurs_disponibles();
 // Runs taches(k) for k in [0, n), at most coeurs_disponibles() at once,
