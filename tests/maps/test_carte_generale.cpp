@@ -6,6 +6,7 @@
 #include "aide_remplissage.h"
 
 #include <QDir>
+#include <algorithm>
 #include <random>
 
 #include "core/u_libelles.h"
@@ -278,6 +279,53 @@ TEST(DessineRequetes, BandsPaintTheSamePixelsAsOneCanvas) {
                 dessine_requetes(img, bandes);
                 EXPECT_TRUE(img == attendu) << cas.w << "x" << cas.h << " graine " << graine << " bandes " << bandes;
             }
+        }
+    }
+}
+
+// The query redraw is written down by pieces of the list on several
+// threads. Long chains (runs cut at their point limit) over the piece
+// starts, thin sections early, late or nowhere, colour changes every few
+// sections, one chain holding the whole list: the same pixels as the one
+// canvas at every band count.
+TEST(DessineRequetes, PiecesOfTheListPaintAsTheWholeWalk) {
+    struct Cas { int chaines, longueur, tous_les; std::ptrdiff_t mince; bool unitaire; };
+    const Cas cas_liste[] = {{3, 2600, 0, -1, false}, {3, 2600, 0, 4000, true},  {1, 7000, 0, 10, false},
+                             {40, 150, 9, 3100, true}, {6, 900, 2, -1, false}, {1, 7000, 500, 6500, true}};
+    for (const Cas& cas : cas_liste) {
+        Carte carte(1);
+        caracteristique_requete = 8;
+        caracteristiques_unitaires[8] = cas.unitaire ? 1 : 0;
+        std::mt19937 g(static_cast<unsigned>(cas.chaines * 31 + cas.longueur));
+        std::uniform_int_distribution<int> pas(-3, 3), depart(0, 300), couleur(0, 16);
+        liste_noeuds_sections.clear();
+        for (int k = 0; k < cas.chaines; ++k) {
+            int x = depart(g), y = depart(g);
+            int c = couleur(g);
+            for (int i = 0; i < cas.longueur; ++i) {
+                int nx = std::clamp(x + pas(g), 1, 319), ny = std::clamp(y + pas(g), 1, 239);
+                if (cas.tous_les > 0 && i % cas.tous_les == cas.tous_les - 1) c = couleur(g);
+                const std::ptrdiff_t rang = static_cast<std::ptrdiff_t>(liste_noeuds_sections.size());
+                const int epaisseur = rang == cas.mince ? 1 : (c % 4 == 0 ? 2 : 3);
+                liste_noeuds_sections.push_back(noeud(x, y, nx, ny, c > 14 ? kCouleurNonRequetee : c, epaisseur));
+                x = nx;
+                y = ny;
+            }
+        }
+        QImage attendu = image(320, 240);
+        {
+            Canevas c(attendu);
+            dessine_requetes(c);
+        }
+        int encre = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) encre += at(attendu, x, y) != kBlanc;
+        ASSERT_GT(encre, 320 * 240 / 20);
+        for (int bandes : {2, 3, 5, 8, 13}) {
+            QImage img = image(320, 240);
+            dessine_requetes(img, bandes);
+            EXPECT_TRUE(img == attendu) << cas.chaines << "x" << cas.longueur << " mince " << cas.mince << " bandes "
+                                        << bandes;
         }
     }
 }
