@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "cpu_processus.h"
+
 #include "core/u_libelles.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
@@ -108,8 +110,11 @@ void BM_DessinRequetes(benchmark::State& st) {
         Canevas c(img);
         DESSIN_TOTAL_CARTE(c);
     }
-    const int bandes = static_cast<int>(st.range(1));
+    // 0: as many bands as the program itself would use here.
+    const int bandes = st.range(1) > 0 ? static_cast<int>(st.range(1)) : bandes_requetes();
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) dessine_requetes(img, bandes);
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
     st.counters["bandes"] = bandes;
 }
 
@@ -144,7 +149,7 @@ BENCHMARK(BM_DessinTotalCarte)
     ->ArgsProduct({{10000, 100000, 250000}, {1280}, {870}, {0, 1}})
     ->ArgsProduct({{10000, 100000, 250000}, {4000}, {3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DessinRequetes)->ArgsProduct({{100000, 250000}, {1, 2, 4, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DessinRequetes)->ArgsProduct({{100000, 250000}, {1, 2, 4, 8, 0}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MorceauxCarteGenerale)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RechercheSection)->Arg(10000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "annee_bench.h"
+#include "cpu_processus.h"
 #include "core/variables.h"
 #include "maps/u_carte.h"
 #include "maps/u_demo.h"
@@ -65,6 +66,7 @@ void BM_SelectionEtDessin(benchmark::State& st) {
     std::size_t visibles = 0;
     // Third argument: the picture painted in bands at once (1) or on one canvas (0).
     const bool bandes = st.range(2) != 0;
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) {
         const ListeVisible l = selectionne_sections_visibles(v);
         if (bandes) {
@@ -75,6 +77,7 @@ void BM_SelectionEtDessin(benchmark::State& st) {
         }
         visibles = l.size();
     }
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
     st.counters["visibles"] = static_cast<double>(visibles);
     st.counters["zoom"] = v.zoom;
 }
@@ -85,6 +88,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
     QImage img(kLargeur, kHauteur, QImage::Format_RGB32);
     InterrupteursCouches couches;
     int sens = 1;
+    const double cpu_avant = cpu_processus_ms();
     for (auto _ : st) {
         // The picture follows the mouse, then the view is rebuilt at the new centre.
         const QImage copie = img.copy();
@@ -104,6 +108,7 @@ void BM_PasDeGlissement(benchmark::State& st) {
         }
         sens = -sens;
     }
+    st.counters["cpu_tous_ms"] = benchmark::Counter(cpu_processus_ms() - cpu_avant, benchmark::Counter::kAvgIterations);
 }
 
 // The pieces of the whole-network redraw, to see where its time goes.

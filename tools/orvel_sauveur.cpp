@@ -1,14 +1,24 @@
-// orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS]: rewrites the sections
-// file SECTIONS in a loop as the program does (new sheets, sheets saved again
-// with another length, deletions, joins to the previous sheet, a sheet moved
-// in the sheet order, the repair of impossible widths), OPERATIONS times or,
-// with 0 or none, until it is killed. It is the subject of the kill test: before each rewrite it appends
-// to JOURNAL the SHA-1 of the file before and of the file it must hold after
-// (computed in memory), a line before each file step, and the SHA-1 of the
-// file once the rewrite is over, each line after the milliseconds since the
-// program started. Each line is one write(2) to a file opened
-// for appending, so a kill never leaves half a line.
-// Exit status: 0 done, 2 bad arguments, 3 a finished rewrite left another
+// orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS [VOLUME [SORTES]]]:
+// rewrites the sections file SECTIONS in a loop as the program does (new
+// sheets, sheets saved again with another length, deletions, joins to the
+// previous sheet, a sheet moved in the sheet order, the repair of impossible
+// widths, a sheet's PR table changed, a sheet re-laid by the map rework),
+// OPERATIONS times or, with 0 or none, until it is killed. With VOLUME, a
+// folder standing for a removable disk, it also backs the application up
+// onto it and restores the application from it. SORTES, a comma-separated
+// list of operation kinds, makes it run those in turn instead of drawing
+// them (the test measures each kind's length this way).
+//
+// It is the subject of the kill test: before each operation it appends to
+// JOURNAL the SHA-1 of SECTIONS before and of the file it must hold after
+// (computed in memory), for the backup and the restore one line per file
+// they may touch with the state it must be in after and those it may be in
+// meanwhile (a SHA-1, "absent", or "z" and the SHA-1 a whole zlib stream
+// inflates to), a line before each file step, and the SHA-1 of SECTIONS once
+// the operation is over, each line after the milliseconds since the program
+// started. Each line is one write(2) to a file opened for appending, so a
+// kill never leaves half a line.
+// Exit status: 0 done, 2 bad arguments, 3 a finished operation left another
 // file than the one expected.
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,16 +39,22 @@
 #include <unistd.h>
 #include <vector>
 
+#include "capture/u_reprise.h"
+#include "core/u_backup.h"
 #include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_ordre_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_section.h"
+#include "core/u_table_pr.h"
 #include "core/u_tri_feuilles.h"
 #include "core/variables.h"
 #include "platform/binio.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/ini.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -190,11 +207,61 @@ void prolonge(std::vector<Tsection>& feuille, const Tsection& avant, size_t jusq
     }
 }
 
+// The kinds of operation and how often each is drawn, in hundredths. The
+// backup and the restore go through every file of the application and take
+// longer than a sheet save: they are drawn less often.
+struct Sorte {
+    const char* nom;
+    unsigned poids;
+};
+constexpr Sorte kSortes[] = {{"nouvelle", 14},    {"resauve", 14},  {"efface", 7},
+                             {"collage", 7},      {"tri", 8},       {"largeurs", 10},
+                             {"table_pr", 10},    {"reprise", 10},  {"sauvegarde_amovible", 10},
+                             {"recuperation_amovible", 10}};
+
+// The sha1 of a file, "absent" when there is none.
+QByteArray etat_fichier(const QString& chemin) {
+    if (!QFileInfo(chemin).isFile()) return "absent";
+    return sha1(lit(chemin));
+}
+
+// Whether a file is in a state of the journal: its SHA-1, "absent" for no
+// file, or "z" and the SHA-1 of what a whole zlib stream inflates to.
+bool correspond(const QString& chemin, const QByteArray& etat) {
+    if (!etat.startsWith('z')) return etat_fichier(chemin) == etat;
+    if (!QFileInfo(chemin).isFile()) return false;
+    const std::optional<QByteArray> d = decompresse_zlib(lit(chemin));
+    return d && sha1(*d) == etat.mid(1);
+}
+
+// A relative path looked up part by part without regard to case, as the
+// backup does.
+QString trouve(const QString& dossier, const QString& relatif) {
+    QString chemin = dossier;
+    for (const QString& partie : relatif.split('/', Qt::SkipEmptyParts)) chemin = paths::findNoCase(chemin, partie);
+    return chemin;
+}
+
 class Sauveur {
 public:
-    Sauveur(const QString& chemin, unsigned graine) : chemin_(chemin), alea_(graine) {}
+    Sauveur(const QString& chemin, unsigned graine, const QString& volume, const QStringList& sortes)
+        : chemin_(chemin), alea_(graine), volume_(volume), sortes_(sortes) {
+        const QFileInfo info(chemin_);
+        annee_ = info.absoluteDir().dirName();
+        application_ = QFileInfo(info.absolutePath()).absolutePath();
+        if (!volume_.isEmpty()) {
+            // The product INI file of the restore lies beside the volume, the
+            // application registered in it under its title.
+            ini_ = volume_ + ".ini";
+            QString titre;
+            for (const QByteArray& l : lit(trouve(application_, QStringLiteral("configur.ini"))).split('\n'))
+                if (titre.isEmpty() && l.startsWith('[')) titre = QString::fromLatin1(l.trimmed().mid(1, l.trimmed().size() - 2));
+            if (ini::readString(ini_, QStringLiteral("INITIALISATION"), QStringLiteral("1"), QString()).isEmpty())
+                ini::writeString(ini_, QStringLiteral("INITIALISATION"), QStringLiteral("1"), titre + "," + application_ + "/");
+        }
+    }
 
-    // One rewrite; false when the file it left is not the one expected.
+    // One operation; false when the files it left are not the ones expected.
     bool une_operation() {
         const QByteArray avant = lit(chemin_);
         const std::vector<Tsection> s = decode_sections(avant);
@@ -204,12 +271,28 @@ public:
             return false;
         }
         const Feuille choisie = f[alea_() % f.size()];
-        const unsigned tirage = alea_() % 100;
-        if (tirage < 25) return nouvelle(avant, s, f, choisie.voie);
-        if (tirage < 50) return resauve(avant, s, f, choisie, false);
-        if (tirage < 62) return efface(avant, s, choisie);
-        if (tirage < 72) return colle(avant, s, f, choisie.voie);
-        if (tirage < 82) return trie(avant, s, f, choisie.voie);
+        QString sorte;
+        if (!sortes_.isEmpty()) {
+            sorte = sortes_[static_cast<qsizetype>(rang_++ % static_cast<size_t>(sortes_.size()))];
+        } else {
+            unsigned tirage = alea_() % 100;
+            for (const Sorte& k : kSortes) {
+                if (tirage < k.poids) {
+                    sorte = QString::fromLatin1(k.nom);
+                    break;
+                }
+                tirage -= k.poids;
+            }
+        }
+        if (sorte == "nouvelle") return nouvelle(avant, s, f, choisie.voie);
+        if (sorte == "resauve") return resauve(avant, s, f, choisie, false);
+        if (sorte == "efface") return efface(avant, s, choisie);
+        if (sorte == "collage") return colle(avant, s, f, choisie.voie);
+        if (sorte == "tri") return trie(avant, s, f, choisie.voie);
+        if (sorte == "table_pr") return table_pr(avant, s, f, choisie);
+        if (sorte == "reprise") return reprise(avant, s, f, choisie);
+        if (sorte == "sauvegarde_amovible" && !volume_.isEmpty()) return sauvegarde_amovible(avant);
+        if (sorte == "recuperation_amovible" && !volume_.isEmpty()) return recuperation_amovible(avant, s, f, choisie);
         // The repair, when an earlier save left impossible widths; else such a save.
         if (largeurs_fausses(s)) return repare_largeurs();
         return resauve(avant, s, f, choisie, true);
@@ -274,9 +357,174 @@ private:
         return sauve("efface", avant, feuille, true);
     }
 
+    // The PR table of a sheet changed as its dialog changes it: a PR row
+    // moved along the sheet, or one added, the grid checked, the sheet
+    // rebuilt from it and saved as its OK button saves it (only when the
+    // length is unchanged; else the dialog saves nothing and a re-save is
+    // done instead).
+    bool table_pr(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const Feuille& x) {
+        const std::vector<Tsection> feuille(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
+        std::vector<LignePr> lignes = lignes_de_feuille(feuille);
+        const BornesFeuille bornes = bornes_feuille(feuille);
+        const std::int64_t debut = bornes.abscisse_debut_feuille, fin = bornes.abscisse_fin_feuille;
+        if (fin - debut < 4) return resauve(avant, s, f, x, false);
+        // A PR position strictly inside the sheet, between the rows around it.
+        const QString metres = QString::number(debut + 1 + static_cast<std::int64_t>(alea_() % static_cast<unsigned>(fin - debut - 1)));
+        auto rang = std::find_if(lignes.begin(), lignes.end(), [&](const LignePr& l) { return l.metres.toLongLong() > metres.toLongLong(); });
+        if (!lignes.empty() && alea_() % 2 == 0) {
+            // A row moved: the one before the position, or the first.
+            auto& l = rang == lignes.begin() ? lignes.front() : *(rang - 1);
+            l.metres = metres;
+        } else {
+            const int pr = rang == lignes.begin() ? feuille.front().pr + 1 : (rang - 1)->pr.toInt() + 1;
+            lignes.insert(rang, {QString::number(std::min(pr, 9999)), metres});
+        }
+        if (!verifie_valeurs(lignes, bornes).ok()) return resauve(avant, s, f, x, false);
+        const ReconstructionPr r = reconstruit_feuille(feuille, lignes);
+        if (!r.ok() || !r.longueurs_egales() || r.sections.empty()) return resauve(avant, s, f, x, false);
+        return sauve("table_pr", avant, r.sections, false, QStringLiteral("Ouvrir"));
+    }
+
+    // A sheet re-laid by the map rework as its window does with the sheet's
+    // own positions: the sheet read as the window reads it, its trace made of
+    // its sections, the trace offset sideways or one point moved by hand with
+    // the elastic option, the sections re-laid along it, then the save of the
+    // window's save button.
+    bool reprise(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f, const Feuille& x) {
+        const FeuilleLue lue = lit_feuille(chemin_, cp1252::decode(x.voie), cp1252::decode(x.numero));
+        if (!lue.erreur.isEmpty() || lue.nb < 2 || !alloue_feuille_sections(lue.nb)) {
+            purge_tampon();
+            return resauve(avant, s, f, x, false);
+        }
+        std::copy(lue.sections.begin() + 1, lue.sections.begin() + 1 + lue.nb, feuille_sections.begin() + 1);
+        EtatReprise r;
+        trace_de_feuille(r, feuille_sections, nb_sections);
+        mesure_odometre(r);
+        if (alea_() % 2 == 0) {
+            const std::int32_t ecart = 1 + static_cast<std::int32_t>(alea_() % 8);
+            ecarte_trace(r, alea_() % 2 ? ecart : -ecart);
+        } else if (r.nb_points >= 3) {
+            const std::int32_t m = 2 + static_cast<std::int32_t>(alea_() % static_cast<unsigned>(r.nb_points - 2));
+            const Tpoint_gps p = r.point(m);
+            deplace_point(r, m, p.x + static_cast<std::int32_t>(alea_() % 21) - 10, p.y + static_cast<std::int32_t>(alea_() % 21) - 10,
+                          true, maxi_points_lisses);
+        }
+        if (REPOSITIONNE(r, feuille_sections, nb_sections)) {
+            purge_tampon();
+            return resauve(avant, s, f, x, false);
+        }
+        const std::vector<Tsection> feuille(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
+        purge_tampon();
+        return sauve("reprise", avant, feuille, false, QStringLiteral("Ouvrir"));
+    }
+
+    // The backup of the application onto the volume by the menu's own
+    // function. Each file of the volume must end as a whole stream of its
+    // source (configur.ini as it is), and be that or what it was before at
+    // any moment; the application's files are never touched. (The expected
+    // copy is known by what it inflates to: compressing here too would
+    // double the time before the backup starts.)
+    bool sauvegarde_amovible(const QByteArray& avant) {
+        t_outil_backup o = outil();
+        const QString copie = paths::withSeparator(paths::join(volume_, QDir(application_).absolutePath()));
+        std::vector<std::pair<QString, QList<QByteArray>>> fichiers;
+        for (const Tentree_backup& e : liste_fichiers_backup(annee_)) {
+            const QString source = trouve(application_, e.nom);
+            if (!QFileInfo(source).isFile()) continue;
+            const QByteArray donnees = lit(source);
+            const QString destination = trouve(copie, e.stocke);
+            fichiers.push_back({destination, {(e.compresse ? "z" : "") + sha1(donnees), etat_fichier(destination)}});
+            fichiers.push_back({source, {sha1(donnees)}});
+        }
+        annonce("sauvegarde_amovible", avant, avant);
+        for (const auto& [chemin, etats] : fichiers) annonce_fichier(chemin, etats);
+        o.etape_copie = [](const QString& etape, const QString& fichier) { note_etape(etape, fichier); };
+        const bool ok = o.sauvegarde_vers(volume_);
+        note("etape fin");
+        if (!ok) note("erreur sauvegarde amovible refusee");
+        return constate_fichiers(fichiers) && constate(avant) && ok;
+    }
+
+    // The restore of the application from the volume by the menu's own
+    // function (a backup first when the volume holds none). Each file of
+    // the application must end as the volume's copy inflated, and be that or
+    // what it was at any moment; the .BTX kept of it, the old file or the
+    // .BTX it replaces.
+    bool recuperation_amovible(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f,
+                               const Feuille& x) {
+        t_outil_backup o = outil();
+        const QStringList configurs = o.cherche_configur(volume_);
+        if (configurs.isEmpty()) return sauvegarde_amovible(avant);
+        const QString dossier = QFileInfo(configurs.front()).absolutePath();
+        const QString annee = annee_sur_volume(paths::withSeparator(dossier));
+        if (annee != annee_) return resauve(avant, s, f, x, false);
+        std::vector<std::pair<QString, QList<QByteArray>>> fichiers;
+        QByteArray attendu = avant;
+        for (const Tentree_backup& e : liste_fichiers_backup(annee_)) {
+            const QString copie = trouve(dossier, e.stocke);
+            const QString destination = trouve(application_, e.nom);
+            if (!QFileInfo(copie).isFile()) {
+                fichiers.push_back({destination, {etat_fichier(destination)}});
+                continue;
+            }
+            const QByteArray brut = lit(copie);
+            const std::optional<QByteArray> donnees = e.compresse ? decompresse_zlib(brut) : std::optional<QByteArray>(brut);
+            if (!donnees) {
+                note("erreur copie du volume abimee " + QUrl::toPercentEncoding(copie));
+                return false;
+            }
+            if (e.nom.endsWith(QStringLiteral("/sections.dat"))) attendu = *donnees;
+            const QByteArray ancien = etat_fichier(destination);
+            fichiers.push_back({destination, {sha1(*donnees), ancien}});
+            if (ancien != "absent") {
+                const QString btx = destination.left(destination.size() - 4) + QStringLiteral(".BTX");
+                fichiers.push_back({btx, {ancien, etat_fichier(btx)}});
+            }
+        }
+        annonce("recuperation_amovible", avant, attendu);
+        for (const auto& [chemin, etats] : fichiers) annonce_fichier(chemin, etats);
+        o.etape_copie = [](const QString& etape, const QString& fichier) { note_etape(etape, fichier); };
+        const bool ok = o.recupere(volume_, configurs.front());
+        note("etape fin");
+        if (!ok) note("erreur recuperation amovible refusee");
+        return constate_fichiers(fichiers) && constate(attendu) && ok;
+    }
+
+    t_outil_backup outil() const {
+        t_outil_backup o;
+        o.repertoire_application = application_ + "/";
+        o.annee_ouverte = annee_;
+        o.ini_produit = ini_;
+        return o;
+    }
+
+    static void note_etape(const QString& etape, const QString& fichier) {
+        note("etape " + etape.toLatin1() + (fichier.isEmpty() ? QByteArray() : ' ' + QUrl::toPercentEncoding(fichier)));
+    }
+
+    // A file the operation may touch: the state it must be in at the end,
+    // then those it may be in meanwhile (see correspond).
+    static void annonce_fichier(const QString& chemin, const QList<QByteArray>& etats) {
+        QList<QByteArray> uniques;
+        for (const QByteArray& e : etats)
+            if (!uniques.contains(e)) uniques << e;
+        note("fichier " + QUrl::toPercentEncoding(chemin) + ' ' + uniques.join(','));
+    }
+
+    static bool constate_fichiers(const std::vector<std::pair<QString, QList<QByteArray>>>& fichiers) {
+        bool ok = true;
+        for (const auto& [chemin, etats] : fichiers)
+            if (!correspond(chemin, etats.front())) {
+                note("erreur fichier autre qu'attendu " + QUrl::toPercentEncoding(chemin));
+                ok = false;
+            }
+        return ok;
+    }
+
     // The buffer stamped as the save stamps it, the expected file computed
     // in memory, then the real save.
-    bool sauve(const char* nom, const QByteArray& avant, std::vector<Tsection> feuille, bool effacer) {
+    bool sauve(const char* nom, const QByteArray& avant, std::vector<Tsection> feuille, bool effacer,
+               const QString& operation = QStringLiteral("Enregistrer")) {
         const std::string date = date_releve_texte(clk::now().date()).toStdString();
         for (Tsection& r : feuille) r.date_releve.assign(date);
         ResultatFusion r;
@@ -291,7 +539,7 @@ private:
         OptionsSauvegarde o;
         o.chemin_sections = chemin_;
         o.fichiers = &etapes;
-        const bool ok = SAUVEGARDE(effacer ? QStringLiteral("Effacer") : QStringLiteral("Enregistrer"), o);
+        const bool ok = SAUVEGARDE(effacer ? QStringLiteral("Effacer") : operation, o);
         purge_tampon();
         if (!ok) note("erreur sauvegarde refusee");
         return constate(attendu) && ok;
@@ -378,6 +626,12 @@ private:
 
     QString chemin_;
     std::mt19937 alea_;
+    QString volume_;       // the removable disk; empty: no backup nor restore
+    QStringList sortes_;   // the kinds run in turn; empty: drawn
+    size_t rang_ = 0;
+    QString annee_;        // the year folder's name
+    QString application_;  // the application folder
+    QString ini_;          // the product INI file of the restore
 };
 
 } // namespace
@@ -386,12 +640,16 @@ int main(int argc, char** argv) {
     depuis_le_debut.start();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    bool ok = args.size() == 4 || args.size() == 5;
+    bool ok = args.size() >= 4 && args.size() <= 7;
     const unsigned graine = ok ? args[3].toUInt(&ok) : 0;
     long long operations = 0;
-    if (ok && args.size() == 5) operations = args[4].toLongLong(&ok);
-    if (!ok || !QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "usage: orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS]\n");
+    if (ok && args.size() >= 5) operations = args[4].toLongLong(&ok);
+    const QString volume = args.size() >= 6 ? QFileInfo(args[5]).absoluteFilePath() : QString();
+    const QStringList sortes = args.size() >= 7 ? args[6].split(',', Qt::SkipEmptyParts) : QStringList();
+    for (const QString& k : sortes)
+        ok = ok && std::any_of(std::begin(kSortes), std::end(kSortes), [&](const Sorte& x) { return k == QLatin1String(x.nom); });
+    if (!ok || !QFileInfo(args[1]).isFile() || (!volume.isEmpty() && !QFileInfo(volume).isDir())) {
+        std::fprintf(stderr, "usage: orvel_sauveur SECTIONS JOURNAL GRAINE [OPERATIONS [VOLUME [SORTES]]]\n");
         return 2;
     }
     journal = ::open(QFile::encodeName(args[2]).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -404,7 +662,7 @@ int main(int argc, char** argv) {
     horloge.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
     msg::Scripted messages;
     messages.setFallback(msg::Answer::Yes);
-    Sauveur sauveur(QFileInfo(args[1]).absoluteFilePath(), graine);
+    Sauveur sauveur(QFileInfo(args[1]).absoluteFilePath(), graine, volume, sortes);
     note("debut");
     for (long long i = 0; operations == 0 || i < operations; ++i)
         if (!sauveur.une_operation()) return 3;

@@ -77,6 +77,24 @@ qint64 temps_2s(const QString& chemin) {
 // ".BTX" (sections.dat gives sections.BTX).
 QString nom_btx(const QString& chemin) { return chemin.left(chemin.size() - 4) + QStringLiteral(".BTX"); }
 
+// Keeps the file about to be replaced under its .BTX name while it stays
+// under its own: a second name (hard link) made beside it takes the .BTX name
+// in one rename, so the file is never missing from its place and the .BTX
+// is the previous one or the whole old file. Where the file system has no
+// hard links, a whole copy. False when no .BTX could be made (the restore
+// goes on without it, as it always has).
+bool garde_btx(const QString& fichier, const QString& btx) {
+    const QByteArray lien = QFile::encodeName(btx + kTemporaire);
+    ::unlink(lien.constData());
+    if (::link(QFile::encodeName(fichier).constData(), lien.constData()) == 0) {
+        if (renomme(QFile::decodeName(lien), btx)) return true;
+        ::unlink(lien.constData());
+        return false;
+    }
+    QByteArray ancien;
+    return lit_tout(fichier, ancien) && wholefile::write(btx, ancien);
+}
+
 const QString kErreurRecuperation = QStringLiteral("Erreur récupération données");
 
 } // namespace
@@ -153,6 +171,10 @@ t_outil_backup::t_outil_backup()
 
 void t_outil_backup::ligne(const QString& l) {
     if (ligne_copie) ligne_copie(l);
+}
+
+void t_outil_backup::etape(const QString& e, const QString& fichier) {
+    if (etape_copie) etape_copie(e, fichier);
 }
 
 void t_outil_backup::sauvegarde() {
@@ -310,7 +332,7 @@ bool t_outil_backup::copie_fichiers(int mode) {
 // keeps the previous backup whole.
 bool t_outil_backup::sauvegarde_liste() {
     struct Ecrit {
-        QString temporaire, final;
+        QString temporaire, final, stocke;
     };
     std::vector<Ecrit> ecrits;
     auto abandonne = [&](const QString& fichier) {
@@ -324,14 +346,18 @@ bool t_outil_backup::sauvegarde_liste() {
         fichier_destination = trouve(dossier_destination, e.stocke);
         ligne(fichier_source + " " + fichier_destination);
         if (!QFileInfo(fichier_source).isFile()) continue;
+        etape(QStringLiteral("lecture"), e.nom);
         QByteArray donnees;
         if (!lit_tout(fichier_source, donnees)) return abandonne(fichier_source);
         const QByteArray ecrit = e.compresse ? compresse_zlib(donnees) : donnees;
         if (ecrit.isEmpty() && e.compresse) return abandonne(fichier_source);
         const QString temporaire = fichier_destination + kTemporaire;
-        ecrits.push_back({temporaire, fichier_destination});
+        ecrits.push_back({temporaire, fichier_destination, e.stocke});
         QByteArray relu;
-        if (!wholefile::write(temporaire, ecrit) || !relit(temporaire, relu)) return abandonne(fichier_destination);
+        etape(QStringLiteral("ecriture"), e.stocke);
+        if (!wholefile::write(temporaire, ecrit)) return abandonne(fichier_destination);
+        etape(QStringLiteral("relecture"), e.stocke);
+        if (!relit(temporaire, relu)) return abandonne(fichier_destination);
         if (e.compresse) {
             const std::optional<QByteArray> retour = decompresse_zlib(relu);
             if (!retour || *retour != donnees) return abandonne(fichier_destination);
@@ -339,8 +365,11 @@ bool t_outil_backup::sauvegarde_liste() {
             return abandonne(fichier_destination);
         }
     }
-    for (const Ecrit& e : ecrits)
+    for (const Ecrit& e : ecrits) {
+        etape(QStringLiteral("renommage"), e.stocke);
         if (!renomme(e.temporaire, e.final)) return abandonne(e.final);
+    }
+    etape(QStringLiteral("synchro"), QString());
     synchronise_dossier(dossier_destination);
     synchronise_dossier(dossier_destination + annee_ouverte);
     return true;
@@ -362,6 +391,7 @@ bool t_outil_backup::recupere_liste() {
         Pret p{e, trouve(dossier_source, e.stocke), false, {}};
         p.present = QFileInfo(p.source).isFile();
         if (p.present) {
+            etape(QStringLiteral("lecture"), e.stocke);
             QByteArray brut;
             if (!lit_tout(p.source, brut)) {
                 erreur_ = p.source;
@@ -401,24 +431,26 @@ bool t_outil_backup::recupere_liste() {
             if (msg::show(msg::Icon::Confirmation, question, msg::Buttons::YesNo) != msg::Answer::Yes) return false;
         }
         const QString temporaire = fichier_destination + kTemporaire;
+        etape(QStringLiteral("ecriture"), p.entree.nom);
         if (!wholefile::write(temporaire, p.donnees)) {
             QFile::remove(temporaire);
             erreur_ = copie_securite + fichier_destination;
             return false;
         }
         p.donnees = QByteArray();
-        QString btx;
         if (existe) {
-            btx = nom_btx(fichier_destination);
-            QFile::remove(btx);
-            if (!renomme(fichier_destination, btx)) btx.clear();
+            etape(QStringLiteral("securite"), p.entree.nom);
+            garde_btx(fichier_destination, nom_btx(fichier_destination));
         }
+        // One rename puts the new file in the old one's place: whatever
+        // stops the program, the file is there, old or new.
+        etape(QStringLiteral("renommage"), p.entree.nom);
         if (!renomme(temporaire, fichier_destination)) {
-            if (!btx.isEmpty()) renomme(btx, fichier_destination);
             QFile::remove(temporaire);
             erreur_ = copie_securite + fichier_destination;
             return false;
         }
+        etape(QStringLiteral("synchro"), p.entree.nom);
         synchronise_dossier(QFileInfo(fichier_destination).absolutePath());
     }
     return true;

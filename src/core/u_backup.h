@@ -54,6 +54,11 @@ public:
     std::function<std::optional<QString>(const QStringList& configurs)> choisit_configur;
     std::function<void(const QString& ligne)> ligne_copie;
     std::function<void(bool visible)> progression;
+    // Told before each file step of a copy: the step ("lecture", "ecriture",
+    // "relecture", "securite", "renommage", "synchro") and the entry's name
+    // on the side it is read from or written to. Lets a caller follow how
+    // far a copy went; nothing is told without it.
+    std::function<void(const QString& etape, const QString& fichier)> etape_copie;
 
     // The menu commands: choose, then copy; the outcome is told by message.
     void sauvegarde();
@@ -75,6 +80,7 @@ private:
     bool sauvegarde_liste();
     bool recupere_liste();
     void ligne(const QString& l);
+    void etape(const QString& e, const QString& fichier);
     QString racine_destination_;
     QString erreur_;   // the file a failed copy stopped at
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "core/u_fonpro.h"
@@ -142,6 +143,116 @@ PlanDessin plan_requetes() {
     return plan;
 }
 
+// The same drawing written by pieces of the list at once. A piece begins
+// where a section does not continue the one before it (another place or
+// colour), so every run lies whole in one piece and is cut where the walk
+// of the whole list would cut it. The pieces hold the three kinds of
+// shapes apart: all the silver runs, then all the coloured runs, then all
+// the dots, each kind in list order, as the one walk paints them.
+struct PlansRequetes {
+    std::vector<PlanDessin> argent, couleurs, points;
+    std::vector<const PlanDessin*> ordre() const {
+        std::vector<const PlanDessin*> r;
+        for (const auto* genre : {&argent, &couleurs, &points})
+            for (const PlanDessin& p : *genre) r.push_back(&p);
+        return r;
+    }
+};
+
+void morceau_requetes(std::size_t debut, std::size_t fin, bool mince_avant, PlanDessin& argent, PlanDessin& couleurs,
+                      PlanDessin& points_unites) {
+    const auto& noeuds = liste_noeuds_sections;
+    std::vector<QPoint> points;
+    points.reserve(kMaxPointsRun + 4);
+    {
+        const Tnoeud_section* prec = nullptr;
+        int couleur_run = -1;
+        auto trace = [&] {
+            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) argent.polyligne(points, kArgent, 3);
+        };
+        for (std::size_t i = debut; i < fin; ++i) {
+            const Tnoeud_section& n = noeuds[i];
+            const bool suite = continue_run(n, prec, points.size());
+            if (!suite) {
+                trace();
+                points.clear();
+                couleur_run = n.couleur;
+            }
+            if (coordonnees_pleines(n) && (n.couleur == kCouleurNonRequetee || n.epaisseur != 3)) {
+                if (!suite) points.push_back(px(n.x1, n.y1));
+                points.push_back(px(n.x2, n.y2));
+            }
+            prec = &n;
+        }
+        trace();
+    }
+    points.clear();
+    {
+        int epaisseur = mince_avant ? 1 : 3;
+        const Tnoeud_section* prec = nullptr;
+        int couleur_run = -1;
+        auto trace = [&] {
+            if (points.size() > 1 && couleur_run != kCouleurNonRequetee)
+                couleurs.polyligne(points, palette[indice_palette_borne(couleur_run)], epaisseur);
+        };
+        for (std::size_t i = debut; i < fin; ++i) {
+            const Tnoeud_section& n = noeuds[i];
+            const bool suite = continue_run(n, prec, points.size());
+            if (!suite) {
+                trace();
+                points.clear();
+                couleur_run = n.couleur;
+                points.push_back(px(n.x1, n.y1));
+            }
+            if (n.epaisseur == 1) epaisseur = 1;
+            if (coordonnees_pleines(n)) points.push_back(px(n.x2, n.y2));
+            prec = &n;
+        }
+        trace();
+    }
+    if (caracteristique_requete >= 0 && caracteristique_requete < kNbCaracteristiques &&
+        caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)]) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            const Tnoeud_section& n = noeuds[i];
+            if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
+            const TColor col = palette[indice_palette_borne(n.couleur)];
+            points_unites.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4),
+                                  pixel_carte(n.y1 + 4), col, 3, col);
+        }
+    }
+}
+
+PlansRequetes plans_requetes(std::size_t morceaux) {
+    const auto& noeuds = liste_noeuds_sections;
+    const std::size_t n = noeuds.size();
+    morceaux = std::clamp<std::size_t>(morceaux, 1, std::max<std::size_t>(1, n));
+    // Piece starts: from an even share of the list, on to the first section
+    // that does not continue the one before it.
+    std::vector<std::size_t> debuts{0};
+    for (std::size_t k = 1; k < morceaux; ++k) {
+        std::size_t i = std::max(debuts.back() + 1, n * k / morceaux);
+        while (i < n && noeuds[i].x1 == noeuds[i - 1].x2 && noeuds[i].y1 == noeuds[i - 1].y2 &&
+               noeuds[i].couleur == noeuds[i - 1].couleur)
+            ++i;
+        if (i >= n) break;
+        debuts.push_back(i);
+    }
+    debuts.push_back(n);
+    // A thin section thins every coloured run traced after it, in later pieces too.
+    const auto premier_mince = static_cast<std::size_t>(
+        std::find_if(noeuds.begin(), noeuds.end(), [](const Tnoeud_section& s) { return s.epaisseur == 1; }) -
+        noeuds.begin());
+    const std::size_t nb = debuts.size() - 1;
+    PlansRequetes r;
+    r.argent.resize(nb);
+    r.couleurs.resize(nb);
+    r.points.resize(nb);
+    en_parallele(nb, [&](std::size_t k) {
+        morceau_requetes(debuts[k], debuts[k + 1], premier_mince < debuts[k], r.argent[k], r.couleurs[k], r.points[k]);
+    });
+    return r;
+}
+
 void trait_final(Canevas& c) {
     c.pen_couleur = kNoir;
     c.pen_epaisseur = 1;
@@ -162,7 +273,8 @@ int bandes_requetes() { return bandes_pour(liste_noeuds_sections.size()); } // a
 
 void dessine_requetes(QImage& image, int bandes) {
     waitcursor::Scope sablier;
-    plan_requetes().joue_en_bandes(image, bandes);
+    const PlansRequetes plans = plans_requetes(static_cast<std::size_t>(std::max(bandes, 1)));
+    PlanDessin::joue_en_bandes(image, bandes, plans.ordre());
     Canevas c(image);
     trait_final(c);
 }
@@ -255,11 +367,13 @@ void DESSIN_TOTAL_CARTE(Canevas& c, const InterrupteursCouches& couches) {
 }
 
 void DESSIN_TOTAL_CARTE(QImage& image, const InterrupteursCouches& couches) {
-    {
+    // The white frame covers the picture while the layers are written down.
+    std::jthread cadre([&image] {
         Canevas c(image);
         cadre_blanc(c);
-    }
+    });
     const PlanDessin plan = plan_couches(couches);
+    cadre.join();
     plan.joue_en_bandes(image, bandes_pour(plan.poids()));
     {
         Canevas c(image);

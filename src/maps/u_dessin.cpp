@@ -2,8 +2,14 @@
 
 #include <QFontMetrics>
 #include <QPainterPath>
+#include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 QFont qfont_windows(const PoliceCanevas& p) {
     QFont f(p.nom);
@@ -272,46 +278,199 @@ bool Canevas::flood_fill(int x, int y, TColor bord) {
     QImage& img = *image_;
     if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
-    const QRgb limite = rgb_de(bord) & 0xFFFFFF;
-    const QRgb remplissage = rgb_de(brush_couleur);
-    auto ligne = [&](int yy) { return reinterpret_cast<QRgb*>(img.scanLine(yy)); };
-    auto est_bord = [&](int xx, int yy) { return (ligne(yy)[xx] & 0xFFFFFF) == limite; };
-    bool rempli = false;
-    if (!est_bord(x, y) && (remplissage & 0xFFFFFF) != limite) {
-        // Pixels already painted with the fill colour count as done, so the
-        // walk must tell them apart from untouched ones: mark in a mask.
-        std::vector<std::uint8_t> vu(static_cast<size_t>(w) * h, 0);
-        std::vector<QPoint> pile{QPoint(x, y)};
-        while (!pile.empty()) {
-            const QPoint s = pile.back();
-            pile.pop_back();
-            int yy = s.y();
-            int xg = s.x();
-            if (vu[static_cast<size_t>(yy) * w + xg] || est_bord(xg, yy)) continue;
-            while (xg > 0 && !est_bord(xg - 1, yy) && !vu[static_cast<size_t>(yy) * w + xg - 1]) --xg;
-            int xd = s.x();
-            while (xd + 1 < w && !est_bord(xd + 1, yy) && !vu[static_cast<size_t>(yy) * w + xd + 1]) ++xd;
-            QRgb* l = ligne(yy);
-            for (int xx = xg; xx <= xd; ++xx) {
-                l[xx] = remplissage;
-                vu[static_cast<size_t>(yy) * w + xx] = 1;
-            }
-            rempli = true;
-            for (int dy : {-1, 1}) {
-                const int ny = yy + dy;
-                if (ny < 0 || ny >= h) continue;
-                bool dans = false;
-                for (int xx = xg; xx <= xd; ++xx) {
-                    const bool libre = !vu[static_cast<size_t>(ny) * w + xx] && !est_bord(xx, ny);
-                    if (libre && !dans) pile.push_back(QPoint(xx, ny));
-                    dans = libre;
-                }
-            }
-        }
-    }
+    const bool rempli = remplit_region(img, x, y, rgb_de(bord), rgb_de(brush_couleur), bandes_remplissage(w, h));
     p_.begin(&img);
     oublie_etat_peintre();
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, false);
     return rempli;
+}
+
+namespace {
+
+// A run of pixels of one row that are not of the border colour, ends included.
+struct Segment {
+    int x0, x1;
+};
+
+// The runs of a band of rows, and which of them touch: a forest whose
+// trees are the 4-connected pieces of the band.
+struct BandeRegion {
+    int y0 = 0, y1 = 0;                  // rows y0 .. y1 - 1
+    std::vector<Segment> segments;       // row by row, left to right
+    std::vector<std::uint32_t> debuts;   // first segment of each row, and the end
+    std::vector<std::uint32_t> parents;  // band-local until the bands are joined
+    std::uint32_t decalage = 0;          // index of its first segment among all
+};
+
+std::uint32_t racine(std::vector<std::uint32_t>& parents, std::uint32_t i) {
+    while (parents[i] != i) {
+        parents[i] = parents[parents[i]];
+        i = parents[i];
+    }
+    return i;
+}
+
+void unit(std::vector<std::uint32_t>& parents, std::uint32_t a, std::uint32_t b) {
+    a = racine(parents, a);
+    b = racine(parents, b);
+    // The lower index stays the root: roots tend to lie upwards.
+    if (a < b) parents[b] = a;
+    else if (b < a) parents[a] = b;
+}
+
+// Joins every run of one row to the runs of the next it shares a column with
+// (4-connectivity: no corner-to-corner step). Indices are offset by da, db.
+void joint_lignes(std::vector<std::uint32_t>& parents, const Segment* a, std::uint32_t na, std::uint32_t da,
+                  const Segment* b, std::uint32_t nb, std::uint32_t db) {
+    std::uint32_t i = 0, j = 0;
+    while (i < na && j < nb) {
+        if (std::max(a[i].x0, b[j].x0) <= std::min(a[i].x1, b[j].x1)) unit(parents, da + i, db + j);
+        if (a[i].x1 < b[j].x1) ++i;
+        else ++j;
+    }
+}
+
+void lit_bande(BandeRegion& b, const uchar* base, qsizetype ligne, int w, QRgb limite) {
+    b.debuts.reserve(static_cast<std::size_t>(b.y1 - b.y0) + 1);
+    for (int y = b.y0; y < b.y1; ++y) {
+        b.debuts.push_back(static_cast<std::uint32_t>(b.segments.size()));
+        const QRgb* l = reinterpret_cast<const QRgb*>(base + y * ligne);
+        int x = 0;
+        while (x < w) {
+            while (x < w && (l[x] & 0xFFFFFF) == limite) ++x;
+            if (x == w) break;
+            const int debut = x;
+            while (x < w && (l[x] & 0xFFFFFF) != limite) ++x;
+            b.segments.push_back(Segment{debut, x - 1});
+        }
+    }
+    b.debuts.push_back(static_cast<std::uint32_t>(b.segments.size()));
+    b.parents.resize(b.segments.size());
+    for (std::uint32_t i = 0; i < b.parents.size(); ++i) b.parents[i] = i;
+    for (int r = 1; r < b.y1 - b.y0; ++r) {
+        const std::uint32_t a0 = b.debuts[static_cast<std::size_t>(r - 1)], a1 = b.debuts[static_cast<std::size_t>(r)];
+        const std::uint32_t b1 = b.debuts[static_cast<std::size_t>(r + 1)];
+        joint_lignes(b.parents, b.segments.data() + a0, a1 - a0, a0, b.segments.data() + a1, b1 - a1, a1);
+    }
+}
+
+} // namespace
+
+int bandes_remplissage(int largeur, int hauteur) {
+    // One thread fills a window-sized picture in about a millisecond:
+    // threads pay off only on a big one. Several bands a thread share the
+    // work out evenly.
+    if (static_cast<std::int64_t>(largeur) * hauteur < 3000000) return 1;
+    return 4 * static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, int bandes) {
+    const int w = image.width();
+    const int h = image.height();
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) return false;
+    limite &= 0xFFFFFF;
+    uchar* base = image.bits();
+    const qsizetype ligne = image.bytesPerLine();
+    auto pixels = [&](int yy) { return reinterpret_cast<QRgb*>(base + yy * ligne); };
+    if ((pixels(y)[x] & 0xFFFFFF) == limite || (remplissage & 0xFFFFFF) == limite) return false;
+
+    // Each band finds its runs and joins those of its own rows at once; the
+    // joins across band edges follow, then every band fills the runs that
+    // belong to the seed's piece. A run is joined to all it touches, so the
+    // pieces are those of a walk from the seed, whatever the bands.
+    const int n = std::clamp(bandes, 1, h);
+    std::vector<BandeRegion> b(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        b[static_cast<std::size_t>(k)].y0 = static_cast<int>(static_cast<std::int64_t>(h) * k / n);
+        b[static_cast<std::size_t>(k)].y1 = static_cast<int>(static_cast<std::int64_t>(h) * (k + 1) / n);
+    }
+
+    // Between the two passes over the pixels, on one thread while the others wait.
+    std::vector<std::uint32_t> parents;
+    std::uint32_t cible = 0;
+    bool echec = false;
+    std::atomic<bool> manque{false};
+    auto joint_bandes = [&]() noexcept {
+        if (manque) {
+            echec = true;
+            return;
+        }
+        try {
+            std::uint64_t total = 0;
+            for (BandeRegion& r : b) {
+                r.decalage = static_cast<std::uint32_t>(total);
+                total += r.segments.size();
+            }
+            if (total > std::numeric_limits<std::uint32_t>::max()) {
+                echec = true;
+                return;
+            }
+            parents.resize(static_cast<std::size_t>(total));
+            for (const BandeRegion& r : b)
+                for (std::size_t i = 0; i < r.parents.size(); ++i) parents[r.decalage + i] = r.decalage + r.parents[i];
+            for (std::size_t k = 1; k < b.size(); ++k) {
+                const BandeRegion& haut = b[k - 1];
+                const BandeRegion& bas = b[k];
+                const std::size_t derniere = haut.debuts.size() - 2;
+                const std::uint32_t a0 = haut.debuts[derniere], a1 = haut.debuts[derniere + 1];
+                const std::uint32_t b1 = bas.debuts[1];
+                joint_lignes(parents, haut.segments.data() + a0, a1 - a0, haut.decalage + a0, bas.segments.data(), b1,
+                             bas.decalage);
+            }
+            // The seed's run.
+            const BandeRegion* graine = nullptr;
+            for (const BandeRegion& r : b)
+                if (y >= r.y0 && y < r.y1) graine = &r;
+            std::uint32_t s = graine->debuts[static_cast<std::size_t>(y - graine->y0)];
+            while (graine->segments[s].x1 < x) ++s;
+            cible = racine(parents, graine->decalage + s);
+        } catch (...) {
+            echec = true;
+        }
+    };
+
+    const std::size_t nf = std::min<std::size_t>(b.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::barrier etape(static_cast<std::ptrdiff_t>(nf), joint_bandes);
+    // A thread takes the next band left, so one held back by a busy core
+    // leaves its share to the others.
+    std::atomic<std::size_t> a_lire{0}, a_remplir{0};
+    auto travail = [&] {
+        try {
+            for (std::size_t k = a_lire++; k < b.size(); k = a_lire++) lit_bande(b[k], base, ligne, w, limite);
+        } catch (...) {
+            // Out of memory: nothing is filled; the others must still meet here.
+            manque = true;
+        }
+        etape.arrive_and_wait();
+        if (echec) return;
+        // Read only from here: every band walks up the shared forest.
+        const std::vector<std::uint32_t>& p = parents;
+        for (std::size_t k = a_remplir++; k < b.size(); k = a_remplir++) {
+            const BandeRegion& r = b[k];
+            for (int yy = r.y0; yy < r.y1; ++yy) {
+                QRgb* l = pixels(yy);
+                const std::uint32_t i1 = r.debuts[static_cast<std::size_t>(yy - r.y0 + 1)];
+                for (std::uint32_t i = r.debuts[static_cast<std::size_t>(yy - r.y0)]; i < i1; ++i) {
+                    std::uint32_t g = r.decalage + i;
+                    while (p[g] != g) g = p[g];
+                    if (g != cible) continue;
+                    const Segment& sg = r.segments[i];
+                    std::fill(l + sg.x0, l + sg.x1 + 1, remplissage);
+                }
+            }
+        }
+    };
+    std::vector<std::thread> fils;
+    fils.reserve(nf);
+    try {
+        while (fils.size() + 1 < nf) fils.emplace_back(travail);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the bands go to those that started.
+        for (std::size_t k = fils.size() + 1; k < nf; ++k) (void)etape.arrive_and_drop();
+    }
+    travail();
+    for (std::thread& t : fils) t.join();
+    return !echec;
 }

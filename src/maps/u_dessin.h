@@ -138,3 +138,12 @@ inline QRgb rgb_de(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) 
 inline TColor tcolor_de(QRgb v) {
     return static_cast<TColor>(qRed(v)) | (static_cast<TColor>(qGreen(v)) << 8) | (static_cast<TColor>(qBlue(v)) << 16);
 }
+
+// Fills with `remplissage` every pixel 4-connected to (x, y) whose colour
+// (alpha aside) is not `limite`, sharing the work among that many bands of
+// rows; the picture is RGB32 or ARGB32. False (nothing drawn) when the seed
+// lies outside the picture or on the border colour, when the fill is of the
+// border colour, or for another format.
+bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, int bandes);
+// Bands worth using for a fill of a picture of that size on this machine.
+int bandes_remplissage(int largeur, int hauteur);

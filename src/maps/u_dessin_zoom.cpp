@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "core/u_libelles.h"
@@ -97,13 +98,84 @@ static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TCo
     if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
 }
 
+namespace {
+
+// A layer's segments near the view, in list order, walked by pieces on
+// several threads. A piece begins at a kept segment that does not start
+// where the kept one before it ends: there the walk of the whole list
+// begins a new polyline whatever its length, so every polyline lies whole
+// in one piece and is cut where that walk cuts it.
+struct ParcoursCouche {
+    const std::vector<Tnoeud_segment>* segments = nullptr;
+    std::vector<std::uint32_t> proches;
+    bool par_grille = false;
+    std::size_t taille() const { return par_grille ? proches.size() : segments->size(); }
+    const Tnoeud_segment& operator[](std::size_t k) const { return (*segments)[par_grille ? proches[k] : k]; }
+};
+
+bool segment_garde(const VueZoom& v, const Tnoeud_segment& s) {
+    const double sx = v.pixel_x_reel(s.x1);
+    const double sy = v.pixel_y_reel(s.y1);
+    return sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche;
+}
+
+ParcoursCouche parcours_couche(const VueZoom& v, int couche) {
+    ParcoursCouche p;
+    p.segments = &liste_noeuds_segments[static_cast<std::size_t>(couche)];
+    p.par_grille = segments_pres_de(v, couche, kLimiteCouche, p.proches);
+    return p;
+}
+
+// The first piece start in [k, limite), limite when there is none.
+std::size_t debut_de_morceau(const VueZoom& v, const ParcoursCouche& p, std::size_t k, std::size_t limite) {
+    limite = std::min(limite, p.taille());
+    if (k == 0 || k >= limite) return std::min(k, limite);
+    const Tnoeud_segment* prec = nullptr;
+    for (std::size_t j = k; j-- > 0;) {
+        if (segment_garde(v, p[j])) {
+            prec = &p[j];
+            break;
+        }
+    }
+    for (; k < limite; ++k) {
+        const Tnoeud_segment& s = p[k];
+        if (!segment_garde(v, s)) continue;
+        if (!prec || s.x1 != prec->x2 || s.y1 != prec->y2) return k;
+        prec = &s;
+    }
+    return limite;
+}
+
+void plan_morceau_couche(PlanDessin& plan, const VueZoom& v, const ParcoursCouche& p, std::size_t debut,
+                         std::size_t fin, TColor couleur, int epaisseur) {
+    std::vector<QPoint> points;
+    points.reserve(kMaxPoints + 4);
+    const Tnoeud_segment* prec = nullptr;
+    for (std::size_t k = debut; k < fin; ++k) {
+        const Tnoeud_segment& s = p[k];
+        if (!segment_garde(v, s)) continue;
+        const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
+        if (!suite) {
+            if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
+            points.clear();
+            points.push_back(v.pixel(s.x1, s.y1));
+        }
+        points.push_back(v.pixel(s.x2, s.y2));
+        prec = &s;
+    }
+    if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
+}
+
+} // namespace
+
 void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
     PlanDessin plan;
     plan_couche_zoom(plan, v, couche, c.pen_couleur, c.pen_epaisseur);
     plan.joue(c);
 }
 
-static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles) {
+static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVisible& visibles,
+                               const PlumesSections& plumes) {
     struct Run {
         std::size_t debut, fin; // into the point list
         int couleur;
@@ -131,7 +203,6 @@ static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVi
     if (prec) runs.back().fin = points.size();
     if (runs.empty()) return;
 
-    const PlumesSections plumes = plumes_sections(v);
     for (int passe = 0; passe < 2; ++passe) {
         for (const Run& r : runs) {
             const std::size_t n = r.fin - r.debut;
@@ -144,7 +215,7 @@ static void plan_sections_zoom(PlanDessin& plan, const VueZoom& v, const ListeVi
 
 void dessine_sections_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles) {
     PlanDessin plan;
-    plan_sections_zoom(plan, v, visibles);
+    plan_sections_zoom(plan, v, visibles, plumes_sections(v));
     plan.joue(c);
 }
 
@@ -177,6 +248,38 @@ void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches&
             if (!v.dans_marge(p)) return std::nullopt;
             return p;
         });
+}
+
+// The labels as drawing steps, each where ecrit_textes_zoom writes it and
+// in its font; c serves to set up and measure the fonts.
+static void plan_textes_zoom(PlanDessin& plan, Canevas& c, const VueZoom& v, const InterrupteursCouches& couches) {
+    for (int type : {kHabillageCommune, kHabillageVoie}) {
+        const bool actif = type == kHabillageCommune ? couches.couche_texte_commune : couches.couche_texte_voie;
+        if (!actif) continue;
+        lit_habillage_texte_fonte(type);
+        fonte_dialogue.hauteur = hauteur_bornee(fonte_dialogue.hauteur * coeff_fonte * v.zoom);
+        bool premier = true;
+        std::int32_t angle = 0;
+        int police = 0;
+        int hauteur_texte = 0;
+        for (const Tnoeud_texte& t : liste_noeuds_textes[static_cast<std::size_t>(type)]) {
+            const QPoint p = v.pixel_arrondi(monde_vers_carte_x(t.x, v.limite_x), monde_vers_carte_y(t.y, v.limite_y));
+            if (!v.dans_marge(p)) continue;
+            if (premier || t.angle != angle) {
+                CREE_FONTES(c, t.angle);
+                c.police.couleur = fonte_dialogue.couleur;
+                police = plan.police(c.police);
+                hauteur_texte = c.text_height(QString());
+                angle = t.angle;
+                premier = false;
+            }
+            const QString texte = cp1252::decode(t.texte);
+            // Turned about its corner, the text stays within its length and
+            // a few text heights of it (glyphs may overhang their box).
+            const int r = c.text_width(texte) + 3 * hauteur_texte;
+            plan.texte(p.x(), p.y(), texte, police, QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1));
+        }
+    }
 }
 
 std::int32_t hauteur_fonte_pr(const VueZoom& v) {
@@ -279,7 +382,7 @@ PlanDessin plan_zoom(const VueZoom& v, const ListeVisible& visibles, const Inter
     PlanDessin plan;
     plan_couche_zoom(plan, v, 1, kNoir, 2);
     if (couches.couche_routes_ign) plan_couche_zoom(plan, v, 2, kGris, 1);
-    plan_sections_zoom(plan, v, visibles);
+    plan_sections_zoom(plan, v, visibles, plumes_sections(v));
     plan_symboles_zoom(plan, v, visibles);
     return plan;
 }
@@ -296,21 +399,84 @@ void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, co
 
 void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
                   int bandes) {
-    {
-        Canevas c(image);
-        fond_blanc(c, v);
+    // The section pens' widths come from the label settings, which live in
+    // shared variables: they are read here, before the layers and the
+    // sections are written down on threads of their own.
+    const PlumesSections plumes = plumes_sections(v);
+    // First each layer's segments near the view, beside the sections and
+    // the labels and posts; then the pieces of both layers.
+    const std::size_t nb_couches = couches.couche_routes_ign ? 2 : 1;
+    ParcoursCouche parcours[2];
+    PlanDessin sections, textes, postes;
+    en_parallele(4, [&](std::size_t k) {
+        switch (k) {
+        case 0:
+        case 1:
+            if (k < nb_couches) parcours[k] = parcours_couche(v, static_cast<int>(k) + 1);
+            break;
+        case 2:
+            plan_sections_zoom(sections, v, visibles, plumes);
+            plan_symboles_zoom(sections, v, visibles);
+            break;
+        default: {
+            // Labels then posts, as on one canvas: their fonts come from
+            // the shared label settings, which nothing else reads
+            // meanwhile. Measures only: a small picture of its own.
+            QImage essai(1, 1, QImage::Format_RGB32);
+            Canevas c(essai);
+            plan_textes_zoom(textes, c, v, couches);
+            plan_pr_zoom(postes, c, v, couches);
+            break;
+        }
+        }
+    });
+    struct Morceau {
+        int couche;
+        std::size_t debut, fin;
+        PlanDessin plan;
+    };
+    std::vector<Morceau> morceaux;
+    for (std::size_t c = 0; c < nb_couches; ++c) {
+        // A piece is worth a thread from some tens of thousands of segments.
+        const std::size_t n = parcours[c].taille();
+        const std::size_t nb = std::clamp<std::size_t>(n / std::max<std::size_t>(segments_par_morceau, 1), 1, 64);
+        for (std::size_t m = 0; m < nb; ++m)
+            morceaux.push_back({static_cast<int>(c) + 1, n * m / nb, n * (m + 1) / nb, {}});
     }
-    const PlanDessin plan = plan_zoom(v, visibles, couches);
-    plan.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(plan.poids()));
-    PlanDessin postes;
-    {
-        Canevas c(image);
-        c.brush_vide = false;
-        ecrit_textes_zoom(c, v, couches);
-        plan_pr_zoom(postes, c, v, couches);
+    en_parallele(morceaux.size(), [&](std::size_t k) {
+        Morceau& m = morceaux[k];
+        const ParcoursCouche& p = parcours[m.couche - 1];
+        // A piece starts at the first polyline start within its share of
+        // the list and runs on to the first one past it. A share with no
+        // start in it (a long chain) is walked by the piece before.
+        const std::size_t debut = debut_de_morceau(v, p, m.debut, m.fin);
+        if (m.debut > 0 && debut >= m.fin) return;
+        plan_morceau_couche(m.plan, v, p, debut, debut_de_morceau(v, p, m.fin, p.taille()),
+                            m.couche == 1 ? kNoir : kGris, m.couche == 1 ? 2 : 1);
+    });
+
+    // The white background, then everything, band by band: a picture the
+    // size of the view is whitened by the bands themselves.
+    std::vector<const PlanDessin*> plans;
+    std::size_t poids = sections.poids();
+    for (const Morceau& m : morceaux) {
+        plans.push_back(&m.plan);
+        poids += m.plan.poids();
     }
-    // A post is a few shapes and a number: weigh it as a dozen points.
-    postes.joue_en_bandes(image, bandes > 0 ? bandes : bandes_pour(postes.poids() * 12));
+    plans.insert(plans.end(), {&sections, &textes, &postes});
+    // A label or a post is a few shapes and a text: weigh it as a few dozen points.
+    poids += (textes.poids() + postes.poids()) * 40;
+    // Two bands a core: the zoom map's shapes are short against them.
+    const int nb = bandes > 0 ? bandes : bandes_pour(poids, 2);
+    if (image.width() == v.largeur_image && image.height() == v.hauteur_image) {
+        PlanDessin::joue_en_bandes(image, nb, plans, kBlanc);
+    } else {
+        {
+            Canevas c(image);
+            fond_blanc(c, v);
+        }
+        PlanDessin::joue_en_bandes(image, nb, plans);
+    }
 }
 
 ResultatCouleurFeuille colore_feuille(VueZoom& v, std::int32_t premier, const std::string& voie, int code,

@@ -41,10 +41,16 @@ void ecrit_textes_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches&
 std::int32_t hauteur_fonte_pr(const VueZoom& v);
 void dessine_pr_zoom(Canevas& c, const VueZoom& v, const InterrupteursCouches& couches);
 
+// Background segments near the view per piece written on a thread of its
+// own; tests lower it to cut small layers in many pieces.
+inline std::size_t segments_par_morceau = 20000;
+
 // The whole picture: white, layers, sections, symbols, labels and posts.
 void dessine_zoom(Canevas& c, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches);
-// The same on a whole picture, its bulk painted in that many bands of rows
-// at once (0: as many as pay off here); the very same pixels.
+// The same on a whole picture, written down on several threads and
+// painted in that many bands of rows at once (0: as many as pay off here);
+// the very same pixels, and the label settings left as the one-canvas
+// drawing leaves them.
 void dessine_zoom(QImage& image, const VueZoom& v, const ListeVisible& visibles, const InterrupteursCouches& couches,
                   int bandes = 0);
 

@@ -1,7 +1,12 @@
 #include "maps/u_plan_dessin.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include <sched.h>
 
 void PlanDessin::ajoute(Op op, int marge) {
     op.boite = op.boite.adjusted(-marge, -marge, marge, marge);
@@ -59,6 +64,49 @@ void PlanDessin::texte(int x, int y, const QString& t, int police, const QRect& 
     ajoute(Op{Genre::Texte, static_cast<std::uint32_t>(textes_.size() - 1), 0, {x, y}, 0, 0, police, boite}, 3);
 }
 
+void PlanDessin::polyligne_dans(Canevas& c, const Op& op, const QRect& zone) const {
+    const QPoint* p = points_.data() + op.debut;
+    const std::size_t n = op.nb;
+    // A wide pen paints within its width of each segment, a round join or
+    // end within its width of its point. A segment whose rows, grown by the
+    // pen's width and some, miss the zone paints nothing in it, nor the join
+    // or end at a point it has outside the zone: left out, it leaves every
+    // pixel of the zone as it was. The rest is drawn in stretches of
+    // segments that reach the zone, each ending at points away from it, so
+    // their ends paint nothing in it either. A closed line joins its ends
+    // where an open one caps them: such lines are drawn whole.
+    const int marge = op.epaisseur + 2;
+    const int haut = zone.top() - marge;
+    const int bas = zone.bottom() + marge;
+    auto touche = [&](std::size_t i) {
+        return std::min(p[i].y(), p[i + 1].y()) <= bas && std::max(p[i].y(), p[i + 1].y()) >= haut;
+    };
+    struct Troncon {
+        std::size_t debut, fin; // points debut..fin
+    };
+    Troncon troncons[64];
+    std::size_t nb = 0;
+    bool entier = p[0] == p[n - 1];
+    for (std::size_t i = 0; !entier && i + 1 < n;) {
+        if (!touche(i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t debut = i;
+        while (i + 1 < n && touche(i)) ++i;
+        // Drawn whole when nothing is left out, when a stretch is closed, or
+        // past a few dozen stretches.
+        entier = (debut == 0 && i == n - 1) || p[debut] == p[i] || nb == std::size(troncons);
+        if (!entier) troncons[nb++] = Troncon{debut, i};
+    }
+    if (entier) {
+        c.polyline(p, static_cast<int>(n));
+        return;
+    }
+    for (std::size_t k = 0; k < nb; ++k)
+        c.polyline(p + troncons[k].debut, static_cast<int>(troncons[k].fin - troncons[k].debut + 1));
+}
+
 void PlanDessin::joue(Canevas& c, const QRect* zone) const {
     const bool vide = c.brush_vide;
     for (const Op& op : ops_) {
@@ -73,7 +121,8 @@ void PlanDessin::joue(Canevas& c, const QRect* zone) const {
         c.pen_epaisseur = op.epaisseur;
         switch (op.genre) {
         case Genre::Polyligne:
-            c.polyline(points_.data() + op.debut, static_cast<int>(op.nb));
+            if (zone && op.epaisseur > 1) polyligne_dans(c, op, *zone);
+            else c.polyline(points_.data() + op.debut, static_cast<int>(op.nb));
             break;
         case Genre::Ligne:
             c.move_to(op.xy[0], op.xy[1]);
@@ -94,22 +143,33 @@ void PlanDessin::joue(Canevas& c, const QRect* zone) const {
     }
 }
 
-void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
+void PlanDessin::joue_en_bandes(QImage& image, int bandes) const { joue_en_bandes(image, bandes, {this}); }
+
+void PlanDessin::joue_en_bandes(QImage& image, int bandes, const std::vector<const PlanDessin*>& plans,
+                                std::optional<TColor> fond) {
     const int h = image.height();
+    const int w = image.width();
     bandes = std::clamp(bandes, 1, std::max(1, h));
     if (bandes == 1 || image.format() != QImage::Format_RGB32) {
         Canevas c(image);
-        joue(c);
+        if (fond) {
+            c.brush_vide = false;
+            c.brush_couleur = *fond;
+            c.fill_rect(0, 0, w, h);
+        }
+        for (const PlanDessin* p : plans) p->joue(c);
         return;
     }
     // Roads crowd some rows and leave others empty: the bands share the
     // work, not the rows.
     std::vector<std::int64_t> charge(static_cast<std::size_t>(h), 0);
     std::int64_t total = 0;
-    for (const Op& op : ops_) {
-        const std::int64_t poids = (op.genre == Genre::Polyligne ? op.nb : 1) + 8;
-        charge[static_cast<std::size_t>(std::clamp(op.boite.center().y(), 0, h - 1))] += poids;
-        total += poids;
+    for (const PlanDessin* p : plans) {
+        for (const Op& op : p->ops_) {
+            const std::int64_t poids = (op.genre == Genre::Polyligne ? op.nb : 1) + 8;
+            charge[static_cast<std::size_t>(std::clamp(op.boite.center().y(), 0, h - 1))] += poids;
+            total += poids;
+        }
     }
     std::vector<int> limites{0};
     std::int64_t cumul = 0;
@@ -122,22 +182,138 @@ void PlanDessin::joue_en_bandes(QImage& image, int bandes) const {
     // pixels, clipped to its rows; the rows never overlap.
     uchar* base = image.bits();
     const qsizetype ligne = image.bytesPerLine();
-    const int w = image.width();
-    auto bande = [&](std::size_t k) {
+    const QRgb couleur_fond = fond ? rgb_de(*fond) : 0;
+    en_parallele(limites.size() - 1, [&](std::size_t k) {
         const QRect zone(0, limites[k], w, limites[k + 1] - limites[k]);
+        if (fond)
+            for (int y = zone.top(); y <= zone.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(base + ligne * y), w, couleur_fond);
         QImage vue(base, w, h, ligne, QImage::Format_RGB32);
         Canevas c(vue);
         c.clip(zone);
-        joue(c, &zone);
+        for (const PlanDessin* p : plans) p->joue(c, &zone);
+    });
+}
+
+int coeurs_disponibles() {
+    cpu_set_t ensemble;
+    CPU_ZERO(&ensemble);
+    if (sched_getaffinity(0, sizeof(ensemble), &ensemble) == 0) return std::max(1, CPU_COUNT(&ensemble));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+// Threads kept between drawings: a drawing hands them its pieces and
+// wakes them, which on a busy machine gets them running sooner than
+// threads started afresh each time.
+class Equipe {
+public:
+    explicit Equipe(std::size_t nb_fils) {
+        for (std::size_t i = 0; i < nb_fils; ++i) fils_.emplace_back([this] { boucle(); });
+    }
+    ~Equipe() {
+        {
+            std::lock_guard verrou(m_);
+            arret_ = true;
+        }
+        reveil_.notify_all();
+        for (std::thread& f : fils_) f.join();
+    }
+    std::size_t taille() const { return fils_.size(); }
+
+    // Runs taches(k) for k in [0, n) on the team and the calling thread.
+    void lance(std::size_t n, const std::function<void(std::size_t)>& taches) {
+        {
+            std::unique_lock verrou(m_);
+            // Workers still leaving the last job must be gone before its state changes.
+            fin_.wait(verrou, [&] { return actifs_ == 0; });
+            tache_ = &taches;
+            n_ = n;
+            suivante_ = 0;
+            faites_ = 0;
+            ++generation_;
+        }
+        reveil_.notify_all();
+        travaille(taches, n);
+        std::unique_lock verrou(m_);
+        fin_.wait(verrou, [&] { return faites_ == n_ && actifs_ == 0; });
+        tache_ = nullptr;
+    }
+
+private:
+    void travaille(const std::function<void(std::size_t)>& taches, std::size_t n) {
+        for (std::size_t k = suivante_++; k < n; k = suivante_++) {
+            taches(k);
+            if (++faites_ == n) {
+                std::lock_guard verrou(m_);
+                fin_.notify_all();
+            }
+        }
+    }
+    void boucle() {
+        std::uint64_t vue = 0;
+        std::unique_lock verrou(m_);
+        for (;;) {
+            reveil_.wait(verrou, [&] { return arret_ || (generation_ != vue && tache_); });
+            if (arret_) return;
+            vue = generation_;
+            const std::function<void(std::size_t)>* taches = tache_;
+            const std::size_t n = n_;
+            ++actifs_;
+            verrou.unlock();
+            travaille(*taches, n);
+            verrou.lock();
+            if (--actifs_ == 0) fin_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable reveil_, fin_;
+    std::vector<std::thread> fils_;
+    bool arret_ = false;
+    std::uint64_t generation_ = 0;
+    const std::function<void(std::size_t)>* tache_ = nullptr;
+    std::size_t n_ = 0;
+    std::atomic<std::size_t> suivante_{0}, faites_{0};
+    std::size_t actifs_ = 0;
+};
+
+// The team serves one drawing at a time; a drawing started meanwhile (or
+// from within a piece) gets threads of its own.
+std::atomic<bool> equipe_occupee{false};
+
+} // namespace
+
+void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches) {
+    if (n == 0) return;
+    const std::size_t nb_fils = std::min(n, static_cast<std::size_t>(coeurs_disponibles()));
+    if (nb_fils <= 1) {
+        for (std::size_t k = 0; k < n; ++k) taches(k);
+        return;
+    }
+    if (!equipe_occupee.exchange(true)) {
+        static Equipe equipe(static_cast<std::size_t>(std::min(coeurs_disponibles(), 16) - 1));
+        if (equipe.taille() + 1 >= nb_fils) {
+            equipe.lance(n, taches);
+            equipe_occupee = false;
+            return;
+        }
+        equipe_occupee = false;
+    }
+    std::atomic<std::size_t> suivante{0};
+    auto travaille = [&] {
+        for (std::size_t k = suivante++; k < n; k = suivante++) taches(k);
     };
     std::vector<std::thread> fils;
-    for (std::size_t k = 1; k + 1 < limites.size(); ++k) fils.emplace_back(bande, k);
-    bande(0);
+    fils.reserve(nb_fils);
+    for (std::size_t i = 1; i < nb_fils; ++i) fils.emplace_back(travaille);
+    travaille();
     for (std::thread& f : fils) f.join();
 }
 
-int bandes_pour(std::size_t poids) {
+int bandes_pour(std::size_t poids, int par_coeur) {
     // Threads pay off only on a big drawing.
     if (poids < 20000) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(par_coeur, 1, 4) * std::min(coeurs_disponibles(), 16);
 }

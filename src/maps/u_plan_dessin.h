@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "maps/u_dessin.h"
@@ -41,6 +43,12 @@ public:
     void joue(Canevas& c, const QRect* zone = nullptr) const;
     // On the whole picture (RGB32) in that many bands at once.
     void joue_en_bandes(QImage& image, int bandes) const;
+    // Several plans one after the other, as one plan holding them all in
+    // that order, in that many bands. With a background colour, each band
+    // first fills its own rows with it, as a fill of the whole picture
+    // before the plans would.
+    static void joue_en_bandes(QImage& image, int bandes, const std::vector<const PlanDessin*>& plans,
+                               std::optional<TColor> fond = std::nullopt);
 
 private:
     enum class Genre : std::uint8_t { Polyligne, Ellipse, Ligne, Corde, Rectangle, Texte };
@@ -53,11 +61,22 @@ private:
         QRect boite;             // pixels the shape may reach
     };
     void ajoute(Op op, int marge);
+    // A wide polyline played on a canvas clipped to zone: only the
+    // stretches that can paint in the zone.
+    void polyligne_dans(Canevas& c, const Op& op, const QRect& zone) const;
     std::vector<QPoint> points_;
     std::vector<Op> ops_;
     std::vector<QString> textes_;
     std::vector<PoliceCanevas> polices_;
 };
 
-// Bands worth using on this machine for a drawing of that weight.
-int bandes_pour(std::size_t poids);
+// Bands worth using on this machine for a drawing of that weight, so many
+// a core. More than one a core leaves less of the picture waiting on a
+// thread that runs late, but shapes that reach two bands are drawn twice:
+// it pays where the shapes are short against the bands.
+int bandes_pour(std::size_t poids, int par_coeur = 1);
+// Cores this process may run on (its CPU affinity), 1 at least.
+int coeurs_disponibles();
+// Runs taches(k) for k in [0, n), at most coeurs_disponibles() at once,
+// the calling thread taking its share; returns when all are done.
+void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches);

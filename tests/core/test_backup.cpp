@@ -302,6 +302,64 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
     }
 }
 
+// Whatever moment the restore is stopped at (a power cut, a kill), every file
+// of the application stands under its name, old or restored, and a .BTX is
+// the whole old file: watched at each step the copy tells of.
+TEST(Backup, RestoreNeverLeavesAFileMissingBetweenItsSteps) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QMap<QString, QByteArray> restaure = contenus(b.app);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "ancien " + e.nom.toUtf8()));
+        vieillit(b.dans(b.app, e.nom), 3600);
+    }
+    const QMap<QString, QByteArray> ancien = contenus(b.app);
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    QMap<QString, int> etapes;
+    o.etape_copie = [&](const QString& etape, const QString& fichier) {
+        ++etapes[etape];
+        for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+            SCOPED_TRACE((etape + " " + fichier + " : " + e.nom).toStdString());
+            const QString f = b.dans(b.app, e.nom);
+            ASSERT_TRUE(QFileInfo(f).isFile());
+            const QByteArray c = readAll(f);
+            EXPECT_TRUE(c == ancien[e.nom] || c == restaure[e.nom]);
+            const QString btx = f.left(f.size() - 4) + ".BTX";
+            if (QFileInfo::exists(btx)) {
+                EXPECT_EQ(readAll(btx), ancien[e.nom]);
+            }
+        }
+    };
+    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(contenus(b.app), restaure);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        const QString f = b.dans(b.app, e.nom);
+        EXPECT_EQ(readAll(f.left(f.size() - 4) + ".BTX"), ancien[e.nom]) << e.nom.toStdString();
+    }
+    for (const char* etape : {"lecture", "ecriture", "securite", "renommage", "synchro"}) EXPECT_EQ(etapes[etape], 10) << etape;
+    EXPECT_TRUE(QDir(b.app + "/2024").entryList({"*.orvel-tmp*"}, QDir::Files).isEmpty());
+}
+
+// Where no second name can be made for the old file (a file system without
+// hard links; here the name taken), the .BTX is a whole copy of it.
+TEST(Backup, BtxCopiedWhereNoSecondNameCanBeMade) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QString sections = b.dans(b.app, "2024/sections.dat");
+    const QByteArray restaure = readAll(sections);
+    ASSERT_TRUE(writeAll(sections, "ancien sections.dat"));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) vieillit(b.dans(b.app, e.nom), 3600);
+    ASSERT_TRUE(QDir().mkpath(b.app + "/2024/sections.BTX.orvel-tmp"));
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(readAll(sections), restaure);
+    EXPECT_EQ(readAll(b.app + "/2024/sections.BTX"), "ancien sections.dat");
+}
+
 TEST(Backup, UnregisteredTitleTakesFirstFreeKeyAndItsPath) {
     Banc b;
     ASSERT_TRUE(b.sauvegarde());
@@ -383,6 +441,40 @@ TEST(Backup, FailureHalfwayKeepsThePreviousBackupWhole) {
     const QStringList restes = QDir(b.copie()).entryList({"*.orvel-tmp"}, QDir::Files) +
                                QDir(b.stocke("2024")).entryList({"*.orvel-tmp"}, QDir::Files);
     EXPECT_TRUE(restes.isEmpty()) << restes.join(" ").toStdString();
+}
+
+// Whatever moment a second backup is stopped at, each copy on the key is the
+// previous backup's or the new one, never part of one, and the application
+// is not touched: watched at each step the copy tells of.
+TEST(Backup, SecondBackupKeepsEachCopyWholeBetweenItsSteps) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    QMap<QString, QByteArray> precedente;
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) precedente.insert(e.stocke, readAll(b.stocke(e.stocke)));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee))
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "nouveau " + e.nom.toUtf8()));
+    const QMap<QString, QByteArray> application = contenus(b.app);
+    QMap<QString, QByteArray> nouvelle;
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+        const QByteArray d = application[e.nom];
+        nouvelle.insert(e.stocke, e.compresse ? compresse_zlib(d) : d);
+    }
+    msg::Scripted m;
+    t_outil_backup o = b.outil();
+    QMap<QString, int> etapes;
+    o.etape_copie = [&](const QString& etape, const QString& fichier) {
+        ++etapes[etape];
+        SCOPED_TRACE((etape + " " + fichier).toStdString());
+        for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
+            const QByteArray c = readAll(b.stocke(e.stocke));
+            EXPECT_TRUE(c == precedente[e.stocke] || c == nouvelle[e.stocke]) << e.stocke.toStdString();
+        }
+        EXPECT_EQ(contenus(b.app), application);
+    };
+    ASSERT_TRUE(o.sauvegarde_vers(b.cle));
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) EXPECT_EQ(readAll(b.stocke(e.stocke)), nouvelle[e.stocke]);
+    for (const char* etape : {"lecture", "ecriture", "relecture", "renommage"}) EXPECT_EQ(etapes[etape], 10) << etape;
+    EXPECT_EQ(etapes["synchro"], 1);
 }
 
 TEST(Backup, VolumeThatIsGoneCannotBePrepared) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "aide_carte.h"
+#include "aide_remplissage.h"
 
 #include <QDir>
+#include <algorithm>
 #include <random>
 
 #include "core/u_libelles.h"
@@ -281,6 +283,53 @@ TEST(DessineRequetes, BandsPaintTheSamePixelsAsOneCanvas) {
     }
 }
 
+// The query redraw is written down by pieces of the list on several
+// threads. Long chains (runs cut at their point limit) over the piece
+// starts, thin sections early, late or nowhere, colour changes every few
+// sections, one chain holding the whole list: the same pixels as the one
+// canvas at every band count.
+TEST(DessineRequetes, PiecesOfTheListPaintAsTheWholeWalk) {
+    struct Cas { int chaines, longueur, tous_les; std::ptrdiff_t mince; bool unitaire; };
+    const Cas cas_liste[] = {{3, 2600, 0, -1, false}, {3, 2600, 0, 4000, true},  {1, 7000, 0, 10, false},
+                             {40, 150, 9, 3100, true}, {6, 900, 2, -1, false}, {1, 7000, 500, 6500, true}};
+    for (const Cas& cas : cas_liste) {
+        Carte carte(1);
+        caracteristique_requete = 8;
+        caracteristiques_unitaires[8] = cas.unitaire ? 1 : 0;
+        std::mt19937 g(static_cast<unsigned>(cas.chaines * 31 + cas.longueur));
+        std::uniform_int_distribution<int> pas(-3, 3), depart(0, 300), couleur(0, 16);
+        liste_noeuds_sections.clear();
+        for (int k = 0; k < cas.chaines; ++k) {
+            int x = depart(g), y = depart(g);
+            int c = couleur(g);
+            for (int i = 0; i < cas.longueur; ++i) {
+                int nx = std::clamp(x + pas(g), 1, 319), ny = std::clamp(y + pas(g), 1, 239);
+                if (cas.tous_les > 0 && i % cas.tous_les == cas.tous_les - 1) c = couleur(g);
+                const std::ptrdiff_t rang = static_cast<std::ptrdiff_t>(liste_noeuds_sections.size());
+                const int epaisseur = rang == cas.mince ? 1 : (c % 4 == 0 ? 2 : 3);
+                liste_noeuds_sections.push_back(noeud(x, y, nx, ny, c > 14 ? kCouleurNonRequetee : c, epaisseur));
+                x = nx;
+                y = ny;
+            }
+        }
+        QImage attendu = image(320, 240);
+        {
+            Canevas c(attendu);
+            dessine_requetes(c);
+        }
+        int encre = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) encre += at(attendu, x, y) != kBlanc;
+        ASSERT_GT(encre, 320 * 240 / 20);
+        for (int bandes : {2, 3, 5, 8, 13}) {
+            QImage img = image(320, 240);
+            dessine_requetes(img, bandes);
+            EXPECT_TRUE(img == attendu) << cas.chaines << "x" << cas.longueur << " mince " << cas.mince << " bandes "
+                                        << bandes;
+        }
+    }
+}
+
 TEST(DessinTotalCarte, PictureFormDrawsLikeTheCanvasForm) {
     Carte carte(1);
     auto seg = [](int x1, int y1, int x2, int y2) { Tnoeud_segment s; s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2; return s; };
@@ -297,4 +346,64 @@ TEST(DessinTotalCarte, PictureFormDrawsLikeTheCanvasForm) {
     QImage img = image(320, 240);
     DESSIN_TOTAL_CARTE(img, couches);
     EXPECT_TRUE(img == attendu);
+}
+
+namespace {
+
+// The full redraw the long way: one canvas, every layer, then the outside
+// filled by the one-thread walk, the labels and the sections.
+QImage carte_longue(int w, int h, const InterrupteursCouches& couches) {
+    QImage img(w, h, QImage::Format_RGB32);
+    {
+        Canevas c(img);
+        c.pen_couleur = 0;
+        c.brush_vide = false;
+        c.brush_couleur = kBlanc;
+        c.rectangle(0, 0, w, h);
+        if (couches.couche_routes_ign) DESSINE_COUCHE_IGN(c, 2);
+        DESSINE_COUCHE_IGN(c, 1);
+    }
+    aide::remplissage_ligne_a_ligne(img, 2, 500, rgb_de(0), rgb_de(0x408080));
+    Canevas c(img);
+    ECRIT_TEXTES(c, couches);
+    dessine_requetes(c);
+    return img;
+}
+
+int compte(const QImage& img, TColor couleur) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += at(img, x, y) == couleur;
+    return n;
+}
+
+} // namespace
+
+// A generated year's general map, at the window's size and at a big one,
+// with and without the road layer and labels: both forms of the full
+// redraw against the long way.
+TEST(DessinTotalCarte, GeneratedYearDrawsLikeTheLongWay) {
+    Scratch dir;
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 4000, 60000, 2034));
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
+        liste_noeuds_sections[i].couleur = static_cast<std::uint8_t>((i / 29) % 4 == 0 ? kCouleurNonRequetee : (i / 7) % 30);
+    struct Cas { int w, h; std::uint8_t routes, textes; };
+    for (const Cas& cas : {Cas{1280, 870, 1, 1}, Cas{1280, 870, 0, 0}, Cas{4000, 3000, 1, 1}}) {
+        InterrupteursCouches couches;
+        couches.couche_routes_ign = cas.routes;
+        couches.couche_texte_commune = couches.couche_texte_voie = cas.textes;
+        const QImage attendu = carte_longue(cas.w, cas.h, couches);
+        // The outside and the inside both hold many pixels.
+        ASSERT_GT(compte(attendu, 0x408080), cas.w * cas.h / 20) << cas.w;
+        ASSERT_GT(compte(attendu, kBlanc), cas.w * cas.h / 20) << cas.w;
+        QImage image_form(cas.w, cas.h, QImage::Format_RGB32);
+        DESSIN_TOTAL_CARTE(image_form, couches);
+        EXPECT_TRUE(image_form == attendu) << cas.w << "x" << cas.h << " routes " << int(cas.routes);
+        QImage canevas_form(cas.w, cas.h, QImage::Format_RGB32);
+        {
+            Canevas c(canevas_form);
+            DESSIN_TOTAL_CARTE(c, couches);
+        }
+        EXPECT_TRUE(canevas_form == attendu) << cas.w << "x" << cas.h << " routes " << int(cas.routes);
+    }
 }

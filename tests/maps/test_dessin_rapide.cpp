@@ -1,16 +1,19 @@
 // The canvas's quick paths against a plain painter doing the same work the
 // long way: text with the font kept between calls against a font built for
 // every text, thin polylines without their repeated points against the
-// whole point list, and the integer zoom pixel against the floating one.
+// whole point list, the integer zoom pixel against the floating one, and
+// the banded region fill against the one-thread scanline walk.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "aide_remplissage.h"
 #include "maps/u_dessin.h"
 #include "maps/u_vue_zoom.h"
 
@@ -61,7 +64,135 @@ struct Texte {
     bool transparent;
 };
 
+constexpr QRgb kBordFill = 0xFF000000;
+constexpr QRgb kVertFill = 0xFF00C000;
+constexpr QRgb kFondFill = 0xFF408080;
+
+// Black borders over white: closed boxes with boxes inside them (holes),
+// one-pixel diagonals that close a corner only to a 4-connected walk,
+// spots already of the fill colour inside and outside the boxes, and
+// lines running out of the picture.
+QImage labyrinthe(unsigned graine, int w, int h, int formes = 0) {
+    std::mt19937 g(graine);
+    auto u = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    QImage img = blanche(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(Qt::black), 0));
+    if (formes == 0) formes = 6 + w * h / 4000;
+    for (int i = 0; i < formes; ++i) {
+        const int x = u(-w / 8, w), y = u(-h / 8, h), cw = u(2, std::max(2, w / 3)), ch = u(2, std::max(2, h / 3));
+        switch (u(0, 4)) {
+        case 0: p.setBrush(Qt::NoBrush); p.drawRect(x, y, cw, ch); break;
+        case 1: p.drawLine(x, y, x + cw, y + cw); break;         // a diagonal
+        case 2: p.drawLine(x, y + ch, x + ch, y); break;         // the other way
+        case 3: p.drawLine(x, y, x + u(-w, w), y + u(-h, h)); break;
+        default: p.fillRect(x, y, u(1, 6), u(1, 6), QColor::fromRgb(kVertFill)); break;
+        }
+    }
+    return img;
+}
+
 } // namespace
+
+TEST(RemplissageEnBandes, SameRegionAsTheScanlineWalk) {
+    struct Taille { int w, h; };
+    int cas_remplis = 0, cas_refuses = 0;
+    for (const Taille t : {Taille{64, 48}, Taille{200, 150}, Taille{37, 301}, Taille{311, 9}, Taille{1, 40}}) {
+        for (unsigned graine = 1; graine <= 4; ++graine) {
+            const QImage depart = labyrinthe(graine, t.w, t.h);
+            std::mt19937 g(graine * 31);
+            for (int essai = 0; essai < 3; ++essai) {
+                // Seeds on the picture's edges and corners too.
+                const int x = essai == 0 ? 0 : essai == 1 ? t.w - 1 : std::uniform_int_distribution<int>(0, t.w - 1)(g);
+                const int y = essai == 0 ? 0 : essai == 1 ? t.h - 1 : std::uniform_int_distribution<int>(0, t.h - 1)(g);
+                QImage attendu = depart;
+                const bool r = aide::remplissage_ligne_a_ligne(attendu, x, y, kBordFill, kFondFill);
+                (r ? cas_remplis : cas_refuses)++;
+                // One row a band (every row an edge) and more bands than rows on the short pictures.
+                std::vector<int> bandes_essayees{1, 2, 3, 7};
+                if (t.h <= 48) bandes_essayees.insert(bandes_essayees.end(), {t.h, t.h + 5});
+                for (int bandes : bandes_essayees) {
+                    QImage img = depart;
+                    EXPECT_EQ(remplit_region(img, x, y, kBordFill, kFondFill, bandes), r);
+                    EXPECT_TRUE(img == attendu) << t.w << "x" << t.h << " graine " << graine << " (" << x << "," << y
+                                                << ") bandes " << bandes << ": " << ecarts(img, attendu) << " ecarts";
+                }
+            }
+        }
+    }
+    // The random pictures gave both kinds of seed.
+    EXPECT_GT(cas_remplis, 25);
+    EXPECT_GT(cas_refuses, 2);
+}
+
+TEST(RemplissageEnBandes, PiecesJoinedOnlyFarAwayAcrossBands) {
+    // A comb: teeth of white between black walls, open only to the bottom
+    // row, so a tooth reaches the next through bands it never crosses at the
+    // start; one tooth is closed above that row and stays white. Past the last
+    // wall a zigzag one pixel wide leaves only corner-to-corner steps
+    // between its two sides.
+    QImage depart = blanche(48, 64);
+    for (int x = 4; x <= 40; x += 4)
+        for (int y = 0; y < 63; ++y) depart.setPixel(x, y, kBordFill);
+    for (int x = 29; x <= 31; ++x) depart.setPixel(x, 62, kBordFill);
+    for (int y = 0; y < 64; ++y) depart.setPixel(42 + (y % 6 < 3 ? y % 6 : 6 - y % 6), y, kBordFill);
+    for (int bandes : {1, 2, 5, 16, 64}) {
+        QImage attendu = depart, img = depart;
+        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, 1, 0, kBordFill, kFondFill));
+        ASSERT_TRUE(remplit_region(img, 1, 0, kBordFill, kFondFill, bandes));
+        EXPECT_TRUE(img == attendu) << bandes << ": " << ecarts(img, attendu) << " ecarts";
+        EXPECT_EQ(img.pixel(25, 0), kFondFill);    // reached round the bottom
+        EXPECT_EQ(img.pixel(41, 5), kFondFill);    // left of the zigzag, from below
+        EXPECT_EQ(img.pixel(30, 10), 0xFFFFFFFFu); // the closed tooth
+        EXPECT_EQ(img.pixel(47, 0), 0xFFFFFFFFu);  // right of the zigzag
+    }
+}
+
+TEST(RemplissageEnBandes, RefusesWithoutTouchingThePicture) {
+    const QImage depart = labyrinthe(3, 50, 40);
+    int x_bord = -1, y_bord = -1;
+    for (int y = 0; y < 40 && x_bord < 0; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (depart.pixel(x, y) == kBordFill) { x_bord = x; y_bord = y; break; }
+    ASSERT_GE(x_bord, 0);
+    struct Cas { int x, y; QRgb remplissage; QImage::Format format; };
+    for (const Cas& c : {Cas{x_bord, y_bord, kFondFill, QImage::Format_RGB32}, // seed on the border colour
+                         Cas{-1, 5, kFondFill, QImage::Format_RGB32}, Cas{50, 5, kFondFill, QImage::Format_RGB32},
+                         Cas{5, 40, kFondFill, QImage::Format_RGB32},
+                         Cas{5, 5, 0xFF000000, QImage::Format_RGB32},             // a fill of the border colour
+                         Cas{5, 5, kFondFill, QImage::Format_RGB888}}) {
+        QImage img = depart.convertToFormat(c.format);
+        const QImage avant = img;
+        EXPECT_FALSE(remplit_region(img, c.x, c.y, kBordFill, c.remplissage, 4)) << c.x << "," << c.y;
+        EXPECT_TRUE(img == avant);
+    }
+}
+
+TEST(RemplissageEnBandes, CanvasFillOfABigPictureMatchesTheWalk) {
+    // Big enough for the canvas to share the fill among threads; the
+    // border is matched whatever the alpha of a transparent picture.
+    for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        ASSERT_GT(bandes_remplissage(1800, 1700), 1);
+        QImage depart = labyrinthe(11, 1800, 1700, 60).convertToFormat(f);
+        if (f == QImage::Format_ARGB32)
+            for (int y = 0; y < depart.height(); ++y)
+                for (int x = 0; x < depart.width(); ++x)
+                    depart.setPixel(x, y, (depart.pixel(x, y) & 0xFFFFFF) | static_cast<QRgb>((x + y) & 0xFF) << 24);
+        int x = 900;
+        while ((depart.pixel(x, 850) & 0xFFFFFF) == 0) ++x;
+        QImage attendu = depart;
+        ASSERT_TRUE(aide::remplissage_ligne_a_ligne(attendu, x, 850, kBordFill, kFondFill));
+        QImage img = depart;
+        {
+            Canevas c(img);
+            c.brush_couleur = tcolor_de(kFondFill);
+            EXPECT_TRUE(c.flood_fill(x, 850, 0));
+        }
+        EXPECT_TRUE(img == attendu) << ecarts(img, attendu) << " ecarts";
+        EXPECT_GT(ecarts(img, depart), 100000);
+    }
+}
 
 TEST(CanevasRapide, TextsWithTheKeptFontMatchTextsWithAFreshFont) {
     // Heights both ways, bold switching back and forth, rotation, several

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 #include "core/u_libelles.h"
@@ -17,6 +18,7 @@
 #include "maps/u_demo.h"
 #include "maps/u_dessin_zoom.h"
 #include "maps/variables.h"
+#include "platform/cp1252.h"
 #include "platform/record_file.h"
 #include "support/test_support.h"
 
@@ -597,6 +599,172 @@ TEST(DessinZoom, BandesIdentiquesAuDessinDUnSeulTenant) {
                 EXPECT_TRUE(img == attendu) << "zoom " << cas.zoom << " " << cas.w << "x" << cas.h << " pas "
                                             << pas.x() << "," << pas.y() << " bandes " << bandes;
             }
+        }
+    }
+}
+
+// The bands whiten the picture themselves and the layers, sections, labels
+// and posts are written down on several threads: a picture full of noise,
+// the size of the view or bigger (only the view is whitened then), at
+// several zooms and after a pan in each direction, comes out as the
+// one-canvas drawing over the same noise, with the label settings left
+// as that drawing leaves them.
+TEST(DessinZoom, BandesSurUneImageQuelconqueCommeLeDessinDUnSeulTenant) {
+    Scratch dir;
+    ASSERT_TRUE(aide::charge_annee_generee(dir.path() + "/app", 3000, 30000, 2033));
+    ASSERT_FALSE(liste_noeuds_pr.empty());
+    for (std::size_t i = 0; i < liste_noeuds_sections.size(); ++i)
+        liste_noeuds_sections[i].couleur =
+            static_cast<std::uint8_t>((i / 13) % 5 == 0 ? kCouleurNonRequetee : (i / 7) % 28);
+    caracteristique_requete = 4;
+    caracteristiques_unitaires[4] = 1;
+    auto bruit = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        std::uint32_t g = 12345;
+        for (int y = 0; y < h; ++y) {
+            auto* l = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x) l[x] = 0xFF000000u | ((g = g * 1103515245u + 12345u) >> 8);
+        }
+        return img;
+    };
+    struct Cas { double zoom; int w, h, marge_x, marge_y; };
+    for (const Cas& cas : {Cas{46.0 / 3, 480, 320, 0, 0}, Cas{46.0 / 3 * 4, 401, 257, 0, 0},
+                           Cas{46.0 / 3, 300, 200, 37, 0}, Cas{2, 256, 300, 0, 21}}) {
+        VueZoom v;
+        v.prend_cadre();
+        v.zoom = cas.zoom;
+        v.largeur_image = cas.w;
+        v.hauteur_image = cas.h;
+        const Tnoeud_section& milieu = liste_noeuds_sections[liste_noeuds_sections.size() / 3];
+        v.centre_sur(milieu.x1 / divide, milieu.y1 / divide);
+        InterrupteursCouches couches;
+        couches.couche_pr_moins = 1;
+        for (QPoint pas : {QPoint(0, 0), QPoint(90, 0), QPoint(-90, 0), QPoint(0, 70), QPoint(0, -70)}) {
+            const QPoint c = v.centre_apres_glissement(cas.w / 2, cas.h / 2, cas.w / 2 + pas.x(), cas.h / 2 + pas.y());
+            v.centre_sur(c.x(), c.y());
+            const ListeVisible l = selectionne_sections_visibles(v);
+            QImage attendu = bruit(cas.w + cas.marge_x, cas.h + cas.marge_y);
+            {
+                Canevas cv(attendu);
+                dessine_zoom(cv, v, l, couches);
+            }
+            const TFonteHabillage fonte_attendue = fonte_dialogue;
+            const double coeff_attendu = coeff_fonte;
+            int blanc = 0;
+            for (int y = 0; y < cas.h; ++y)
+                for (int x = 0; x < cas.w; ++x) blanc += at(attendu, x, y) == kBlanc;
+            ASSERT_GT(blanc, cas.w * cas.h / 3) << cas.zoom;
+            for (int bandes : {0, 1, 2, 5}) {
+                // Layers cut in pieces of a thread each: few, many, a few segments each.
+                segments_par_morceau = bandes == 0 ? 20000 : bandes == 1 ? 3000 : bandes == 2 ? 700 : 97;
+                fonte_dialogue = TFonteHabillage{};
+                coeff_fonte = 7;
+                QImage img = bruit(cas.w + cas.marge_x, cas.h + cas.marge_y);
+                dessine_zoom(img, v, l, couches, bandes);
+                const std::string quoi = "zoom " + std::to_string(cas.zoom) + " " + std::to_string(img.width()) + "x" +
+                                         std::to_string(img.height()) + " pas " + std::to_string(pas.x()) + "," +
+                                         std::to_string(pas.y()) + " bandes " + std::to_string(bandes);
+                EXPECT_TRUE(img == attendu) << quoi;
+                EXPECT_EQ(fonte_dialogue.hauteur, fonte_attendue.hauteur) << quoi;
+                EXPECT_EQ(fonte_dialogue.nom, fonte_attendue.nom) << quoi;
+                EXPECT_EQ(fonte_dialogue.couleur, fonte_attendue.couleur) << quoi;
+                EXPECT_EQ(coeff_fonte, coeff_attendu) << quoi;
+            }
+            segments_par_morceau = 20000;
+        }
+    }
+}
+
+// Both layers written by pieces of a thread each: chains of every length
+// (some past the polyline's point limit), segments left out beyond the
+// 1600-pixel limit inside chains and between them, the road layer crossing
+// the borders. Every cut of the lists into pieces paints what the walk of
+// the whole lists paints.
+TEST(CoucheZoom, MorceauxDesCouchesCommeLaListeEntiere) {
+    Carte carte(1);
+    const VueZoom v = vue(1, 1, 360, 240);
+    std::mt19937 g(4);
+    std::uniform_int_distribution<int> px(0, 359), py(0, 239), pas(-9, 9), longueur(1, 60), loin(0, 9);
+    for (int couche : {1, 2}) {
+        auto& l = liste_noeuds_segments[static_cast<std::size_t>(couche)];
+        for (int chaine = 0; chaine < (couche == 1 ? 30 : 120); ++chaine) {
+            int x = px(g), y = py(g);
+            const int n = chaine % 17 == 3 ? 1700 : longueur(g);
+            for (int i = 0; i < n; ++i) {
+                if (loin(g) == 0) {
+                    // Starts beyond the limit: left out, the chain goes on after it.
+                    l.push_back(Tnoeud_segment{5000, y, x, y, 0});
+                    continue;
+                }
+                const int nx = std::clamp(x + pas(g), 0, 359), ny = std::clamp(y + pas(g), 0, 239);
+                l.push_back(Tnoeud_segment{x, y, nx, ny, 0});
+                x = nx;
+                y = ny;
+            }
+        }
+    }
+    ++version_listes_carte;
+    InterrupteursCouches couches;
+    couches.couche_texte_commune = couches.couche_texte_voie = 0;
+    QImage attendu = image(360, 240);
+    {
+        Canevas c(attendu);
+        dessine_zoom(c, v, {}, couches);
+    }
+    int noir = 0, gris = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 360; ++x) {
+            noir += at(attendu, x, y) == kNoir;
+            gris += at(attendu, x, y) == kGris;
+        }
+    ASSERT_GT(noir, 2000);
+    ASSERT_GT(gris, 2000);
+    for (std::size_t par_morceau : {std::size_t{20000}, std::size_t{1000}, std::size_t{150}, std::size_t{7}}) {
+        segments_par_morceau = par_morceau;
+        for (int bandes : {1, 4}) {
+            QImage img = image(360, 240);
+            dessine_zoom(img, v, {}, couches, bandes);
+            EXPECT_TRUE(img == attendu) << "par morceau " << par_morceau << " bandes " << bandes;
+        }
+    }
+    segments_par_morceau = 20000;
+}
+
+// Labels written down and painted band by band: long labels at every angle
+// across the band edges, some past the picture's edges, changing angle
+// from one label to the next or not, both kinds, at two zooms: the same
+// pixels as the labels written on one canvas.
+TEST(TextesZoom, EtiquettesEnBandesCommeSurUneSeuleToile) {
+    Carte carte(1);
+    std::mt19937 g(8);
+    std::uniform_int_distribution<int> px(-60, 460), py(-60, 360), angle(0, 71);
+    const char* noms[] = {"Saint-Hippolyte-du-Fort", "RD 999", "Nîmes", "Le Vigan", "Aigues-Mortes", "D6110"};
+    for (int type : {2, 3}) {
+        for (int i = 0; i < 40; ++i) {
+            const int a = i % 3 == 0 ? 0 : angle(g) * 50;
+            liste_noeuds_textes[static_cast<std::size_t>(type)].push_back(
+                {600000 + px(g), 4900000 - py(g), a, cp1252::encode(QString::fromUtf8(noms[i % 6]))});
+            if (i % 4 == 1) liste_noeuds_textes[static_cast<std::size_t>(type)].push_back(
+                {600000 + px(g), 4900000 - py(g), a, "OOOOOOOOOOOO"});
+        }
+    }
+    InterrupteursCouches couches;
+    couches.couche_routes_ign = 0;
+    for (double zoom : {1.0, 2.5}) {
+        const VueZoom v = vue(1, zoom, 400, 300);
+        QImage attendu = image(400, 300);
+        {
+            Canevas c(attendu);
+            dessine_zoom(c, v, {}, couches);
+        }
+        int encre = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) encre += at(attendu, x, y) != kBlanc;
+        ASSERT_GT(encre, 3000) << zoom;
+        for (int bandes : {2, 7, 23}) {
+            QImage img = image(400, 300);
+            dessine_zoom(img, v, {}, couches, bandes);
+            EXPECT_TRUE(img == attendu) << "zoom " << zoom << " bandes " << bandes;
         }
     }
 }

@@ -1,28 +1,35 @@
 // The kill test of the rewrites of sections.dat: orvel_sauveur saves sheets
 // in a loop into a generated year of 20 000 records (new sheets, sheets saved
-// again with another length, deletions, joins, sheet order, width repairs)
-// and is killed with SIGKILL at random moments spread over its rewrites, a
-// hundred times. After
-// each kill sections.dat must keep the order of the file and be, byte for
-// byte, the file before the rewrite under way or the one after it; every
-// backup copy temposec.ba<c> must be a whole earlier sections.dat; a
-// temporary file left by a kill must never be taken for the data, and the
-// next rewrite must clear it away.
+// again with another length, deletions, joins, sheet order, width repairs,
+// PR tables, map rework) and backs the application up onto a folder standing
+// for a removable disk and restores it from there, and is killed with
+// SIGKILL at random moments spread over its operations, a hundred times.
+// After each kill sections.dat must keep the order of the file and be, byte
+// for byte, the file before the operation under way or the one after it;
+// every other file the operation may touch (the volume's copies, the
+// restored files and their .BTX) whole, old or new; every backup copy
+// temposec.ba<c> must be a whole earlier sections.dat; a temporary file left
+// by a kill must never be taken for the data, and the next operation on its
+// file must clear it away.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <iostream>
 #include <map>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 
+#include "core/u_backup.h"
 #include "core/u_ordre_sections.h"
 #include "support/test_support.h"
 
@@ -45,6 +52,10 @@ struct Journal {
     bool terminee = false;     // the file was read back after it
     QByteArray apres;
     QByteArray etape;          // last step begun, empty when none
+    QString fichier_etape;     // the file it works on, when it tells one
+    // The files it may touch: the state each must end in, then those it may
+    // be in meanwhile (see correspond).
+    std::vector<std::pair<QString, QList<QByteArray>>> fichiers;
     QStringList erreurs;
     QList<QByteArray> tous_avant; // every file a rewrite started from
     double premiere = -1;         // ms from the saver's start to its first rewrite
@@ -52,6 +63,7 @@ struct Journal {
     double debut_operation = -1;
     double duree_totale = 0;      // ms from announce to read back, over the finished rewrites
     int finies = 0;
+    std::map<QByteArray, std::pair<double, int>> durees; // per kind: total ms and count of finished ones
 };
 
 Journal lit_journal(const QString& chemin) {
@@ -70,14 +82,21 @@ Journal lit_journal(const QString& chemin) {
             j.attendu = m[3];
             j.terminee = false;
             j.etape.clear();
+            j.fichier_etape.clear();
+            j.fichiers.clear();
             j.tous_avant << m[2];
-        } else if (m[0] == "etape" && m.size() == 2) {
+        } else if (m[0] == "etape" && (m.size() == 2 || m.size() == 3)) {
             j.etape = m[1];
+            j.fichier_etape = m.size() == 3 ? QUrl::fromPercentEncoding(m[2]) : QString();
+        } else if (m[0] == "fichier" && m.size() == 3) {
+            j.fichiers.push_back({QString::fromUtf8(QUrl::fromPercentEncoding(m[1]).toUtf8()), m[2].split(',')});
         } else if (m[0] == "apres" && m.size() == 2) {
             j.terminee = true;
             j.apres = m[1];
             j.duree_totale += quand - j.debut_operation;
             ++j.finies;
+            j.durees[j.nom].first += quand - j.debut_operation;
+            ++j.durees[j.nom].second;
         } else if (m[0] == "erreur") {
             j.erreurs << QString::fromUtf8(ligne);
         }
@@ -86,15 +105,35 @@ Journal lit_journal(const QString& chemin) {
 }
 
 QStringList temporaires(const QString& dossier) {
-    return QDir(dossier).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden);
+    return QDir(dossier).entryList({"*.tmp*", "*.orvel-tmp*"}, QDir::Files | QDir::Hidden);
+}
+
+// Every temporary file under a folder, its subfolders included.
+QStringList temporaires_dessous(const QString& dossier) {
+    QStringList r;
+    QDirIterator it(dossier, {"*.tmp*", "*.orvel-tmp*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) r << it.next();
+    return r;
+}
+
+// Whether a file is in a state of the saver's journal: its SHA-1, "absent"
+// for no file, or "z" and the SHA-1 of what a whole zlib stream inflates to.
+bool correspond(const QString& chemin, const QByteArray& etat) {
+    const bool existe = QFileInfo(chemin).isFile();
+    if (etat == "absent") return !existe;
+    if (!existe) return false;
+    if (!etat.startsWith('z')) return sha1(lit(chemin)) == etat;
+    const std::optional<QByteArray> d = decompresse_zlib(lit(chemin));
+    return d && sha1(*d) == etat.mid(1);
 }
 
 // Runs the saver to its end; the time it took, in seconds.
-double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int graine, int operations, int* code) {
+double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int graine, int operations, int* code,
+                           const QStringList& plus = {}) {
     QElapsedTimer t;
     t.start();
     QProcess p;
-    p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(graine), QString::number(operations)});
+    p.start(ORVEL_SAUVEUR, QStringList{sections, journal, QString::number(graine), QString::number(operations)} + plus);
     p.waitForFinished(120000);
     *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
@@ -116,41 +155,66 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     ASSERT_FALSE(annee.isEmpty());
     const QString sections = annee + "/sections.dat";
     ASSERT_EQ(QFileInfo(sections).size(), 20000 * 131);
+    // The folder standing for the removable disk.
+    const QString volume = s.file("volume");
+    ASSERT_TRUE(QDir().mkpath(volume));
 
     // Every content sections.dat has had: a backup copy must be one of them.
     std::set<QByteArray> connus{sha1(lit(sections))};
 
-    // The saver's start and a rewrite's length, from a run of four rewrites.
+    // The saver's start and each kind's length, from a run of every kind in
+    // turn (the restore finds the backup made just before it).
+    const QString toutes = "nouvelle,resauve,efface,collage,tri,largeurs,table_pr,reprise,sauvegarde_amovible,recuperation_amovible";
     int code = 0;
-    const double duree = sauve_jusqu_au_bout(sections, s.file("mesure"), 1000, 4, &code);
+    const double duree = sauve_jusqu_au_bout(sections, s.file("mesure"), 1000, 10, &code, {volume, toutes});
     const Journal mesure = lit_journal(s.file("mesure"));
     ASSERT_EQ(code, 0) << mesure.erreurs.join('\n').toStdString();
+    ASSERT_EQ(mesure.finies, 10);
     for (const QByteArray& h : mesure.tous_avant) connus.insert(h);
     // Half of what the journal does not account for is the program's loading.
-    ASSERT_EQ(mesure.finies, 4);
     const double demarrage = (mesure.premiere + (duree * 1000 - mesure.derniere_ligne) / 2) / 1000;
-    const double par_operation = std::max(0.005, mesure.duree_totale / mesure.finies / 1000);
+    std::map<QByteArray, double> par_sorte; // ms
+    double la_plus_longue = 5;
+    for (const auto& [nom, d] : mesure.durees) {
+        par_sorte[nom] = std::max(5.0, d.first / d.second);
+        la_plus_longue = std::max(la_plus_longue, par_sorte[nom]);
+    }
     QByteArray courant = sha1(lit(sections));
     connus.insert(courant);
 
-    // The kills: over the first two rewrites, from the announce of the first
-    // (watched for in the journal, the start's length varying from run to
-    // run) to a little after the file is read back after the second.
+    // The kills: each during the first operation of a run, at a moment drawn
+    // evenly from its announce (watched for in the journal, the start's
+    // length varying from run to run) to a little after its usual end.
     std::mt19937 alea(22);
-    std::uniform_real_distribution<double> delai(0, 2.1 * par_operation);
-    std::map<std::string, int> par_etape;
+    std::uniform_real_distribution<double> part(0, 1.15);
+    std::map<std::string, std::map<std::string, int>> par_etape;
     int restes = 0;
+    // The SHA-1 of the backup copies, worked out again only when a copy is
+    // another file (each is replaced whole, by a rename) or was written to.
+    std::map<QString, std::pair<QByteArray, QByteArray>> empreintes;
+    auto empreinte = [&](const QString& chemin) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return QByteArray();
+        const QByteArray id = QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ':' + QByteArray::number(static_cast<qlonglong>(st.st_size)) +
+                              ':' + QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_sec)) + '.' +
+                              QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_nsec));
+        auto& e = empreintes[chemin];
+        if (e.first != id) e = {id, sha1(lit(chemin))};
+        return e.second;
+    };
     for (int k = 0; k < 100; ++k) {
         SCOPED_TRACE("coupure " + std::to_string(k));
         const QString journal = s.file(QString("journal%1").arg(k));
         QProcess p;
-        p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(k), "0"});
+        p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(k), "0", volume});
         ASSERT_TRUE(p.waitForStarted(10000));
         QElapsedTimer attente;
         attente.start();
         while (!lit(journal).contains(" avant ") && p.state() == QProcess::Running && attente.elapsed() < 20000)
             QThread::usleep(300);
-        QThread::usleep(static_cast<unsigned long>(delai(alea) * 1e6));
+        const Journal annonce = lit_journal(journal);
+        const double prevue = par_sorte.count(annonce.nom) ? par_sorte.at(annonce.nom) : la_plus_longue;
+        QThread::usleep(static_cast<unsigned long>(part(alea) * prevue * 1e3));
         ASSERT_EQ(p.state(), QProcess::Running) << lit_journal(journal).erreurs.join('\n').toStdString();
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         ASSERT_TRUE(p.waitForFinished(10000));
@@ -161,32 +225,57 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         const QByteArray h = sha1(contenu);
         const auto defauts = verifie_ordre_sections(contenu);
         ASSERT_TRUE(defauts.empty()) << defauts.front().raison.toStdString();
-        std::string ou;
+        std::string operation, ou;
         if (!j.operation) {
-            ou = "démarrage";
+            operation = "démarrage";
             ASSERT_EQ(h, courant);
         } else {
-            // The rewrite starts from the file the last one left.
+            static const std::map<QByteArray, std::string> operations{
+                {"collage", "collage"},
+                {"tri", "tri des feuilles"},
+                {"largeurs", "réparation des largeurs"},
+                {"table_pr", "table des PR"},
+                {"reprise", "reprise cartographique"},
+                {"sauvegarde_amovible", "sauvegarde sur disque amovible"},
+                {"recuperation_amovible", "récupération depuis disque amovible"}};
+            operation = operations.count(j.nom) ? operations.at(j.nom) : std::string("sauvegarde de feuille");
+            // The operation starts from the file the last one left.
             ASSERT_EQ(j.tous_avant.front(), courant);
             if (j.terminee) {
-                ou = "entre deux réécritures";
+                ou = "entre deux opérations";
                 ASSERT_EQ(h, j.apres);
             } else {
                 ASSERT_TRUE(h == j.avant || h == j.attendu) << j.nom.toStdString() << " à l'étape " << j.etape.toStdString();
                 static const std::map<QByteArray, std::string> etapes{
-                    {"copie", "copie de sauvegarde"}, {"nouveau", "nouveau fichier"}, {"ecriture", "écriture du nouveau fichier"},
-                    {"vidage", "vidage sur disque"}, {"renommage", "renommage"}, {"fin", "après le renommage"}};
+                    {"copie", "copie de sauvegarde"}, {"nouveau", "nouveau fichier"},    {"ecriture", "écriture du nouveau fichier"},
+                    {"vidage", "vidage sur disque"},  {"renommage", "renommage"},        {"fin", "après le renommage"},
+                    {"lecture", "lecture"},           {"relecture", "relecture"},        {"securite", "copie .BTX"},
+                    {"synchro", "synchronisation du dossier"}};
                 ou = j.etape.isEmpty() ? "avant la première étape" : etapes.at(j.etape);
+                if (j.nom.endsWith("_amovible") && j.etape == "fin") ou = "après la copie";
+                if (j.nom.endsWith("_amovible") && j.etape == "ecriture") ou = "écriture du fichier temporaire";
+                // The backup and the restore go file by file: sections.dat
+                // apart from the small ones.
+                if (j.nom.endsWith("_amovible") && !j.fichier_etape.isEmpty())
+                    ou += j.fichier_etape.contains(QStringLiteral("sections.")) ? " de sections.dat" : " d'un autre fichier";
                 // The rename, and the width repair, which announces no step,
                 // are told apart by the file they left.
-                if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu)
+                if ((j.etape == "renommage" || j.nom == "largeurs") && j.avant != j.attendu &&
+                    (!j.nom.endsWith("_amovible") || j.fichier_etape.contains(QStringLiteral("sections."))))
                     ou += h == j.attendu ? " (fait)" : " (pas encore)";
-                static const std::map<QByteArray, std::string> operations{
-                    {"collage", "collage"}, {"tri", "tri des feuilles"}, {"largeurs", "réparation des largeurs"}};
-                ou = (operations.count(j.nom) ? operations.at(j.nom) : std::string("sauvegarde de feuille")) + " : " + ou;
             }
         }
-        ++par_etape[ou];
+        // Every other file the operation may touch: whole, old or new (the
+        // one it must end with once the operation is over).
+        for (const auto& [chemin, etats] : j.fichiers) {
+            if (j.terminee) {
+                EXPECT_TRUE(correspond(chemin, etats.front())) << chemin.toStdString() << " autre qu'attendu après " << operation;
+            } else {
+                EXPECT_TRUE(std::any_of(etats.begin(), etats.end(), [&](const QByteArray& e) { return correspond(chemin, e); }))
+                    << chemin.toStdString() << " n'est ni l'ancien ni le nouveau après une coupure en " << operation << " : " << ou;
+            }
+        }
+        ++par_etape[operation][ou];
         for (const QByteArray& a : j.tous_avant) connus.insert(a);
         connus.insert(h);
         courant = h;
@@ -194,28 +283,50 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         for (char c = '1'; c <= '5'; ++c) {
             const QString copie = annee + "/temposec.ba" + c;
             if (QFileInfo::exists(copie)) {
-                ASSERT_TRUE(connus.count(sha1(lit(copie)))) << "copie de sauvegarde " << c << " incomplète après une coupure en " << ou;
+                ASSERT_TRUE(connus.count(empreinte(copie))) << "copie de sauvegarde " << c << " incomplète après une coupure en " << operation << " : " << ou;
             }
+        }
+        const QString btx = annee + "/sections.BTX";
+        if (QFileInfo::exists(btx)) {
+            ASSERT_TRUE(connus.count(sha1(lit(btx)))) << "sections.BTX incomplet après une coupure en " << operation << " : " << ou;
         }
         restes += static_cast<int>(temporaires(annee).size());
     }
 
-    // A rewrite after the kills: it starts from sections.dat, not from a
-    // temporary file, ends with the file it announced, and leaves no
-    // temporary file behind.
-    const bool restait = !temporaires(annee).isEmpty();
-    // And one more, as a kill may leave it, whose bytes break every rule.
+    // Operations after the kills: each starts from the files the kills left,
+    // not from a temporary file, ends with the files it announced, and leaves
+    // no temporary file behind.
+    QStringList restants;
+    for (const QString& t : temporaires_dessous(s.file("appli")) + temporaires_dessous(volume)) restants << QFileInfo(t).fileName();
+    // And temporary files as a kill may leave them, whose bytes break every
+    // rule: beside sections.dat, and beside the volume's copy of it and the
+    // restored file.
     testsupport::writeAll(annee + "/sections.dat.tmpQ1w2E3", QByteArray(131 * 40, '\xff'));
-    sauve_jusqu_au_bout(sections, s.file("fin"), 4242, 3, &code);
+    testsupport::writeAll(annee + "/sections.dat.orvel-tmp", QByteArray(131 * 40, '\xff'));
+    const QString copie_annee = volume + annee;
+    ASSERT_TRUE(QFileInfo(copie_annee).isDir());
+    testsupport::writeAll(copie_annee + "/sections.daz.orvel-tmp", QByteArray(500, '\xff'));
+    sauve_jusqu_au_bout(sections, s.file("fin"), 4242, 6, &code,
+                        {volume, "nouvelle,recuperation_amovible,resauve,sauvegarde_amovible,recuperation_amovible,efface"});
     const Journal fin = lit_journal(s.file("fin"));
     ASSERT_EQ(code, 0) << fin.erreurs.join('\n').toStdString();
     ASSERT_FALSE(fin.tous_avant.isEmpty());
     EXPECT_EQ(fin.tous_avant.front(), courant);
+    EXPECT_EQ(fin.finies, 6);
     EXPECT_TRUE(verifie_ordre_sections(lit(sections)).empty());
-    EXPECT_EQ(temporaires(annee), QStringList());
+    EXPECT_EQ(temporaires_dessous(s.file("appli")), QStringList());
+    EXPECT_EQ(temporaires_dessous(volume), QStringList());
 
-    std::cout << "Coupures : " << demarrage * 1000 << " ms de démarrage, " << par_operation * 1000
-              << " ms par réécriture (" << duree << " s pour 4), " << restes << " fichiers temporaires laissés (" << (restait ? "" : "aucun ")
-              << "restant avant la dernière série), " << chrono.elapsed() / 1000.0 << " s en tout\n";
-    for (const auto& [etape, n] : par_etape) std::cout << "  " << n << "  " << etape << "\n";
+    std::cout << "Coupures : " << demarrage * 1000 << " ms de démarrage, " << duree << " s pour une opération de chaque sorte, "
+              << restes << " fichiers temporaires trouvés près de sections.dat au fil des coupures, restant avant la dernière série : "
+              << (restants.isEmpty() ? QStringLiteral("aucun") : restants.join(", ")).toStdString() << ", " << chrono.elapsed() / 1000.0
+              << " s en tout\n";
+    for (const auto& [nom, d] : par_sorte) std::cout << "  " << nom.toStdString() << " : " << d << " ms\n";
+    for (const auto& [operation, etapes] : par_etape) {
+        int total = 0;
+        for (const auto& [ou, n] : etapes) total += n;
+        std::cout << "  " << total << "  " << operation << "\n";
+        for (const auto& [ou, n] : etapes)
+            if (!ou.empty()) std::cout << "      " << n << "  " << ou << "\n";
+    }
 }
