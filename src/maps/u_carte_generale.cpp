@@ -75,74 +75,6 @@ void DESSINE_COUCHE_IGN(Canevas& c, int couche) {
 
 namespace {
 
-// What a query redraw paints, in its order.
-PlanDessin plan_requetes() {
-    PlanDessin plan;
-    std::vector<QPoint> points;
-    points.reserve(kMaxPointsRun + 4);
-
-    // Sections left out of the query, silver, under the queried ones.
-    {
-        const Tnoeud_section* prec = nullptr;
-        int couleur_run = -1;
-        auto trace = [&] {
-            if (couleur_run == kCouleurNonRequetee && points.size() >= 2) plan.polyligne(points, kArgent, 3);
-        };
-        for (const Tnoeud_section& n : liste_noeuds_sections) {
-            const bool suite = continue_run(n, prec, points.size());
-            if (!suite) {
-                trace();
-                points.clear();
-                couleur_run = n.couleur;
-            }
-            if (coordonnees_pleines(n) && (n.couleur == kCouleurNonRequetee || n.epaisseur != 3)) {
-                if (!suite) points.push_back(px(n.x1, n.y1));
-                points.push_back(px(n.x2, n.y2));
-            }
-            prec = &n;
-        }
-        trace();
-    }
-
-    // Queried sections in their class colours. A thin section thins every
-    // run drawn after it.
-    points.clear();
-    {
-        int epaisseur = 3;
-        const Tnoeud_section* prec = nullptr;
-        int couleur_run = -1;
-        auto trace = [&] {
-            if (points.size() > 1 && couleur_run != kCouleurNonRequetee)
-                plan.polyligne(points, palette[indice_palette_borne(couleur_run)], epaisseur);
-        };
-        for (const Tnoeud_section& n : liste_noeuds_sections) {
-            const bool suite = continue_run(n, prec, points.size());
-            if (!suite) {
-                trace();
-                points.clear();
-                couleur_run = n.couleur;
-                points.push_back(px(n.x1, n.y1));
-            }
-            if (n.epaisseur == 1) epaisseur = 1;
-            if (coordonnees_pleines(n)) points.push_back(px(n.x2, n.y2));
-            prec = &n;
-        }
-        trace();
-    }
-
-    // Characteristics counted in units get a dot on each classed section.
-    if (caracteristique_requete >= 0 && caracteristique_requete < kNbCaracteristiques &&
-        caracteristiques_unitaires[static_cast<std::size_t>(caracteristique_requete)]) {
-        for (const Tnoeud_section& n : liste_noeuds_sections) {
-            if (n.couleur == kCouleurNonRequetee || n.couleur == kCouleurSansClasse) continue;
-            const TColor col = palette[indice_palette_borne(n.couleur)];
-            plan.ellipse(pixel_carte(n.x1 - 4), pixel_carte(n.y1 - 4), pixel_carte(n.x1 + 4), pixel_carte(n.y1 + 4), col, 3,
-                         col);
-        }
-    }
-    return plan;
-}
-
 // The same drawing written by pieces of the list at once. A piece begins
 // where a section does not continue the one before it (another place or
 // colour), so every run lies whole in one piece and is cut where the walk
@@ -220,6 +152,13 @@ void morceau_requetes(std::size_t debut, std::size_t fin, bool mince_avant, Plan
                                   pixel_carte(n.y1 + 4), col, 3, col);
         }
     }
+}
+
+// What a query redraw paints, in its order: the whole list as one piece.
+PlanDessin plan_requetes() {
+    PlanDessin plan;
+    morceau_requetes(0, liste_noeuds_sections.size(), false, plan, plan, plan);
+    return plan;
 }
 
 PlansRequetes plans_requetes(std::size_t morceaux) {

@@ -70,34 +70,6 @@ PlumesSections plumes_sections(const VueZoom& v) {
     return p;
 }
 
-static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TColor couleur, int epaisseur) {
-    if (couche < 1 || couche > 2) return;
-    std::vector<QPoint> points;
-    points.reserve(kMaxPoints + 4);
-    const Tnoeud_segment* prec = nullptr;
-    const auto& segments = liste_noeuds_segments[static_cast<std::size_t>(couche)];
-    // Only the segments near the view, in list order: the ones left out
-    // would fail the test below anyway.
-    std::vector<std::uint32_t> proches;
-    const bool par_grille = segments_pres_de(v, couche, kLimiteCouche, proches);
-    const std::size_t nb = par_grille ? proches.size() : segments.size();
-    for (std::size_t k = 0; k < nb; ++k) {
-        const Tnoeud_segment& s = segments[par_grille ? proches[k] : k];
-        const double sx = v.pixel_x_reel(s.x1);
-        const double sy = v.pixel_y_reel(s.y1);
-        if (!(sx > -kLimiteCouche && sx < kLimiteCouche && sy > -kLimiteCouche && sy < kLimiteCouche)) continue;
-        const bool suite = prec && s.x1 == prec->x2 && s.y1 == prec->y2 && points.size() < kMaxPoints;
-        if (!suite) {
-            if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
-            points.clear();
-            points.push_back(v.pixel(s.x1, s.y1));
-        }
-        points.push_back(v.pixel(s.x2, s.y2));
-        prec = &s;
-    }
-    if (points.size() > 1) plan.polyligne(points, couleur, epaisseur);
-}
-
 namespace {
 
 // A layer's segments near the view, in list order, walked by pieces on
@@ -167,6 +139,14 @@ void plan_morceau_couche(PlanDessin& plan, const VueZoom& v, const ParcoursCouch
 }
 
 } // namespace
+
+// A layer near the view in one walk: the segments left out by the grid
+// would fail the distance test anyway.
+static void plan_couche_zoom(PlanDessin& plan, const VueZoom& v, int couche, TColor couleur, int epaisseur) {
+    if (couche < 1 || couche > 2) return;
+    const ParcoursCouche p = parcours_couche(v, couche);
+    plan_morceau_couche(plan, v, p, 0, p.taille(), couleur, epaisseur);
+}
 
 void dessine_couche_zoom(Canevas& c, const VueZoom& v, int couche) {
     PlanDessin plan;
