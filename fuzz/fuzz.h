@@ -4,11 +4,13 @@
 // and a scratch folder of the process for the readers that want files.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 // An invariant of the target: when it does not hold, say which and abort, so
 // that libFuzzer (or the plain driver) keeps the input as a crash.
@@ -47,6 +49,21 @@ private:
     const std::uint8_t* p_;
     std::size_t n_;
 };
+
+// Hands bytes to a line reader as a serial port delivers them: in chunks of
+// 1 to plus_grand bytes, sizes drawn from tailles; lit(p, n) takes each
+// chunk and checks what must hold after it.
+template <class Lecteur>
+void par_morceaux(const QByteArray& octets, std::mt19937& tailles, unsigned plus_grand, Lecteur&& lit) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(octets.constData());
+    qsizetype reste = octets.size();
+    while (reste > 0) {
+        const int n = static_cast<int>(std::min<qsizetype>(reste, 1 + static_cast<qsizetype>(tailles() % plus_grand)));
+        lit(p, n);
+        p += n;
+        reste -= n;
+    }
+}
 
 // A folder of this process for the files the readers open (removed at exit).
 QString dossier();

@@ -45,15 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gps.point_courant.distance = 0;
     }
 
-    const QByteArray octets = o.reste();
-    const auto* p = reinterpret_cast<const std::uint8_t*>(octets.constData());
-    qsizetype reste = octets.size();
-    while (reste > 0) {
-        const int n = static_cast<int>(std::min<qsizetype>(reste, 1 + static_cast<qsizetype>(tailles() % 97)));
+    fuzz::par_morceaux(o.reste(), tailles, 97, [&](const std::uint8_t* p, int n) {
         gps.traite_octets(p, n);
-        p += n;
-        reste -= n;
-
         FUZZ_CHECK(gps.longueur_trame >= 0 && gps.longueur_trame <= 100);
         FUZZ_CHECK(gps.nb_points >= 0 && gps.nb_points <= kMaxPointsGps);
         FUZZ_CHECK(std::isfinite(gps.latitude) && std::fabs(gps.latitude) <= 90);
@@ -65,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(std::isfinite(dernier.hdop) && std::isfinite(dernier.distance));
         }
         if (mode_gps_seul) FUZZ_CHECK(chiffres(distance_courante));
-    }
+    });
     return 0;
 }

@@ -51,17 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Tcomm_dm5e odometre;
-    const QByteArray octets = o.reste();
-    const auto* p = reinterpret_cast<const std::uint8_t*>(octets.constData());
-    qsizetype reste = octets.size();
-    while (reste > 0) {
-        const int n = static_cast<int>(std::min<qsizetype>(reste, 1 + static_cast<qsizetype>(tailles() % 13)));
+    fuzz::par_morceaux(o.reste(), tailles, 13, [&](const std::uint8_t* p, int n) {
         odometre.traite_octets(p, n);
-        p += n;
-        reste -= n;
         FUZZ_CHECK(odometre.longueur_trame >= 0 && odometre.longueur_trame <= 6);
         FUZZ_CHECK(chiffres(distance_courante, negatif));
-    }
+    });
     feuille_sections.clear();
     feuille_chargee = false;
     return 0;
