@@ -1,15 +1,14 @@
 #include "maps/u_dessin.h"
 
+#include "maps/u_plan_dessin.h"
+
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <system_error>
-#include <thread>
 
 QFont qfont_windows(const PoliceCanevas& p) {
     QFont f(p.nom);
@@ -362,7 +361,7 @@ int bandes_remplissage(int largeur, int hauteur) {
     // threads pay off only on a big one. Several bands a thread share the
     // work out evenly.
     if (static_cast<std::int64_t>(largeur) * hauteur < 3000000) return 1;
-    return 4 * static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return 4 * std::clamp(coeurs_disponibles(), 1, 8);
 }
 
 bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, int bandes) {
@@ -387,7 +386,7 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
         b[static_cast<std::size_t>(k)].y1 = static_cast<int>(static_cast<std::int64_t>(h) * (k + 1) / n);
     }
 
-    // Between the two passes over the pixels, on one thread while the others wait.
+    // Between the two passes over the pixels, on the calling thread.
     std::vector<std::uint32_t> parents;
     std::uint32_t cible = 0;
     bool echec = false;
@@ -431,46 +430,33 @@ bool remplit_region(QImage& image, int x, int y, QRgb limite, QRgb remplissage, 
         }
     };
 
-    const std::size_t nf = std::min<std::size_t>(b.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::barrier etape(static_cast<std::ptrdiff_t>(nf), joint_bandes);
-    // A thread takes the next band left, so one held back by a busy core
+    // Threads take the next band left, so one held back by a busy core
     // leaves its share to the others.
-    std::atomic<std::size_t> a_lire{0}, a_remplir{0};
-    auto travail = [&] {
+    en_parallele(b.size(), [&](std::size_t k) {
         try {
-            for (std::size_t k = a_lire++; k < b.size(); k = a_lire++) lit_bande(b[k], base, ligne, w, limite);
+            lit_bande(b[k], base, ligne, w, limite);
         } catch (...) {
-            // Out of memory: nothing is filled; the others must still meet here.
+            // Out of memory: nothing is filled.
             manque = true;
         }
-        etape.arrive_and_wait();
-        if (echec) return;
-        // Read only from here: every band walks up the shared forest.
-        const std::vector<std::uint32_t>& p = parents;
-        for (std::size_t k = a_remplir++; k < b.size(); k = a_remplir++) {
-            const BandeRegion& r = b[k];
-            for (int yy = r.y0; yy < r.y1; ++yy) {
-                QRgb* l = pixels(yy);
-                const std::uint32_t i1 = r.debuts[static_cast<std::size_t>(yy - r.y0 + 1)];
-                for (std::uint32_t i = r.debuts[static_cast<std::size_t>(yy - r.y0)]; i < i1; ++i) {
-                    std::uint32_t g = r.decalage + i;
-                    while (p[g] != g) g = p[g];
-                    if (g != cible) continue;
-                    const Segment& sg = r.segments[i];
-                    std::fill(l + sg.x0, l + sg.x1 + 1, remplissage);
-                }
+    });
+    joint_bandes();
+    if (echec) return false;
+    // Read only from here: every band walks up the shared forest.
+    const std::vector<std::uint32_t>& p = parents;
+    en_parallele(b.size(), [&](std::size_t k) {
+        const BandeRegion& r = b[k];
+        for (int yy = r.y0; yy < r.y1; ++yy) {
+            QRgb* l = pixels(yy);
+            const std::uint32_t i1 = r.debuts[static_cast<std::size_t>(yy - r.y0 + 1)];
+            for (std::uint32_t i = r.debuts[static_cast<std::size_t>(yy - r.y0)]; i < i1; ++i) {
+                std::uint32_t g = r.decalage + i;
+                while (p[g] != g) g = p[g];
+                if (g != cible) continue;
+                const Segment& sg = r.segments[i];
+                std::fill(l + sg.x0, l + sg.x1 + 1, remplissage);
             }
         }
-    };
-    std::vector<std::thread> fils;
-    fils.reserve(nf);
-    try {
-        while (fils.size() + 1 < nf) fils.emplace_back(travail);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the bands go to those that started.
-        for (std::size_t k = fils.size() + 1; k < nf; ++k) (void)etape.arrive_and_drop();
-    }
-    travail();
-    for (std::thread& t : fils) t.join();
+    });
     return !echec;
 }
