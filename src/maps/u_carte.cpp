@@ -9,13 +9,13 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/u_fonpro.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_habillage.h"
+#include "maps/u_plan_dessin.h"
 #include "maps/variables.h"
 #include "platform/binio.h"
 #include "platform/messages.h"
@@ -310,16 +310,11 @@ std::vector<double> gisements_noeuds(const std::uint8_t* octets, std::int64_t nb
     };
     // Threads pay off only on a big year.
     constexpr std::int64_t kParTache = 32768;
-    const std::int64_t taches =
-        std::clamp<std::int64_t>(nb / kParTache, 1, std::max(1u, std::thread::hardware_concurrency()));
-    if (taches == 1) {
-        tranche(0, nb);
-        return g;
-    }
-    std::vector<std::thread> fils;
-    for (std::int64_t t = 1; t < taches; ++t) fils.emplace_back(tranche, nb * t / taches, nb * (t + 1) / taches);
-    tranche(0, nb / taches);
-    for (std::thread& f : fils) f.join();
+    const std::int64_t taches = std::clamp<std::int64_t>(nb / kParTache, 1, coeurs_disponibles());
+    en_parallele(static_cast<std::size_t>(taches), [&](std::size_t t) {
+        const auto k = static_cast<std::int64_t>(t);
+        tranche(nb * k / taches, nb * (k + 1) / taches);
+    });
     return g;
 }
 
