@@ -142,8 +142,7 @@ bool Tfenetre_Feuille::SAUVEGARDE(const QString& operation) {
     OptionsSauvegarde o = options();
     o.capture_gps = traces_ && traces_->capture_gps();
     o.fuseau = coord_utm.fuseau;
-    o.nb_points_gps = 0;
-    if (o.capture_gps) o.nb_points_gps = 2; // the trace writer counts the track itself
+    o.nb_points_gps = o.capture_gps ? traces_->nb_points() : 0;
     return ::SAUVEGARDE(operation, o);
 }
 

@@ -140,6 +140,9 @@ public:
     virtual ~TracesFeuille() = default;
     // The sheet is being captured with the GPS (with or without the odometer).
     virtual bool capture_gps() const = 0;
+    // Points of the captured track; below 2 the save writes no trace and
+    // opens no rework (a track dropped by an early end keeps one point).
+    virtual std::int32_t nb_points() const { return 0; }
     // Save: the captured track completed to the sheet's ends and written to
     // the trace file. False when the trace could not be written.
     virtual bool ecrit(const Tsection& premier, const Tsection& dernier, const QString& chemin) = 0;

@@ -8,6 +8,7 @@
 #include "capture/u_gps.h"
 #include "capture/u_traces_gps.h"
 #include "capture/variables.h"
+#include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
@@ -66,6 +67,51 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
 
     comm_gps = nullptr;
     purge_tampon();
+}
+
+// An opened sheet ended well before its end drops its track (one point
+// left): the save of the strip then writes no trace and opens no rework,
+// which would otherwise re-lay the sheet on the trace of an earlier survey.
+TEST(TracesGps, ADroppedTrackWritesNoTraceAndOpensNoRework) {
+    testsupport::Scratch s;
+    clk::Fake horloge;
+    horloge.setDate(QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
+    msg::Scripted messages;
+    repertoire_application = s.path() + "/";
+    annee_ouverte = "2024";
+    const QByteArray ancienne = point(1, 2, 1.0f, '1', 0) + point(3, 4, 1.0f, '1', 1000) + point(5, 6, 1.0f, '1', 2000);
+    s.write("2024/levesGPS/RN7_01.gps", ancienne);
+    s.write("2024/sections.dat", {});
+    mode_manuel = false;
+    mode_gps_seul = true;
+    tcomm_gps gps;
+    comm_gps = &gps;
+    gps.nb_points = 1;
+    gps.points[1] = Tpoint_gps{10, 20, 1.0f, '1', 0};
+    {
+        Tfenetre_Feuille bande(nullptr, &traces_gps());
+        QStringList reprises;
+        QObject::connect(&bande, &Tfenetre_Feuille::reprise_automatique_demandee, [&](const QString& nom) { reprises << nom; });
+        ASSERT_TRUE(alloue_feuille_sections(2));
+        for (int i = 1; i <= 2; ++i) {
+            Tsection& r = feuille_sections[static_cast<size_t>(i)];
+            r = Tsection::nouvelle();
+            r.voie.assign("RN7");
+            r.numero_feuille.assign("01");
+            r.pk_debut = static_cast<float>(i - 1);
+            r.pk_fin = static_cast<float>(i);
+            r.longueur = 1;
+        }
+        EXPECT_TRUE(bande.SAUVEGARDE("Ouvrir"));
+        EXPECT_EQ(reprises, QStringList());
+        bande.termine();
+    }
+    EXPECT_EQ(testsupport::readAll(s.file("2024/levesGPS/RN7_01.gps")), ancienne);
+    EXPECT_EQ(testsupport::readAll(s.file("2024/sections.dat")).size(), 2 * Tsection::kSize);
+    comm_gps = nullptr;
+    mode_gps_seul = false;
+    mode_manuel = true;
+    if (feuille_chargee) purge_tampon();
 }
 
 } // namespace
