@@ -2,11 +2,50 @@
 
 #include "app/application.h"
 #include "app/relie.h"
+#include "app/relie_reprise.h"
 #include "capture/d_com.h"
+#include "capture/u_secours.h"
+#include "core/f_feuill.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/variables.h"
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
 #include "maps/u_ouverture.h"
 #include "outputs/w_exports.h"
+
+namespace {
+
+// A recovered sheet goes through the sheet save of a strip of its own, as
+// the end of its recording would have saved it: the trace written and the
+// rework opened after a GPS capture, the merge into sections.dat, then the
+// road list rebuilt by the strip's end.
+bool sauve_feuille_secours(QWidget* parent, const Secours& s) {
+    if (!charge_secours(s)) return false;
+    const QString operation = etat_feuille;
+    TracesSecours traces(s);
+    // The save stamps the zone of the capture's fixes.
+    const std::int32_t fuseau = coord_utm.fuseau;
+    if (s.capture_gps()) coord_utm.fuseau = s.fuseau;
+    bool ok = false;
+    {
+        Tfenetre_Feuille bande(parent, &traces);
+        QObject::connect(&bande, &Tfenetre_Feuille::reprise_automatique_demandee, &bande,
+                         [parent](const QString& nom) { ouvre_reprise_automatique(parent, nom); });
+        if (ApplicationOrvel* app = application_orvel()) {
+            QObject::connect(&bande, &Tfenetre_Feuille::sections_enregistrees, app, &ApplicationOrvel::sections_enregistrees);
+            QObject::connect(&bande, &Tfenetre_Feuille::terminee, app, &ApplicationOrvel::bande_feuilles_terminee);
+        }
+        ok = bande.SAUVEGARDE(operation);
+        bande.termine();
+    }
+    coord_utm.fuseau = fuseau;
+    if (feuille_chargee) purge_tampon();
+    etat_feuille.clear();
+    return ok;
+}
+
+} // namespace
 
 void ouvre_annee_choisie(TFenetre_Principale& f, const QString& repertoire, const QString& titre,
                          const QString& annee, int indice) {
@@ -21,6 +60,9 @@ void ouvre_annee_choisie(TFenetre_Principale& f, const QString& repertoire, cons
     ApplicationOrvel* app = application_orvel();
     if (r == ResultatOuverture::Ouverte) {
         if (app) emit app->annee_ouverte(titre_affiche);
+        // A recording that a crash or a power cut interrupted in this year.
+        propose_secours(dossier_annee(), titre_application, annee_ouverte, chemin_sections(),
+                        [fenetre](const Secours& s) { return sauve_feuille_secours(fenetre, s); });
     } else {
         if (app) emit app->annee_fermee();
     }

@@ -21,6 +21,12 @@ void relaie_sauvegardes(Tdialogue_reprise_cartographie& d) {
 
 } // namespace
 
+void ouvre_reprise_automatique(QWidget* parent, const QString& nom_trace) {
+    Tdialogue_reprise_cartographie d(parent, 1, chemin_sections(), true, nom_trace);
+    relaie_sauvegardes(d);
+    d.exec();
+}
+
 void relie_reprise(TFenetre_Principale& f) {
     QObject::connect(&f, &TFenetre_Principale::reprise_cartographie_demandee, &f, [&f](int tag) {
         // The rework is no capture: the GPS modes and the consultation end.
@@ -36,10 +42,7 @@ void relie_reprise(TFenetre_Principale& f) {
     if (!s) return;
     QObject::connect(s, &Tfenetre_saisie::bande_feuilles_creee, s, [s](Tfenetre_Feuille* b) {
         QPointer<Tfenetre_saisie> saisie = s;
-        QObject::connect(b, &Tfenetre_Feuille::reprise_automatique_demandee, b, [saisie](const QString& nom) {
-            Tdialogue_reprise_cartographie d(saisie, 1, chemin_sections(), true, nom);
-            relaie_sauvegardes(d);
-            d.exec();
-        });
+        QObject::connect(b, &Tfenetre_Feuille::reprise_automatique_demandee, b,
+                         [saisie](const QString& nom) { ouvre_reprise_automatique(saisie, nom); });
     });
 }

@@ -75,6 +75,7 @@ signals:
     void zoom_tablette_demande(double facteur); // scales the class-button panel
     void config_saisie_demandee();         // "Configuration tablette de saisie"
     void ordre_feuilles_perime();          // a save is under way
+    void reecriture_commencee();           // a save begins to rewrite sections.dat with the buffer as it stands
     void sections_enregistrees();          // sections.dat rewritten by a save
     void terminee();                       // end step done: road list rebuilt, sections.dat closed
     // A save after a GPS capture wrote the trace `nom_trace` (file name in
@@ -93,6 +94,7 @@ private:
     void actualise_boutons();
     // Told by the save.
     void sauvegarde_commencee() override { emit ordre_feuilles_perime(); }
+    void avant_reecriture() override { emit reecriture_commencee(); }
     void sauvegarde_terminee() override { emit sections_enregistrees(); }
     void reprise_automatique(const QString& nom_trace) override { emit reprise_automatique_demandee(nom_trace); }
 

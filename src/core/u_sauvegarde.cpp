@@ -300,6 +300,7 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     donnees_feuilles.numero_feuille = premier.numero_feuille;
     // The rework may have re-laid the sheet: take the buffer as it is now.
     const std::vector<Tsection> feuille(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
+    if (o.suivi) o.suivi->avant_reecriture();
 
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = o.fichiers ? *o.fichiers : reels;

@@ -107,6 +107,9 @@ public:
     virtual void sauvegarde_commencee() {}
     // The map rework of the new trace, shown modally.
     virtual void reprise_automatique(const QString& nom_trace) { (void)nom_trace; }
+    // The sheet buffer holds the sheet as it goes into the file (stamped,
+    // re-laid by the rework): the rewrite of sections.dat begins.
+    virtual void avant_reecriture() {}
     // sections.dat holds the new content.
     virtual void sauvegarde_terminee() {}
 };

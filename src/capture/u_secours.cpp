@@ -1,0 +1,508 @@
+#include "capture/u_secours.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <zlib.h>
+
+#include "capture/u_enregistrement.h"
+#include "capture/variables.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/variables.h"
+#include "platform/binio.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/shortstring.h"
+#include "platform/whole_file.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'R', 'V', 'S', 'E', 'C', 'O', 'U'};
+const QString kNomSecours = QStringLiteral("saisie_en_cours.sec");
+const QString kFormatHorodatage = QStringLiteral("yyyyMMddHHmmss");
+
+// Offsets of the header's fields.
+enum : int {
+    kVersion = 8,
+    kEtape = 10,
+    kMode = 11,
+    kNouvelle = 12,
+    kReserve = 13,
+    kFuseau = 14,
+    kCourante = 18,
+    kDistance = 22,
+    kNumero = 26,
+    kHorodatage = 30,
+    kAnnee = 44,
+    kApplication = 49,
+    kVoie = 113,
+    kFeuille = 124,
+    kNbSections = 127,
+    kNbPoints = 131,
+    kCrcDonnees = 135,
+    kCrcEntete = 139,
+};
+static_assert(kCrcEntete + 4 == kTailleEnteteSecours);
+
+std::uint32_t crc(const std::uint8_t* p, std::int64_t n) {
+    uLong c = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt morceau = static_cast<uInt>(std::min<std::int64_t>(n, 1 << 30));
+        c = crc32(c, p, morceau);
+        p += morceau;
+        n -= morceau;
+    }
+    return static_cast<std::uint32_t>(c);
+}
+
+template <int N>
+void ecrit_chaine(std::uint8_t* p, const std::string& s) {
+    ShortString<N> c;
+    c.assign(s);
+    c.encode(p);
+}
+
+template <int N>
+std::string lit_chaine(const std::uint8_t* p) {
+    ShortString<N> c;
+    c.decode(p);
+    return c.str();
+}
+
+std::uint8_t mode_de_saisie() {
+    if (mode_gps_odometre) return 1;
+    if (mode_gps_seul) return 2;
+    if (mode_odometre_seul) return 3;
+    return 4;
+}
+
+bool est_annee(const std::string& a) {
+    return a.size() == 4 && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+// The title as the file keeps it.
+std::string titre_secours(const QString& application) {
+    std::string t = cp1252::encode(application);
+    if (t.size() > 63) t.resize(63);
+    return t;
+}
+
+// Whether sections.dat holds every record of the sheet, as they are, in the
+// sheet's order (the records of its keys, in the file's order).
+bool deja_dans_sections(const QString& chemin_sections, const std::vector<Tsection>& feuille) {
+    QFile f(chemin_sections);
+    if (feuille.empty() || !f.open(QIODevice::ReadOnly)) return false;
+    std::set<std::pair<std::string, std::string>> cles;
+    for (const Tsection& s : feuille) cles.insert({s.voie.str(), s.numero_feuille.str()});
+    size_t suivant = 0;
+    std::uint8_t tampon[Tsection::kSize];
+    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
+        const Tsection r = Tsection::decode(tampon);
+        if (!cles.count({r.voie.str(), r.numero_feuille.str()})) continue;
+        if (suivant >= feuille.size() || r.bytes() != feuille[suivant].bytes()) return false;
+        ++suivant;
+    }
+    return suivant == feuille.size();
+}
+
+QString texte_mode(std::uint8_t mode) {
+    switch (mode) {
+    case 1: return QStringLiteral("GPS+Odomètre");
+    case 2: return QStringLiteral("GPS seul");
+    case 3: return QStringLiteral("Odomètre seul");
+    default: return QStringLiteral("Manuelle");
+    }
+}
+
+} // namespace
+
+QDateTime Secours::quand() const {
+    return QDateTime::fromString(QString::fromLatin1(horodatage.c_str()), kFormatHorodatage);
+}
+
+QByteArray encode_secours(const Secours& s) {
+    const std::int64_t n = static_cast<std::int64_t>(s.sections.size());
+    const std::int64_t p = static_cast<std::int64_t>(s.points.size());
+    QByteArray o(static_cast<qsizetype>(kTailleEnteteSecours + n * Tsection::kSize + p * Tpoint_gps::kSize), '\0');
+    auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+    std::memcpy(b, kMagic, sizeof kMagic);
+    binio::putU16(b + kVersion, kVersionSecours);
+    binio::putU8(b + kEtape, static_cast<std::uint8_t>(s.etape));
+    binio::putU8(b + kMode, s.mode);
+    binio::putU8(b + kNouvelle, s.nouvelle ? 1 : 0);
+    binio::putI32(b + kFuseau, s.fuseau);
+    binio::putI32(b + kCourante, s.section_courante);
+    binio::putI32(b + kDistance, s.distance);
+    binio::putU32(b + kNumero, s.numero);
+    std::string h = s.horodatage;
+    h.resize(14, '0');
+    std::memcpy(b + kHorodatage, h.data(), 14);
+    ecrit_chaine<4>(b + kAnnee, s.annee);
+    ecrit_chaine<63>(b + kApplication, s.application);
+    if (!s.sections.empty()) {
+        s.sections.front().voie.encode(b + kVoie);
+        s.sections.front().numero_feuille.encode(b + kFeuille);
+    }
+    binio::putU32(b + kNbSections, static_cast<std::uint32_t>(n));
+    binio::putU32(b + kNbPoints, static_cast<std::uint32_t>(p));
+    std::uint8_t* d = b + kTailleEnteteSecours;
+    for (const Tsection& r : s.sections) {
+        r.encode(d);
+        d += Tsection::kSize;
+    }
+    for (const Tpoint_gps& q : s.points) {
+        q.encode(d);
+        d += Tpoint_gps::kSize;
+    }
+    binio::putU32(b + kCrcDonnees, crc(b + kTailleEnteteSecours, o.size() - kTailleEnteteSecours));
+    binio::putU32(b + kCrcEntete, crc(b, kCrcEntete));
+    return o;
+}
+
+LectureSecours decode_secours(const QByteArray& octets) {
+    LectureSecours l;
+    auto refus = [&](const QString& pourquoi) {
+        l.defaut = pourquoi;
+        return l;
+    };
+    const auto* b = reinterpret_cast<const std::uint8_t*>(octets.constData());
+    if (octets.size() < static_cast<qsizetype>(sizeof kMagic) || std::memcmp(b, kMagic, sizeof kMagic) != 0)
+        return refus(QStringLiteral("ce n'est pas un fichier de secours d'enregistrement"));
+    if (octets.size() < kTailleEnteteSecours) return refus(QStringLiteral("fichier tronqué"));
+    if (binio::getU32(b + kCrcEntete) != crc(b, kCrcEntete)) return refus(QStringLiteral("en-tête abîmé"));
+    const std::uint16_t version = binio::getU16(b + kVersion);
+    if (version != kVersionSecours) return refus(QStringLiteral("version %1 inconnue").arg(version));
+    const std::uint32_t n = binio::getU32(b + kNbSections);
+    const std::uint32_t p = binio::getU32(b + kNbPoints);
+    if (n < 1 || n > static_cast<std::uint32_t>(kCapaciteFeuille) || p > static_cast<std::uint32_t>(kMaxPointsGps))
+        return refus(QStringLiteral("nombres de sections ou de points impossibles"));
+    const std::int64_t taille = kTailleEnteteSecours + static_cast<std::int64_t>(n) * Tsection::kSize +
+                                static_cast<std::int64_t>(p) * Tpoint_gps::kSize;
+    if (octets.size() < taille) return refus(QStringLiteral("fichier tronqué"));
+    if (octets.size() > taille) return refus(QStringLiteral("octets en trop après les données"));
+    if (binio::getU32(b + kCrcDonnees) != crc(b + kTailleEnteteSecours, taille - kTailleEnteteSecours))
+        return refus(QStringLiteral("données abîmées"));
+
+    Secours s;
+    const std::uint8_t etape = binio::getU8(b + kEtape);
+    s.mode = binio::getU8(b + kMode);
+    const std::uint8_t nouvelle = binio::getU8(b + kNouvelle);
+    if (etape < 1 || etape > 3 || s.mode < 1 || s.mode > 4 || nouvelle > 1 || binio::getU8(b + kReserve) != 0)
+        return refus(QStringLiteral("en-tête incohérent"));
+    s.etape = static_cast<EtapeSecours>(etape);
+    s.nouvelle = nouvelle == 1;
+    s.fuseau = binio::getI32(b + kFuseau);
+    s.section_courante = binio::getI32(b + kCourante);
+    s.distance = binio::getI32(b + kDistance);
+    s.numero = binio::getU32(b + kNumero);
+    s.horodatage.assign(reinterpret_cast<const char*>(b + kHorodatage), 14);
+    s.annee = lit_chaine<4>(b + kAnnee);
+    s.application = lit_chaine<63>(b + kApplication);
+    if (!s.quand().isValid() || !est_annee(s.annee) || s.section_courante < 1 ||
+        s.section_courante > static_cast<std::int32_t>(n))
+        return refus(QStringLiteral("en-tête incohérent"));
+    ShortString<10> voie;
+    ShortString<2> feuille;
+    voie.decode(b + kVoie);
+    feuille.decode(b + kFeuille);
+    s.sections.reserve(n);
+    const std::uint8_t* d = b + kTailleEnteteSecours;
+    for (std::uint32_t i = 0; i < n; ++i, d += Tsection::kSize) {
+        const Tsection r = Tsection::decode(d);
+        // One road throughout; the sheet key is the first record's (a sheet
+        // cut in two at the end of its recording carries the new number after the cut).
+        if (r.voie != voie || (i == 0 && r.numero_feuille != feuille))
+            return refus(QStringLiteral("sections d'une autre feuille"));
+        if (!r.nombres_valides()) return refus(QStringLiteral("nombres de section impossibles"));
+        s.sections.push_back(r);
+    }
+    s.points.reserve(p);
+    for (std::uint32_t i = 0; i < p; ++i, d += Tpoint_gps::kSize) {
+        Tpoint_gps q = Tpoint_gps::decode(d);
+        if (q.refuse_nombres_invalides() != 0) return refus(QStringLiteral("points GPS impossibles"));
+        s.points.push_back(q);
+    }
+    l.secours = std::move(s);
+    return l;
+}
+
+LectureSecours lit_secours(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return {std::nullopt, QStringLiteral("lecture impossible")};
+    // Past the largest file a recording writes, it is no recovery file.
+    const qint64 plus_grand = kTailleEnteteSecours + static_cast<qint64>(kCapaciteFeuille) * Tsection::kSize +
+                              static_cast<qint64>(kMaxPointsGps) * Tpoint_gps::kSize;
+    const QByteArray o = f.read(plus_grand + 1);
+    if (f.error() != QFileDevice::NoError) return {std::nullopt, QStringLiteral("lecture impossible")};
+    if (o.size() > plus_grand) return {std::nullopt, QStringLiteral("fichier trop long")};
+    return decode_secours(o);
+}
+
+QString chemin_secours(const QString& dossier_annee) { return paths::findNoCase(dossier_annee, kNomSecours); }
+
+bool ecrit_secours(const QString& chemin, const Secours& s) { return wholefile::write(chemin, encode_secours(s)); }
+
+QString chemin_de_cote_secours(const QString& chemin) {
+    const QFileInfo info(chemin);
+    const QString base = QStringLiteral("saisie_interrompue_") + clk::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString nom = base + QStringLiteral(".sec");
+    for (int k = 2; QFileInfo::exists(info.absoluteDir().filePath(nom)); ++k) nom = base + QStringLiteral("_%1.sec").arg(k);
+    return info.absoluteDir().filePath(nom);
+}
+
+QString met_de_cote_secours(const QString& chemin, const QString& destination) {
+    const QString vers = destination.isEmpty() ? chemin_de_cote_secours(chemin) : destination;
+    return QFile::rename(chemin, vers) ? vers : QString();
+}
+
+bool trace_a_ecrire(const Secours& s) {
+    if (!s.capture_gps() || s.etape == EtapeSecours::Reecriture || s.points.size() < 2 || s.sections.size() < 2) return false;
+    if (s.nouvelle || s.etape != EtapeSecours::Enregistrement) return true;
+    const std::int64_t fin = num::Round(static_cast<double>(s.sections.back().pk_fin) * 1000.0);
+    return std::llabs(fin - s.distance) <= 20;
+}
+
+Secours etat_secours(const Tenregistrement& e, EtapeSecours etape) {
+    Secours s;
+    s.etape = etape;
+    s.mode = mode_de_saisie();
+    s.nouvelle = etat_feuille == QStringLiteral("Nouvelle");
+    s.fuseau = coord_utm.fuseau;
+    s.distance = num::Round32(static_cast<double>(e.distance_km) * 1000.0);
+    s.annee = annee_ouverte.toStdString();
+    s.application = titre_secours(titre_application);
+    s.horodatage = clk::now().toString(kFormatHorodatage).toStdString();
+    const std::int32_t nb = std::min<std::int32_t>(nb_sections, static_cast<std::int32_t>(feuille_sections.size()) - 1);
+    if (!feuille_chargee || nb < 1) return s;
+    const std::int32_t cur = std::clamp<std::int32_t>(section_courante, 1, nb);
+    s.section_courante = cur;
+    s.sections.assign(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb);
+    if (etape == EtapeSecours::Enregistrement) {
+        // The working section closed at the vehicle, as the end of the
+        // recording would store it.
+        const bool embarque = s.mode != 4;
+        Tsection a = e.section_affichee;
+        if (s.capture_gps()) {
+            a.x_fin = x_gps;
+            a.y_fin = y_gps;
+            a.z_fin = altitude_gps;
+        }
+        if (s.nouvelle && embarque)
+            a.pk_fin = std::max(std::min(e.distance_km, s.sections.back().pk_fin), a.pk_debut);
+        if (a.pk_fin >= a.pk_debut) a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
+        s.sections[static_cast<size_t>(cur - 1)] = a;
+        if (s.nouvelle && embarque) {
+            s.sections.resize(static_cast<size_t>(cur));
+        } else if (cur < nb) {
+            Tsection& b = s.sections[static_cast<size_t>(cur)];
+            b.x_debut = a.x_fin;
+            b.y_debut = a.y_fin;
+            b.z_debut = a.z_fin;
+        }
+    }
+    if (s.capture_gps() && etape != EtapeSecours::Reecriture && comm_gps) {
+        const std::int32_t n = std::clamp<std::int32_t>(comm_gps->nb_points, 0,
+                                                        std::min<std::int32_t>(kMaxPointsGps, static_cast<std::int32_t>(comm_gps->points.size()) - 1));
+        s.points.assign(comm_gps->points.begin() + 1, comm_gps->points.begin() + 1 + n);
+    }
+    return s;
+}
+
+// ---- the writer ----------------------------------------------------------------
+
+QString SecoursSaisie::chemin() const {
+    if (!chemin_.isEmpty()) return chemin_;
+    return chemin_secours(dossier ? dossier() : dossier_annee());
+}
+
+QByteArray SecoursSaisie::signature() const {
+    QByteArray s;
+    auto ajoute = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), static_cast<qsizetype>(n)); };
+    const std::int32_t valeurs[] = {nb_sections, section_courante, x_gps, y_gps, comm_gps ? comm_gps->nb_points : 0,
+                                    num::Round32(static_cast<double>(e_.distance_km) * 1000.0)};
+    ajoute(valeurs, sizeof valeurs);
+    const auto a = e_.section_affichee.bytes();
+    ajoute(a.data(), a.size());
+    return s;
+}
+
+bool SecoursSaisie::ecrit(EtapeSecours etape) {
+    Secours s = etat_secours(e_, etape);
+    if (s.sections.empty()) return false;
+    s.numero = ++numero_;
+    const bool ok = ecrit_secours(chemin_, s);
+    dernier_ = clk::seconds();
+    signature_ = signature();
+    if (apres_ecriture) apres_ecriture(s, ok);
+    return ok;
+}
+
+void SecoursSaisie::debut() {
+    chemin_.clear();
+    chemin_ = chemin();
+    // A file left by an earlier recording that nobody saved is never written over.
+    if (QFileInfo::exists(chemin_)) met_de_cote_secours(chemin_);
+    etat_ = Etat::Enregistrement;
+    numero_ = 0;
+    if (!ecrit(EtapeSecours::Enregistrement))
+        msg::warning(QStringLiteral("Le fichier de secours %1 ne peut pas être écrit :\r"
+                                    "si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
+                         .arg(natif(chemin_)));
+}
+
+void SecoursSaisie::avance() {
+    if (etat_ != Etat::Enregistrement || clk::seconds() - dernier_ < kIntervalleSecours) return;
+    if (signature() == signature_) return;
+    ecrit(EtapeSecours::Enregistrement);
+}
+
+void SecoursSaisie::arret() {
+    if (etat_ == Etat::Enregistrement) ecrit(EtapeSecours::Enregistrement);
+}
+
+void SecoursSaisie::sauvegarde() {
+    if (etat_ == Etat::Inactif) return;
+    etat_ = Etat::Sauvegarde;
+    ecrit(EtapeSecours::Sauvegarde);
+}
+
+void SecoursSaisie::avant_reecriture() {
+    if (etat_ == Etat::Sauvegarde) ecrit(EtapeSecours::Reecriture);
+}
+
+void SecoursSaisie::sauvegarde_terminee() {
+    if (etat_ != Etat::Sauvegarde) return;
+    QFile::remove(chemin_);
+    etat_ = Etat::Inactif;
+}
+
+void SecoursSaisie::fin(bool sauvee) {
+    if (etat_ == Etat::Inactif) return;
+    if (sauvee) QFile::remove(chemin_);
+    else if (QFileInfo::exists(chemin_)) met_de_cote_secours(chemin_);
+    etat_ = Etat::Inactif;
+}
+
+// ---- the recovered sheet's save ---------------------------------------------------
+
+TracesSecours::TracesSecours(const Secours& s) : capture_gps_(s.capture_gps()) {
+    if (!trace_a_ecrire(s)) return;
+    points_.reserve(s.points.size() + 2);
+    points_.push_back(Tpoint_gps{});
+    points_.insert(points_.end(), s.points.begin(), s.points.end());
+    nb_points_ = static_cast<std::int32_t>(s.points.size());
+}
+
+bool TracesSecours::ecrit(const Tsection& premier, const Tsection& dernier, const QString& chemin) {
+    return complete_et_ecrit_trace(points_, nb_points_, premier, dernier, chemin);
+}
+
+bool charge_secours(const Secours& s) {
+    const std::int32_t n = static_cast<std::int32_t>(s.sections.size());
+    if (n < 1 || !alloue_feuille_sections(n)) return false;
+    std::copy(s.sections.begin(), s.sections.end(), feuille_sections.begin() + 1);
+    section_courante = std::clamp<std::int32_t>(s.section_courante, 1, n);
+    etat_feuille = s.nouvelle ? QStringLiteral("Nouvelle") : QStringLiteral("Ouvrir");
+    return true;
+}
+
+// ---- at the year's opening -------------------------------------------------------
+
+ExamenSecours examine_secours(const QString& dossier_annee, const QString& application, const QString& annee,
+                              const QString& chemin_sections) {
+    ExamenSecours x;
+    x.chemin = chemin_secours(dossier_annee);
+    if (!QFileInfo(x.chemin).isFile()) return x;
+    LectureSecours l = lit_secours(x.chemin);
+    if (!l.secours) {
+        x.decision = DecisionSecours::Illisible;
+        x.defaut = l.defaut;
+        return x;
+    }
+    x.secours = std::move(*l.secours);
+    if (x.secours.annee != annee.toStdString() || x.secours.application != titre_secours(application)) {
+        x.decision = DecisionSecours::Ailleurs;
+        return x;
+    }
+    x.decision = deja_dans_sections(chemin_sections, x.secours.sections) ? DecisionSecours::DejaEnregistre
+                                                                         : DecisionSecours::Propose;
+    return x;
+}
+
+QString question_secours(const Secours& s, const QString& garde) {
+    const Tsection& premier = s.sections.front();
+    QString t = s.etape == EtapeSecours::Enregistrement
+                    ? QStringLiteral("Un enregistrement a été interrompu avant sa sauvegarde.\r")
+                    : QStringLiteral("La sauvegarde d'une feuille a été interrompue.\r");
+    t += QStringLiteral("\rVoie %1, feuille %2 (%3), saisie %4\r")
+             .arg(cp1252::decode(premier.voie.view()), cp1252::decode(premier.numero_feuille.view()),
+                  s.nouvelle ? QStringLiteral("nouvelle feuille") : QStringLiteral("feuille ouverte, qui remplacera celle enregistrée"),
+                  texte_mode(s.mode));
+    t += QStringLiteral("PK %1 à %2 km, %3 sections")
+             .arg(num::fixed(static_cast<double>(premier.pk_debut), 3), num::fixed(static_cast<double>(s.sections.back().pk_fin), 3))
+             .arg(s.sections.size());
+    if (trace_a_ecrire(s)) t += QStringLiteral(", trace GPS de %1 points").arg(s.points.size());
+    t += QStringLiteral("\rÉtat du %1 à %2\r").arg(s.quand().toString(QStringLiteral("dd/MM/yyyy")), s.quand().toString(QStringLiteral("HH:mm:ss")));
+    t += QStringLiteral("\rSauvegarder cette feuille maintenant ?\r");
+    t += QStringLiteral("Non : elle n'est pas sauvegardée ; le fichier de secours est gardé sous le nom %1.")
+             .arg(QFileInfo(garde).fileName());
+    return t;
+}
+
+bool propose_secours(const QString& dossier_annee, const QString& application, const QString& annee,
+                     const QString& chemin_sections, const std::function<bool(const Secours&)>& sauve) {
+    const ExamenSecours x = examine_secours(dossier_annee, application, annee, chemin_sections);
+    auto garde_texte = [](const QString& garde) {
+        return garde.isEmpty() ? QStringLiteral("Il n'a pas pu être renommé et reste sous son nom.")
+                               : QStringLiteral("Il est gardé sous le nom %1.").arg(QFileInfo(garde).fileName());
+    };
+    switch (x.decision) {
+    case DecisionSecours::Aucun: return false;
+    case DecisionSecours::Illisible: {
+        const QString garde = met_de_cote_secours(x.chemin);
+        msg::warning(QStringLiteral("Le fichier de secours %1 n'est pas lisible (%2) : il n'est pas repris.\r")
+                         .arg(natif(x.chemin), x.defaut) +
+                     garde_texte(garde));
+        return false;
+    }
+    case DecisionSecours::Ailleurs: {
+        const QString garde = met_de_cote_secours(x.chemin);
+        msg::information(QStringLiteral("Le fichier de secours %1 est celui d'un enregistrement de l'application « %2 », année %3 :\r"
+                                        "il n'est pas repris ici.\r")
+                             .arg(natif(x.chemin), cp1252::decode(x.secours.application), QString::fromStdString(x.secours.annee)) +
+                         garde_texte(garde));
+        return false;
+    }
+    case DecisionSecours::DejaEnregistre:
+        // Killed between the last rename and the removal: nothing is lost.
+        QFile::remove(x.chemin);
+        return false;
+    case DecisionSecours::Propose: break;
+    }
+    const QString garde = chemin_de_cote_secours(x.chemin);
+    if (msg::show(msg::Icon::Confirmation, question_secours(x.secours, garde), msg::Buttons::YesNo) != msg::Answer::Yes) {
+        const QString fait = met_de_cote_secours(x.chemin, garde);
+        if (fait.isEmpty())
+            msg::warning(QStringLiteral("Le fichier de secours %1 n'a pas pu être renommé : la feuille sera proposée de nouveau.")
+                             .arg(natif(x.chemin)));
+        return false;
+    }
+    if (!sauve(x.secours)) {
+        msg::warning(QStringLiteral("La feuille n'a pas été sauvegardée.\r"
+                                    "Le fichier de secours %1 est gardé : elle sera proposée de nouveau à la prochaine ouverture de l'année.")
+                         .arg(natif(x.chemin)));
+        return false;
+    }
+    QFile::remove(x.chemin);
+    return true;
+}

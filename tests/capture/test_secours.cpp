@@ -1,0 +1,490 @@
+// The recovery file of a recording: its layout byte for byte, the refusal
+// of torn and foreign files, what the recording writes into it at each of
+// its steps and those of the save, and what the opening of the year does
+// with it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+#include <zlib.h>
+
+#include "capture/u_enregistrement.h"
+#include "capture/u_gps.h"
+#include "capture/u_secours.h"
+#include "capture/variables.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/variables.h"
+#include "platform/binio.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+using testsupport::readAll;
+
+namespace {
+
+// A file written by hand from the layout: a new sheet of D979, two sections
+// and two points, written at the save's second step.
+QByteArray fixture() {
+    return QByteArray::fromHex(
+        // magic "ORVSECOU", version 1
+        "4f52565345434f55"
+        "0100"
+        // step 2, mode 1 (GPS and odometer), new sheet, 0
+        "02010100"
+        // zone 31, current section 2, distance 45 m, write 7
+        "1f000000"
+        "02000000"
+        "2d000000"
+        "07000000"
+        // "20240603091240", year "2024"
+        "3230323430363033303931323430"
+        "0432303234"
+        // title "Routes du Gard", 63 bytes of room
+        "0e526f75746573206475204761726400000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        // road "D979", sheet "02"
+        "0444393739000000000000"
+        "023032"
+        // 2 sections, 2 points, CRC-32 of the records, CRC-32 of the header
+        "02000000"
+        "02000000"
+        "1e316860"
+        "ce52825d"
+        // section 1: 600100,4800200 to 600120,4800200, PK 0 to 0.02 km, 20 m
+        "24280900c83e49000000000038280900c83e490000000000"
+        "0444393739000000000000023032"
+        "000000000ad7a33c"
+        "7b14ae47e17a943f"
+        "00000000000000000000000000000000000000000000000000000000000030303030303030303030303030303030"
+        "30303030303030303030303030303030303030303030303030303030303030"
+        // section 2: to 600145,4800201, PK 0.02 to 0.045 km
+        "38280900c83e49000000000051280900c93e490000000000"
+        "0444393739000000000000023032"
+        "0ad7a33cec51383d"
+        "9a9999999999993f"
+        "00000000000000000000000000000000000000000000000000000000000030303030303030303030303030303030"
+        "30303030303030303030303030303030303030303030303030303030303030"
+        // points: 600100,4800200 hdop 0.9 '1' at 0 m; 600121,4800201 hdop 1.1 '1' at 21 m
+        "24280900c83e49006666663f3100000000"
+        "39280900c93e4900cdcc8c3f310000a841");
+}
+
+Tsection section(float debut, float fin, double longueur, std::int32_t xd, std::int32_t yd, std::int32_t xf, std::int32_t yf) {
+    Tsection s = Tsection::nouvelle();
+    s.voie.assign("D979");
+    s.numero_feuille.assign("02");
+    s.pk_debut = debut;
+    s.pk_fin = fin;
+    s.longueur = longueur;
+    s.x_debut = xd;
+    s.y_debut = yd;
+    s.x_fin = xf;
+    s.y_fin = yf;
+    return s;
+}
+
+Secours secours_fixture() {
+    Secours s;
+    s.etape = EtapeSecours::Sauvegarde;
+    s.mode = 1;
+    s.nouvelle = true;
+    s.fuseau = 31;
+    s.section_courante = 2;
+    s.distance = 45;
+    s.numero = 7;
+    s.horodatage = "20240603091240";
+    s.annee = "2024";
+    s.application = "Routes du Gard";
+    s.sections = {section(0.0f, 0.02f, 0.02, 600100, 4800200, 600120, 4800200),
+                  section(0.02f, 0.045f, 0.025, 600120, 4800200, 600145, 4800201)};
+    s.points = {Tpoint_gps{600100, 4800200, 0.9f, '1', 0.0f}, Tpoint_gps{600121, 4800201, 1.1f, '1', 21.0f}};
+    return s;
+}
+
+// Both checksums worked out again, as a file made on purpose would carry them.
+void recalcule(QByteArray& o) {
+    auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+    binio::putU32(b + 135, static_cast<std::uint32_t>(crc32(0, b + 143, static_cast<uInt>(o.size() - 143))));
+    binio::putU32(b + 139, static_cast<std::uint32_t>(crc32(0, b, 139)));
+}
+
+TEST(FichierSecours, LayoutIsTheHandMadeFileByteForByte) {
+    const QByteArray attendu = fixture();
+    ASSERT_EQ(attendu.size(), 143 + 2 * 131 + 2 * 17);
+    EXPECT_EQ(encode_secours(secours_fixture()).toHex(), attendu.toHex());
+
+    const LectureSecours l = decode_secours(attendu);
+    ASSERT_TRUE(l.secours) << l.defaut.toStdString();
+    const Secours& s = *l.secours;
+    EXPECT_EQ(s.etape, EtapeSecours::Sauvegarde);
+    EXPECT_EQ(s.mode, 1);
+    EXPECT_TRUE(s.nouvelle);
+    EXPECT_EQ(s.fuseau, 31);
+    EXPECT_EQ(s.section_courante, 2);
+    EXPECT_EQ(s.distance, 45);
+    EXPECT_EQ(s.numero, 7u);
+    EXPECT_EQ(s.quand(), QDateTime(QDate(2024, 6, 3), QTime(9, 12, 40)));
+    EXPECT_EQ(s.annee, "2024");
+    EXPECT_EQ(s.application, "Routes du Gard");
+    ASSERT_EQ(s.sections.size(), 2u);
+    ASSERT_EQ(s.points.size(), 2u);
+    EXPECT_EQ(s.sections[1].bytes(), secours_fixture().sections[1].bytes());
+    EXPECT_EQ(s.points[1].bytes(), secours_fixture().points[1].bytes());
+    EXPECT_EQ(encode_secours(s), attendu);
+}
+
+TEST(FichierSecours, TornOrForeignFilesAreNeverTakenForData) {
+    struct Cas {
+        const char* nom;
+        std::function<void(QByteArray&)> change;
+        const char* defaut;
+    };
+    auto octet = [](int position, char valeur, bool sommes) {
+        return [=](QByteArray& o) {
+            o[position] = valeur;
+            if (sommes) recalcule(o);
+        };
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Cas cas[] = {
+        {"vide", [](QByteArray& o) { o.clear(); }, "pas un fichier de secours"},
+        {"sections.dat", [](QByteArray& o) { o = o.mid(143, 262); }, "pas un fichier de secours"},
+        {"en-tête coupé", [](QByteArray& o) { o.truncate(100); }, "tronqué"},
+        {"dernier point coupé", [](QByteArray& o) { o.chop(1); }, "tronqué"},
+        {"octet en trop", [](QByteArray& o) { o.append('\0'); }, "en trop"},
+        {"section abîmée", octet(143 + 40, 'x', false), "données abîmées"},
+        {"année abîmée", octet(46, '9', false), "en-tête abîmé"},
+        {"version 2", octet(8, 2, true), "version 2 inconnue"},
+        {"étape 4", octet(10, 4, true), "incohérent"},
+        {"mode 0", octet(11, 0, true), "incohérent"},
+        {"section courante 3 sur 2", octet(18, 3, true), "incohérent"},
+        {"date impossible", octet(34, '9', true), "incohérent"},
+        {"aucune section", [](QByteArray& o) {
+             o[127] = 0;
+             o.remove(143, 262);
+             recalcule(o);
+         }, "impossibles"},
+        {"section d'une autre voie", octet(143 + 131 + 25, 'E', true), "autre feuille"},
+        {"PK non nombre", [&](QByteArray& o) {
+             binio::putF32(reinterpret_cast<std::uint8_t*>(o.data()) + 143 + 38, nan);
+             recalcule(o);
+         }, "nombres de section"},
+        {"distance de point non nombre", [&](QByteArray& o) {
+             binio::putF32(reinterpret_cast<std::uint8_t*>(o.data()) + 143 + 262 + 13, nan);
+             recalcule(o);
+         }, "points GPS"},
+    };
+    for (const Cas& c : cas) {
+        QByteArray o = fixture();
+        c.change(o);
+        const LectureSecours l = decode_secours(o);
+        EXPECT_FALSE(l.secours) << c.nom;
+        EXPECT_TRUE(l.defaut.contains(QString::fromUtf8(c.defaut))) << c.nom << ": " << l.defaut.toStdString();
+    }
+}
+
+// A year folder, the opened application and year, and a recording's state.
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge_.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+        repertoire_application = s_.path() + "/";
+        annee_ouverte = "2024";
+        titre_application = "Routes du Gard";
+        QDir().mkpath(s_.file("2024"));
+        mode_manuel = false;
+        mode_gps_odometre = true;
+        coord_utm.fuseau = 31;
+        gps_.nb_points = 0;
+        comm_gps = &gps_;
+    }
+    void TearDown() override {
+        comm_gps = nullptr;
+        mode_gps_odometre = false;
+        mode_manuel = true;
+        if (feuille_chargee) purge_tampon();
+        etat_feuille.clear();
+        x_gps = y_gps = altitude_gps = 0;
+    }
+    // A new sheet of 30 sections of 1 km from PK 0, recorded to `metres`,
+    // cut every 20 m, the vehicle at (600000 + metres, 4800000).
+    void nouvelle_jusqu_a(int metres) {
+        ASSERT_TRUE(alloue_feuille_sections(30));
+        for (int i = 1; i <= 30; ++i)
+            feuille_sections[static_cast<size_t>(i)] = section(static_cast<float>(i - 1), static_cast<float>(i), 1.0, 0, 0, 0, 0);
+        etat_feuille = "Nouvelle";
+        section_courante = 1;
+        int debut = 0;
+        while (debut + 20 < metres) {
+            Tsection& r = feuille_sections[static_cast<size_t>(section_courante)];
+            std::copy_backward(feuille_sections.begin() + section_courante, feuille_sections.begin() + nb_sections + 1,
+                               feuille_sections.begin() + nb_sections + 2);
+            r.pk_fin = static_cast<float>(debut + 20) / 1000.0f;
+            r.x_fin = 600000 + debut + 20;
+            r.y_fin = 4800000;
+            Tsection& suite = feuille_sections[static_cast<size_t>(section_courante) + 1];
+            suite.pk_debut = r.pk_fin;
+            suite.x_debut = r.x_fin;
+            suite.y_debut = r.y_fin;
+            ++nb_sections;
+            ++section_courante;
+            debut += 20;
+        }
+        e_.section_affichee = feuille_sections[static_cast<size_t>(section_courante)];
+        e_.section_affichee.set_code(3, '2');
+        e_.distance_km = static_cast<float>(metres) / 1000.0f;
+        x_gps = 600000 + metres;
+        y_gps = 4800000;
+        gps_.nb_points = metres / 10 + 1;
+        for (int i = 1; i <= gps_.nb_points; ++i) gps_.point(i) = Tpoint_gps{600000 + 10 * (i - 1), 4800000, 1.0f, '1', 10.0f * (i - 1)};
+    }
+    std::optional<Secours> lu() const {
+        const LectureSecours l = lit_secours(s_.file("2024/saisie_en_cours.sec"));
+        EXPECT_TRUE(l.secours) << l.defaut.toStdString();
+        return l.secours;
+    }
+    QStringList de_cote() const { return QDir(s_.file("2024")).entryList({"saisie_interrompue_*.sec"}, QDir::Files); }
+
+    testsupport::Scratch s_;
+    clk::Fake horloge_;
+    msg::Scripted messages_;
+    tcomm_gps gps_;
+    Tenregistrement e_;
+};
+
+TEST_F(Recording, TheStateIsTheSheetTheEndOfTheRecordingWouldSave) {
+    nouvelle_jusqu_a(47);
+    const Secours n = etat_secours(e_, EtapeSecours::Enregistrement);
+    // Sections of 20, 20 and 7 m, the last closed at the vehicle with its classes.
+    ASSERT_EQ(n.sections.size(), 3u);
+    EXPECT_TRUE(n.nouvelle);
+    EXPECT_EQ(n.mode, 1);
+    EXPECT_EQ(n.fuseau, 31);
+    EXPECT_EQ(n.distance, 47);
+    EXPECT_FLOAT_EQ(n.sections[2].pk_debut, 0.04f);
+    EXPECT_FLOAT_EQ(n.sections[2].pk_fin, 0.047f);
+    EXPECT_NEAR(n.sections[2].longueur, 0.007, 1e-6);
+    EXPECT_EQ(n.sections[2].x_fin, 600047);
+    EXPECT_EQ(n.sections[2].code(3), '2');
+    EXPECT_EQ(n.points.size(), 5u);
+    EXPECT_EQ(n.annee, "2024");
+    EXPECT_EQ(n.application, "Routes du Gard");
+    EXPECT_TRUE(trace_a_ecrire(n));
+
+    // An opened sheet keeps its sections ahead; the next one starts where the
+    // vehicle stands, and with the vehicle far from the end no trace goes.
+    etat_feuille = "Ouvrir";
+    const Secours o = etat_secours(e_, EtapeSecours::Enregistrement);
+    EXPECT_FALSE(o.nouvelle);
+    ASSERT_EQ(o.sections.size(), static_cast<size_t>(nb_sections));
+    EXPECT_FLOAT_EQ(o.sections[2].pk_fin, 1.0f);
+    EXPECT_EQ(o.sections[3].x_debut, 600047);
+    EXPECT_FALSE(trace_a_ecrire(o));
+
+    // The save's steps take the buffer as it stands; the rewrite no track.
+    EXPECT_EQ(etat_secours(e_, EtapeSecours::Sauvegarde).sections.size(), static_cast<size_t>(nb_sections));
+    EXPECT_TRUE(etat_secours(e_, EtapeSecours::Reecriture).points.empty());
+}
+
+TEST_F(Recording, WrittenEveryFewSecondsAndAtEachStepRemovedOnceSaved) {
+    std::vector<std::pair<EtapeSecours, std::uint32_t>> ecritures;
+    SecoursSaisie w(e_);
+    w.apres_ecriture = [&](const Secours& s, bool ok) {
+        EXPECT_TRUE(ok);
+        ecritures.push_back({s.etape, s.numero});
+    };
+    nouvelle_jusqu_a(5);
+    w.debut();
+    ASSERT_EQ(ecritures.size(), 1u);
+    EXPECT_EQ(lu()->sections.size(), 1u);
+
+    // Ticks: no write before the interval, none when nothing moved.
+    nouvelle_jusqu_a(30);
+    horloge_.advance(1.8);
+    w.avance();
+    EXPECT_EQ(ecritures.size(), 1u);
+    horloge_.advance(0.4);
+    w.avance();
+    ASSERT_EQ(ecritures.size(), 2u);
+    EXPECT_EQ(lu()->sections.size(), 2u);
+    EXPECT_EQ(lu()->distance, 30);
+    horloge_.advance(5);
+    w.avance();
+    EXPECT_EQ(ecritures.size(), 2u);
+
+    // The end asked: written at once; then each step of the save.
+    nouvelle_jusqu_a(33);
+    w.arret();
+    EXPECT_EQ(lu()->distance, 33);
+    w.sauvegarde();
+    EXPECT_EQ(lu()->etape, EtapeSecours::Sauvegarde);
+    w.avance();
+    w.avant_reecriture();
+    EXPECT_EQ(lu()->etape, EtapeSecours::Reecriture);
+    EXPECT_TRUE(lu()->points.empty());
+    w.sauvegarde_terminee();
+    w.fin(true);
+    const std::vector<std::pair<EtapeSecours, std::uint32_t>> attendues = {
+        {EtapeSecours::Enregistrement, 1}, {EtapeSecours::Enregistrement, 2}, {EtapeSecours::Enregistrement, 3},
+        {EtapeSecours::Sauvegarde, 4}, {EtapeSecours::Reecriture, 5}};
+    EXPECT_EQ(ecritures, attendues);
+    EXPECT_FALSE(QFileInfo::exists(s_.file("2024/saisie_en_cours.sec")));
+    EXPECT_EQ(de_cote(), QStringList());
+    EXPECT_FALSE(w.actif());
+    // Another sheet's save (a rename) afterwards touches nothing.
+    w.avant_reecriture();
+    EXPECT_EQ(ecritures.size(), 5u);
+}
+
+TEST_F(Recording, NeitherAnEarlierFileNorADeclinedSaveIsLost) {
+    const QByteArray ancien = encode_secours(secours_fixture());
+    s_.write("2024/saisie_en_cours.sec", ancien);
+    SecoursSaisie w(e_);
+    nouvelle_jusqu_a(25);
+    w.debut();
+    ASSERT_EQ(de_cote().size(), 1);
+    EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ancien);
+    EXPECT_EQ(lu()->distance, 25);
+    // The save declined twice: the recording is kept aside, not offered again.
+    horloge_.advance(1);
+    w.fin(false);
+    EXPECT_FALSE(QFileInfo::exists(s_.file("2024/saisie_en_cours.sec")));
+    EXPECT_EQ(de_cote().size(), 2);
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(Recording, AFileThatCannotBeWrittenIsSaidAtTheStart) {
+    // A year folder that is not there: the tests run as root, who may
+    // write anywhere, so the write is made to fail this way.
+    SecoursSaisie w(e_);
+    w.dossier = [this] { return s_.file("2024/absent/"); };
+    nouvelle_jusqu_a(25);
+    w.debut();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_TRUE(messages_.saw("ne peut pas être écrit")) << messages_.texts().join('\n').toStdString();
+    EXPECT_TRUE(w.actif());
+}
+
+// What the opening of the year does with the file of its folder.
+class OuvertureSecours : public Recording {
+protected:
+    void ecrit_sections(const std::vector<Tsection>& r) {
+        QByteArray o;
+        for (const Tsection& x : r) {
+            const auto b = x.bytes();
+            o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+        }
+        s_.write("2024/sections.dat", o);
+    }
+    bool propose(std::function<bool(const Secours&)> sauve) {
+        return propose_secours(s_.file("2024"), "Routes du Gard", "2024", s_.file("2024/sections.dat"), std::move(sauve));
+    }
+    QString fichier() const { return s_.file("2024/saisie_en_cours.sec"); }
+};
+
+TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
+    Tsection autre = section(0, 1, 1, 0, 0, 0, 0);
+    autre.voie.assign("A7");
+    struct Cas {
+        const char* nom;
+        std::function<void(QByteArray&)> fichier;        // the recovery file's bytes
+        std::vector<Tsection> sections;                  // sections.dat
+        msg::Answer reponse;
+        bool sauvegarde_reussie;
+        bool appel_attendu;                              // the save was asked for
+        const char* message;                             // a fragment of the one message shown, none when empty
+        bool reste;                                      // the file stays in its place
+        int de_cote;                                     // files kept aside afterwards
+    };
+    auto autre_annee = [](QByteArray& o) {
+        o[48] = '3';
+        recalcule(o);
+    };
+    auto autre_application = [](QByteArray& o) {
+        o[50] = 'X';
+        recalcule(o);
+    };
+    const Cas cas[] = {
+        {"proposée, Oui", {}, {autre}, msg::Answer::Yes, true, true, "Sauvegarder cette feuille maintenant ?", false, 0},
+        {"proposée, Non", {}, {autre}, msg::Answer::No, true, false, "gardé sous le nom saisie_interrompue_20240603_090000.sec", false, 1},
+        {"sauvegarde refusée", {}, {autre}, msg::Answer::Yes, false, true, "proposée de nouveau", true, 0},
+        {"abîmé", [](QByteArray& o) { o.chop(3); }, {autre}, msg::Answer::Yes, true, false, "n'est pas lisible (fichier tronqué)", false, 1},
+        {"autre année", autre_annee, {autre}, msg::Answer::Yes, true, false, "année 2023", false, 1},
+        {"autre application", autre_application, {autre}, msg::Answer::Yes, true, false, "« Xoutes du Gard »", false, 1},
+        {"déjà enregistrée", {}, {autre, secours_fixture().sections[0], secours_fixture().sections[1]}, msg::Answer::Yes, true,
+         false, "", false, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const QString& f : QDir(s_.file("2024")).entryList(QDir::Files)) QFile::remove(s_.file("2024/" + f));
+        QByteArray o = fixture();
+        if (c.fichier) c.fichier(o);
+        s_.write("2024/saisie_en_cours.sec", o);
+        ecrit_sections(c.sections);
+        const QByteArray sections_avant = readAll(s_.file("2024/sections.dat"));
+        msg::Scripted m;
+        m.answer(c.reponse);
+        int appels = 0;
+        const bool r = propose([&](const Secours& s) {
+            ++appels;
+            EXPECT_EQ(s.sections.size(), 2u);
+            EXPECT_EQ(s.etape, EtapeSecours::Sauvegarde);
+            return c.sauvegarde_reussie;
+        });
+        EXPECT_EQ(appels, c.appel_attendu ? 1 : 0);
+        EXPECT_EQ(r, c.appel_attendu && c.sauvegarde_reussie);
+        if (*c.message) {
+            const bool vu = m.saw(QString::fromUtf8(c.message));
+            EXPECT_TRUE(vu) << m.texts().join("\n---\n").toStdString();
+        } else {
+            EXPECT_TRUE(m.shown.empty()) << m.texts().join("\n---\n").toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(fichier()), c.reste);
+        EXPECT_EQ(de_cote().size(), c.de_cote);
+        if (c.de_cote == 1) {
+            EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), o);
+        }
+        EXPECT_EQ(readAll(s_.file("2024/sections.dat")), sections_avant);
+    }
+}
+
+TEST_F(OuvertureSecours, TheQuestionSaysWhatIsOfferedInPlainFrench) {
+    const QString q = question_secours(secours_fixture(), s_.file("2024/saisie_interrompue_20240603_090000.sec"));
+    EXPECT_EQ(q, QStringLiteral("La sauvegarde d'une feuille a été interrompue.\r"
+                                "\rVoie D979, feuille 02 (nouvelle feuille), saisie GPS+Odomètre\r"
+                                "PK 0.000 à 0.045 km, 2 sections, trace GPS de 2 points\r"
+                                "État du 03/06/2024 à 09:12:40\r"
+                                "\rSauvegarder cette feuille maintenant ?\r"
+                                "Non : elle n'est pas sauvegardée ; le fichier de secours est gardé sous le nom "
+                                "saisie_interrompue_20240603_090000.sec."));
+}
+
+TEST_F(OuvertureSecours, TheRecoveredTrackIsWrittenAsTheSaveOfARecordingWritesIt) {
+    const Secours s = secours_fixture();
+    TracesSecours t(s);
+    EXPECT_TRUE(t.capture_gps());
+    EXPECT_EQ(t.nb_points(), 2);
+    const QString chemin = s_.file("2024/levesGPS/D979_02.gps");
+    QDir().mkpath(s_.file("2024/levesGPS"));
+    ASSERT_TRUE(t.ecrit(s.sections.front(), s.sections.back(), chemin));
+    std::vector<Tpoint_gps> points;
+    ASSERT_EQ(lit_trace_gps(chemin, points), LectureTrace::Ok);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, 600100);
+    EXPECT_FLOAT_EQ(points[1].distance, 21.0f);
+    EXPECT_EQ(points[2].x, 600145);
+    EXPECT_FLOAT_EQ(points[2].distance, 45.0f);
+    // After the rewrite began the trace is on disk already: none again.
+    Secours r = s;
+    r.etape = EtapeSecours::Reecriture;
+    EXPECT_EQ(TracesSecours(r).nb_points(), 0);
+    ASSERT_TRUE(charge_secours(s));
+    EXPECT_EQ(nb_sections, 2);
+    EXPECT_EQ(section_courante, 2);
+    EXPECT_EQ(etat_feuille, "Nouvelle");
+}
+
+} // namespace
