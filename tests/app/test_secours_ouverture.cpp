@@ -1,0 +1,172 @@
+// A recording that a crash interrupted, met again at the opening of its year
+// in the program as it is wired: the offer, then the sheet saved through the
+// sheet save (its trace written, the rework opened, the road list and the
+// maps brought up to date), or kept aside.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "app/application.h"
+#include "app/demarrage.h"
+#include "app/relie.h"
+#include "capture/d_repcar.h"
+#include "capture/u_secours.h"
+#include "core/f_princi.h"
+#include "core/u_coord.h"
+#include "core/u_fichier_sections.h"
+#include "core/u_ordre_sections.h"
+#include "core/u_tri_feuilles.h"
+#include "core/variables.h"
+#include "maps/u_demo.h"
+#include "maps/u_carte.h"
+#include "maps/variables.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+using testsupport::readAll;
+
+namespace {
+
+class SecoursOuverture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge_.setDate(QDateTime(QDate(2024, 6, 3), QTime(10, 0)));
+        ancien_ = QDir::currentPath();
+        QDir::setCurrent(dossier_.path());
+        ParametresDemo p;
+        p.annee = 2024;
+        ASSERT_TRUE(ecrit_application_demo(dossier_.file("demo"), p));
+        annee_ = dossier_.file("demo/2024");
+        demarre_orvel();
+        msg::install(&messages_);
+    }
+    void TearDown() override {
+        if (fenetre_principale) fenetre_principale->MenuItem_Quitter->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        arrete_orvel();
+        msg::install(nullptr);
+        if (feuille_chargee) purge_tampon();
+        etat_sortie = 0;
+        QDir::setCurrent(ancien_);
+    }
+    // A new sheet of a new road, recorded with the GPS along the first
+    // sections of D979 01, interrupted while its save waited in the rework.
+    Secours interrompu() {
+        std::vector<Tsection> d979;
+        for (const Tsection& s : decode_sections(readAll(annee_ + "/sections.dat")))
+            if (s.voie == std::string_view("D979") && s.numero_feuille == std::string_view("01") && d979.size() < 6)
+                d979.push_back(s);
+        EXPECT_EQ(d979.size(), 6u);
+        Secours r;
+        r.etape = EtapeSecours::Sauvegarde;
+        r.mode = 2;
+        r.nouvelle = true;
+        // The zone the fixes gave, another than the application's 31.
+        r.fuseau = 30;
+        r.annee = "2024";
+        r.application = kTitreDemo.toStdString();
+        r.horodatage = "20240603094512";
+        r.numero = 40;
+        const float debut = d979.front().pk_debut;
+        for (Tsection s : d979) {
+            s.voie.assign("D986");
+            s.numero_feuille.assign("01");
+            s.pk_debut -= debut;
+            s.pk_fin -= debut;
+            s.fuseau_utm = 0;
+            s.set_code(3, '2');
+            r.sections.push_back(s);
+        }
+        r.section_courante = static_cast<std::int32_t>(r.sections.size());
+        r.distance = static_cast<std::int32_t>(std::lround(r.sections.back().pk_fin * 1000));
+        for (const Tsection& s : r.sections)
+            r.points.push_back(Tpoint_gps{s.x_debut, s.y_debut + 3, 0.9f, '1', s.pk_debut * 1000});
+        r.points.push_back(Tpoint_gps{r.sections.back().x_fin, r.sections.back().y_fin + 3, 0.9f, '1', r.sections.back().pk_fin * 1000});
+        return r;
+    }
+    void ouvre() { ouvre_annee_choisie(*fenetre_principale, dossier_.file("demo"), kTitreDemo, "2024", 0); }
+    std::vector<Tsection> feuille_enregistree(const char* voie) {
+        std::vector<Tsection> f;
+        for (const Tsection& s : decode_sections(readAll(annee_ + "/sections.dat")))
+            if (s.voie == std::string_view(voie)) f.push_back(s);
+        return f;
+    }
+
+    clk::Fake horloge_;
+    testsupport::Scratch dossier_;
+    msg::Scripted messages_;
+    QString ancien_;
+    QString annee_;
+};
+
+TEST_F(SecoursOuverture, YesSavesTheSheetThroughTheSheetSave) {
+    const Secours r = interrompu();
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    messages_.answer(msg::Answer::Yes);
+    int reprises = 0;
+    testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_reprise_cartographie>(
+        [&](Tdialogue_reprise_cartographie* d) {
+            ++reprises;
+            EXPECT_TRUE(d->reprise_automatique);
+            EXPECT_GE(d->reprise.nb_points, static_cast<std::int32_t>(r.points.size()) + 1);
+            d->bouton_quitter->click();
+        }));
+    int rechargements = 0;
+    QObject::connect(application_orvel(), &ApplicationOrvel::cartes_rechargees, [&] { ++rechargements; });
+    ouvre();
+
+    ASSERT_EQ(annee_ouverte, "2024");
+    EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?")) << messages_.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages_.saw("Voie D986, feuille 01 (nouvelle feuille), saisie GPS seul"));
+    EXPECT_EQ(reprises, 1);
+    const std::vector<Tsection> f = feuille_enregistree("D986");
+    ASSERT_EQ(f.size(), r.sections.size());
+    for (size_t i = 0; i < f.size(); ++i) {
+        EXPECT_FLOAT_EQ(f[i].pk_fin, r.sections[i].pk_fin) << i;
+        EXPECT_EQ(f[i].code(3), '2') << i;
+        EXPECT_EQ(f[i].date_releve.str(), "030624") << i;
+        EXPECT_EQ(f[i].fuseau_utm, 30) << i;
+    }
+    EXPECT_TRUE(verifie_ordre_sections(readAll(annee_ + "/sections.dat")).empty());
+    std::vector<Tpoint_gps> trace;
+    EXPECT_EQ(lit_trace_gps(paths::findNoCase(annee_ + "/levesGPS", "D986_01.gps"), trace), LectureTrace::Ok);
+    EXPECT_EQ(trace.size(), r.points.size() + 1);
+    // The sheet is in the sheets list, the road in the road list and on the maps.
+    bool listee = false;
+    for (const EntreeTri& e : lit_feuilles(annee_ + "/sections.dat").entrees)
+        listee = listee || (e.voie == "D986" && e.numero == "01");
+    EXPECT_TRUE(listee);
+    EXPECT_TRUE(readAll(annee_ + "/fichvoie.dat").contains("D986\r\n"));
+    EXPECT_GE(rechargements, 1);
+    bool sur_la_carte = false;
+    for (const Tnoeud_voie& v : liste_noeuds_voies) sur_la_carte = sur_la_carte || v.nom_voie == "D986";
+    EXPECT_TRUE(sur_la_carte);
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_TRUE(etat_feuille.isEmpty());
+    EXPECT_EQ(coord_utm.fuseau, 31); // the application's own zone again
+}
+
+TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
+    const Secours r = interrompu();
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    const QByteArray fichier = readAll(annee_ + "/saisie_en_cours.sec");
+    const QByteArray sections = readAll(annee_ + "/sections.dat");
+    messages_.answer(msg::Answer::No);
+    ouvre();
+    EXPECT_TRUE(messages_.saw("saisie_interrompue_20240603_100000.sec"));
+    EXPECT_EQ(readAll(annee_ + "/sections.dat"), sections);
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+    EXPECT_EQ(readAll(annee_ + "/saisie_interrompue_20240603_100000.sec"), fichier);
+    // Not offered again at the next opening.
+    messages_.shown.clear();
+    ouvre();
+    EXPECT_TRUE(messages_.shown.empty()) << messages_.texts().join('\n').toStdString();
+}
+
+} // namespace
