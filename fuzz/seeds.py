@@ -11,6 +11,7 @@ import glob
 import os
 import struct
 import sys
+import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
@@ -97,6 +98,30 @@ write("fichiers_annee", "h_commun", bytes([3]) + read(os.path.join(year, "h_comm
 write("fichiers_annee", "h_voie", bytes([4]) + labels[:266 * 4])
 write("fichiers_annee", "trace", bytes([245]) + trace[:17 * 30])  # room 31
 write("fichiers_annee", "trace-longue", bytes([47]) + trace[:17 * 10])  # room 6
+
+
+# Recovery files of a recording: the first sheet of the demo and a piece of
+# a trace, at each step, whole (the checksums right) and with them to be
+# worked out again by the target.
+def recovery(step, mode, new, count, points, title=b"Routes du Gard"):
+    body = b"".join(records[:count]) + points
+    head = bytearray(b"ORVSECOU")
+    head += struct.pack("<HBBBB", 1, step, mode, new, 0)
+    head += struct.pack("<iiiI", 31, count, 1234, 9)
+    head += b"20240603091240"
+    head += bytes([4]) + os.path.basename(year).encode()
+    head += bytes([len(title)]) + title + bytes(63 - len(title))
+    head += records[0][24:38]
+    head += struct.pack("<III", count, len(points) // 17, zlib.crc32(body))
+    head += struct.pack("<I", zlib.crc32(bytes(head)))
+    return bytes(head) + body
+
+
+first_count = sheets[0][1]
+write("secours", "enregistrement", bytes([0]) + recovery(1, 1, 1, first_count, trace[:17 * 20]))
+write("secours", "sauvegarde", bytes([0]) + recovery(2, 2, 0, first_count, trace[:17 * 8]))
+write("secours", "reecriture", bytes([0]) + recovery(3, 4, 0, 3, b""))
+write("secours", "a-recalculer", bytes([1]) + recovery(1, 3, 1, 2, b"")[:-3] + b"\0\0\0")
 
 # Numbers.
 for n, text in enumerate([b"12.5", b"-0.001", b"1e308", b"  42  ", b"+17", b"1.7976931348623157e308",

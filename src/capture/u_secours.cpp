@@ -232,6 +232,9 @@ LectureSecours decode_secours(const QByteArray& octets) {
         if (q.refuse_nombres_invalides() != 0) return refus(QStringLiteral("points GPS impossibles"));
         s.points.push_back(q);
     }
+    // One file for one state: bytes the writer would not have written (past
+    // a name's end, in a name's room) are no file of ours.
+    if (encode_secours(s) != octets) return refus(QStringLiteral("en-tête incohérent"));
     l.secours = std::move(s);
     return l;
 }

@@ -1,0 +1,53 @@
+// The recovery file of a recording (saisie_en_cours.sec), read at the
+// opening of a year from whatever the folder holds. A file is either
+// refused with a reason or read whole: then it is exactly the bytes the
+// writer makes of what was read, every number of its sections and points is
+// one a survey gives, its current section lies in the sheet, and the offer's
+// question and the trace of its save can be made from it.
+//
+// Input: a byte of settings (bit 0: the two checksums worked out again, so
+// that the checks behind them are reached), then the file's bytes.
+#include <cmath>
+#include <zlib.h>
+
+#include "capture/u_secours.h"
+#include "core/variables.h"
+#include "fuzz.h"
+#include "platform/binio.h"
+
+namespace {
+
+void recalcule(QByteArray& o) {
+    if (o.size() < kTailleEnteteSecours) return;
+    auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+    const uLong donnees = crc32(0, b + kTailleEnteteSecours, static_cast<uInt>(o.size() - kTailleEnteteSecours));
+    binio::putU32(b + kTailleEnteteSecours - 8, static_cast<std::uint32_t>(donnees));
+    binio::putU32(b + kTailleEnteteSecours - 4, static_cast<std::uint32_t>(crc32(0, b, kTailleEnteteSecours - 4)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Octets o(data, size);
+    const std::uint8_t reglages = o.octet();
+    QByteArray b = o.reste();
+    if (reglages & 1) recalcule(b);
+    const LectureSecours l = decode_secours(b);
+    FUZZ_CHECK(l.secours.has_value() == l.defaut.isEmpty());
+    if (!l.secours) return 0;
+    const Secours& s = *l.secours;
+    FUZZ_CHECK(encode_secours(s) == b);
+    FUZZ_CHECK(!s.sections.empty() && s.sections.size() <= static_cast<size_t>(kCapaciteFeuille));
+    FUZZ_CHECK(s.points.size() <= static_cast<size_t>(kMaxPointsGps));
+    FUZZ_CHECK(s.section_courante >= 1 && s.section_courante <= static_cast<std::int32_t>(s.sections.size()));
+    FUZZ_CHECK(s.quand().isValid() && s.annee.size() == 4);
+    for (const Tsection& r : s.sections) {
+        FUZZ_CHECK(r.nombres_valides());
+        FUZZ_CHECK(r.voie == s.sections.front().voie);
+    }
+    for (const Tpoint_gps& p : s.points) FUZZ_CHECK(std::isfinite(p.hdop) && std::fabs(p.distance) <= 1e6);
+    FUZZ_CHECK(!question_secours(s, QStringLiteral("saisie_interrompue_20240603_090000.sec")).isEmpty());
+    const TracesSecours t(s);
+    FUZZ_CHECK(t.nb_points() == (trace_a_ecrire(s) ? static_cast<std::int32_t>(s.points.size()) : 0));
+    return 0;
+}
