@@ -2,7 +2,8 @@
 // rewrites the sections file SECTIONS in a loop as the program does (new
 // sheets, sheets saved again with another length, deletions, joins to the
 // previous sheet, a sheet moved in the sheet order, the repair of impossible
-// widths, a sheet's PR table changed, a sheet re-laid by the map rework),
+// widths, a sheet's PR table changed, a sheet re-laid by the map rework, a
+// sheet recorded by the recording loop under the fake clock and saved),
 // OPERATIONS times or, with 0 or none, until it is killed. With VOLUME, a
 // folder standing for a removable disk, it also backs the application up
 // onto it and restores the application from it. SORTES, a comma-separated
@@ -16,7 +17,11 @@
 // meanwhile (a SHA-1, "absent", or "z" and the SHA-1 a whole zlib stream
 // inflates to), a line before each file step, and the SHA-1 of SECTIONS once
 // the operation is over, each line after the milliseconds since the program
-// started. Each line is one write(2) to a file opened for appending, so a
+// started. A recording also notes the sheet its save must write ("feuille",
+// as the buffer holds it and as stamped), each tick ("tick" and the clock's
+// seconds), and each write of its recovery file before it is made
+// ("secours": number, step, SHA-1 of its sections, clock seconds, distance)
+// and once made ("secours_fait"). Each line is one write(2) to a file opened for appending, so a
 // kill never leaves half a line.
 // Exit status: 0 done, 2 bad arguments, 3 a finished operation left another
 // file than the one expected.
@@ -39,7 +44,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "capture/u_enregistrement.h"
+#include "capture/u_gps.h"
 #include "capture/u_reprise.h"
+#include "capture/u_secours.h"
+#include "capture/u_simulateurs.h"
+#include "capture/u_traces_gps.h"
+#include "capture/variables.h"
+#include "core/u_coord.h"
+#include "core/u_operations_feuille.h"
 #include "core/u_backup.h"
 #include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
@@ -60,6 +73,7 @@ namespace {
 
 int journal = -1;
 QElapsedTimer depuis_le_debut;
+clk::Fake* horloge = nullptr;
 
 // A line of the journal, after the milliseconds since the start.
 void note(const QByteArray& ligne) {
@@ -214,10 +228,61 @@ struct Sorte {
     const char* nom;
     unsigned poids;
 };
-constexpr Sorte kSortes[] = {{"nouvelle", 14},    {"resauve", 14},  {"efface", 7},
-                             {"collage", 7},      {"tri", 8},       {"largeurs", 10},
-                             {"table_pr", 10},    {"reprise", 10},  {"sauvegarde_amovible", 10},
-                             {"recuperation_amovible", 10}};
+constexpr Sorte kSortes[] = {{"nouvelle", 12},         {"resauve", 12},  {"efface", 6},
+                             {"collage", 6},          {"tri", 7},       {"largeurs", 9},
+                             {"table_pr", 9},         {"reprise", 8},   {"sauvegarde_amovible", 8},
+                             {"recuperation_amovible", 8}, {"enregistrement", 15}};
+
+// The operator in the map rework that the save of a GPS recording opens, in
+// microseconds: the save waits there, with the sheet not yet in sections.dat.
+constexpr useconds_t kAttenteReprise = 100000;
+
+QByteArray sha1_sections(const std::vector<Tsection>& f) {
+    QByteArray o;
+    for (const Tsection& r : f) {
+        const auto b = r.bytes();
+        o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+    }
+    return sha1(o);
+}
+
+// The recording's window as the loop sees it: a panel whose buttons the
+// drive presses, and the sheet save.
+class VueSauveur : public VueSaisie {
+public:
+    std::function<bool(const QString&)> sauve;
+    std::vector<BoutonPanel> boutons;
+    bool panel_present() override { return true; }
+    std::vector<BoutonPanel> boutons_panel() override { return boutons; }
+    bool sauvegarde(const QString& operation) override { return sauve && sauve(operation); }
+};
+
+// What the sheet store tells during the recording's save: its recovery
+// file kept up to date, the operator's wait in the rework noted.
+class SuiviEnregistrement : public SuiviSauvegarde {
+public:
+    explicit SuiviEnregistrement(SecoursSaisie& s) : secours_(s) {}
+    void reprise_automatique(const QString&) override {
+        note("etape reprise");
+        ::usleep(kAttenteReprise);
+    }
+    void avant_reecriture() override { secours_.avant_reecriture(); }
+    void sauvegarde_terminee() override { secours_.sauvegarde_terminee(); }
+
+private:
+    SecoursSaisie& secours_;
+};
+
+// A drive, drawn once and played twice: in memory for the sheet the save
+// must write, then for real.
+struct Trajet {
+    std::vector<Tsection> feuille; // the sheet buffer at the start
+    bool nouvelle = true;
+    std::int64_t debut_m = 0;      // the sheet's start, m
+    std::vector<Tsection> route;   // the sections the vehicle follows
+    unsigned graine = 0;           // speeds and buttons
+    int ticks = 0;
+};
 
 // The sha1 of a file, "absent" when there is none.
 QByteArray etat_fichier(const QString& chemin) {
@@ -249,15 +314,14 @@ public:
         const QFileInfo info(chemin_);
         annee_ = info.absoluteDir().dirName();
         application_ = QFileInfo(info.absolutePath()).absolutePath();
+        for (const QByteArray& l : lit(trouve(application_, QStringLiteral("configur.ini"))).split('\n'))
+            if (titre_.isEmpty() && l.startsWith('[')) titre_ = cp1252::decode(l.trimmed().mid(1, l.trimmed().size() - 2).toStdString());
         if (!volume_.isEmpty()) {
             // The product INI file of the restore lies beside the volume, the
             // application registered in it under its title.
             ini_ = volume_ + ".ini";
-            QString titre;
-            for (const QByteArray& l : lit(trouve(application_, QStringLiteral("configur.ini"))).split('\n'))
-                if (titre.isEmpty() && l.startsWith('[')) titre = QString::fromLatin1(l.trimmed().mid(1, l.trimmed().size() - 2));
             if (ini::readString(ini_, QStringLiteral("INITIALISATION"), QStringLiteral("1"), QString()).isEmpty())
-                ini::writeString(ini_, QStringLiteral("INITIALISATION"), QStringLiteral("1"), titre + "," + application_ + "/");
+                ini::writeString(ini_, QStringLiteral("INITIALISATION"), QStringLiteral("1"), titre_ + "," + application_ + "/");
         }
     }
 
@@ -291,6 +355,7 @@ public:
         if (sorte == "tri") return trie(avant, s, f, choisie.voie);
         if (sorte == "table_pr") return table_pr(avant, s, f, choisie);
         if (sorte == "reprise") return reprise(avant, s, f, choisie);
+        if (sorte == "enregistrement") return enregistrement(avant, s, f, choisie);
         if (sorte == "sauvegarde_amovible" && !volume_.isEmpty()) return sauvegarde_amovible(avant);
         if (sorte == "recuperation_amovible" && !volume_.isEmpty()) return recuperation_amovible(avant, s, f, choisie);
         // The repair, when an earlier save left impossible widths; else such a save.
@@ -416,6 +481,191 @@ private:
         const std::vector<Tsection> feuille(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
         purge_tampon();
         return sauve("reprise", avant, feuille, false, QStringLiteral("Ouvrir"));
+    }
+
+    // A sheet recorded with the GPS and the odometer as the recording loop
+    // records it, then saved: a new sheet of the road after its last one,
+    // or (one time in three, when it is short) the chosen sheet driven again
+    // to its end. The vehicle drives east from the road's end at 18 to
+    // 155 km/h, or along the sheet, with a fix a second; a panel button
+    // changes now and then. Its recovery file is written as the window
+    // writes it, and the save waits a moment in the rework.
+    bool enregistrement(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f,
+                        const Feuille& x) {
+        Trajet t;
+        t.graine = static_cast<unsigned>(alea_());
+        t.ticks = 50 + static_cast<int>(alea_() % 250);
+        const Tsection& dernier_choisi = s[static_cast<size_t>(x.debut + x.nombre - 1)];
+        const double longueur = static_cast<double>(dernier_choisi.pk_fin) - static_cast<double>(s[static_cast<size_t>(x.debut)].pk_debut);
+        if (alea_() % 3 == 0 && x.nombre >= 2 && longueur > 0.1 && longueur < 3.0) {
+            t.nouvelle = false;
+            t.feuille.assign(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
+            t.route = t.feuille;
+            t.debut_m = num::Round(static_cast<double>(t.feuille.front().pk_debut) * 1000.0);
+            t.ticks = 2000; // to its end
+        } else {
+            const Feuille* d = derniere_de(f, x.voie);
+            int plus_haut = 0, nombre = 0;
+            for (const Feuille& y : f)
+                if (y.voie == x.voie) {
+                    plus_haut = std::max(plus_haut, std::stoi(y.numero));
+                    ++nombre;
+                }
+            if (plus_haut >= 99 || nombre >= 99) return efface(avant, s, *d);
+            const Tsection& fin = s[static_cast<size_t>(d->debut + d->nombre - 1)];
+            t.debut_m = num::Round(static_cast<double>(fin.pk_fin) * 1000.0);
+            const std::string numero = (plus_haut + 1 < 10 ? "0" : "") + std::to_string(plus_haut + 1);
+            t.feuille = construit_nouvelle_feuille(x.voie, numero, 2, fin.sens, static_cast<std::int16_t>(fin.pr + 1), 0,
+                                                   static_cast<double>(t.debut_m) / 1000.0);
+            Tsection droite = fin;
+            droite.pk_debut = fin.pk_fin;
+            droite.pk_fin = static_cast<float>(static_cast<double>(fin.pk_fin) + 40.0);
+            droite.longueur = 40.0;
+            droite.x_debut = fin.x_fin;
+            droite.y_debut = fin.y_fin;
+            droite.x_fin = fin.x_fin + 40000;
+            droite.y_fin = fin.y_fin;
+            t.route = {droite};
+        }
+        // The sheet its save must write, from a drive in memory.
+        const std::optional<std::vector<Tsection>> prevue = roule(t, false);
+        if (!prevue || prevue->empty()) {
+            note("erreur enregistrement impossible");
+            return false;
+        }
+        // Stamped as the save stamps it: the date, and the zone of the fixes.
+        const std::int32_t fuseau = coord_utm.fuseau;
+        std::vector<Tsection> estampillee = *prevue;
+        const std::string date = date_releve_texte(clk::now().date()).toStdString();
+        for (Tsection& r : estampillee) {
+            r.date_releve.assign(date);
+            r.fuseau_utm = fuseau;
+        }
+        ResultatFusion r;
+        const QByteArray attendu = fusionne_feuille(avant, estampillee, false, &r);
+        if (!r.ok()) {
+            note("erreur feuille impossible a sauver");
+            return false;
+        }
+        annonce("enregistrement", avant, attendu);
+        note(QByteArray("trajet ") + (t.nouvelle ? "nouvelle " : "ouverte ") + QByteArray::number(static_cast<qulonglong>(prevue->size())));
+        note("feuille " + sha1_sections(*prevue) + ' ' + sha1_sections(estampillee));
+        const std::optional<std::vector<Tsection>> faite = roule(t, true);
+        if (!faite) note("erreur sauvegarde refusee");
+        else if (sha1_sections(*faite) != sha1_sections(estampillee)) note("erreur feuille autre que prevue");
+        return constate(attendu) && faite;
+    }
+
+    // Plays a drive through the recording loop: the sheet the save was
+    // given (as sections.dat then holds it, when for real), none when the
+    // recording did not start or its save was refused.
+    std::optional<std::vector<Tsection>> roule(const Trajet& t, bool reel) {
+        mode_manuel = mode_odometre_seul = mode_gps_seul = mode_consultation = false;
+        mode_gps_odometre = true;
+        report_classes = false;
+        tcomm_gps gps;
+        comm_gps = &gps;
+        x_gps = y_gps = altitude_gps = 0;
+        if (!alloue_feuille_sections(static_cast<std::int32_t>(t.feuille.size()))) return std::nullopt;
+        std::copy(t.feuille.begin(), t.feuille.end(), feuille_sections.begin() + 1);
+        etat_feuille = t.nouvelle ? QStringLiteral("Nouvelle") : QStringLiteral("Ouvrir");
+        section_courante = 1;
+        distance_courante = QString::number(t.debut_m).rightJustified(5, QLatin1Char('0'));
+        repertoire_application = application_ + "/";
+        annee_ouverte = annee_;
+        titre_application = titre_;
+
+        VueSauveur vue;
+        for (int rangee = 1; rangee <= 9; ++rangee)
+            for (int niveau = 1; niveau <= 2; ++niveau) vue.boutons.push_back({QStringLiteral("l%1c%2").arg(rangee, 2, 10, QLatin1Char('0')).arg(niveau), false});
+        Tenregistrement e(&vue);
+        SecoursSaisie secours(e);
+        const QString dossier = QFileInfo(chemin_).absolutePath() + "/";
+        secours.dossier = [dossier] { return dossier; };
+        if (reel) {
+            secours.avant_ecriture = [](const Secours& x) {
+                note("secours " + QByteArray::number(x.numero) + ' ' + QByteArray::number(static_cast<int>(x.etape)) + ' ' +
+                     sha1_sections(x.sections) + ' ' + QByteArray::number(clk::seconds(), 'f', 1) + ' ' + QByteArray::number(x.distance));
+            };
+            secours.apres_ecriture = [](const Secours& x, bool ok) {
+                note("secours_fait " + QByteArray::number(x.numero) + (ok ? " ok" : " echec"));
+            };
+        }
+        std::optional<std::vector<Tsection>> donnee;
+        vue.sauve = [&](const QString& operation) {
+            if (!reel) {
+                donnee = std::vector<Tsection>(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
+                return true;
+            }
+            secours.sauvegarde();
+            note("etape sauvegarde");
+            Etapes etapes;
+            SuiviEnregistrement suivi(secours);
+            OptionsSauvegarde o;
+            o.chemin_sections = chemin_;
+            o.fichiers = &etapes;
+            o.capture_gps = true;
+            o.nb_points_gps = gps.nb_points;
+            o.fuseau = coord_utm.fuseau;
+            o.traces = &traces_gps();
+            o.suivi = &suivi;
+            const bool ok = SAUVEGARDE(operation, o);
+            if (ok) donnee = std::vector<Tsection>(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
+            return ok;
+        };
+
+        std::mt19937 alea(t.graine);
+        double metres = 0;
+        auto fixe = [&](int seconde) {
+            // A few centimetres on: the PKs are single floats.
+            const std::optional<PositionVoie> p = position_sur_voie(t.route, static_cast<double>(t.debut_m) + metres + 0.05);
+            if (!p) return;
+            const TCoord_geo g = position_stockee_vers_latlon(p->x, p->y, 31, false);
+            const std::string phrase = phrase_gga(g.latitude, g.longitude, 1, 0.9, 12.0, seconde);
+            gps.traite_octets(reinterpret_cast<const std::uint8_t*>(phrase.data()), static_cast<int>(phrase.size()));
+        };
+        fixe(0);
+        auto fin = [&] {
+            comm_gps = nullptr;
+            if (feuille_chargee) purge_tampon();
+            etat_feuille.clear();
+            mode_gps_odometre = false;
+            mode_manuel = true;
+        };
+        if (!e.debute()) {
+            fin();
+            return std::nullopt;
+        }
+        if (reel) {
+            secours.debut();
+            note("etape conduite");
+        }
+        for (int i = 0; i < t.ticks && e.en_cours(); ++i) {
+            horloge->advance(0.2);
+            metres += (5.0 + static_cast<double>(alea() % 38)) * 0.2;
+            distance_courante = QString::number(t.debut_m + num::Round(metres)).rightJustified(5, QLatin1Char('0'));
+            if (i % 5 == 4) fixe(i / 5 + 1);
+            if (alea() % 20 == 0) {
+                // A class button pressed, or its row released.
+                const size_t k = alea() % vue.boutons.size();
+                const size_t premier = k - k % 2;
+                const bool presse = !vue.boutons[k].enfonce;
+                vue.boutons[premier].enfonce = vue.boutons[premier + 1].enfonce = false;
+                vue.boutons[k].enfonce = presse;
+            }
+            e.tick();
+            if (reel) {
+                note("tick " + QByteArray::number(clk::seconds(), 'f', 1));
+                secours.avance();
+            }
+        }
+        if (e.en_cours()) {
+            if (reel) secours.arret();
+            e.termine(false);
+        }
+        if (reel) secours.fin(donnee.has_value());
+        fin();
+        return donnee;
     }
 
     // The backup of the application onto the volume by the menu's own
@@ -632,6 +882,7 @@ private:
     QString annee_;        // the year folder's name
     QString application_;  // the application folder
     QString ini_;          // the product INI file of the restore
+    QString titre_;        // the application's title
 };
 
 } // namespace
@@ -658,8 +909,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The pauses between the steps cost nothing and no box waits for an answer.
-    clk::Fake horloge;
-    horloge.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    clk::Fake faux;
+    faux.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    horloge = &faux;
     msg::Scripted messages;
     messages.setFallback(msg::Answer::Yes);
     Sauveur sauveur(QFileInfo(args[1]).absoluteFilePath(), graine, volume, sortes);

@@ -343,6 +343,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
     Secours s = etat_secours(e_, etape);
     if (s.sections.empty()) return false;
     s.numero = ++numero_;
+    if (avant_ecriture) avant_ecriture(s);
     const bool ok = ecrit_secours(chemin_, s);
     dernier_ = clk::seconds();
     signature_ = signature();

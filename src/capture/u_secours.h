@@ -115,8 +115,9 @@ public:
     explicit SecoursSaisie(const Tenregistrement& e) : e_(e) {}
     // The year folder the file goes to; the opened year's by default.
     std::function<QString()> dossier;
-    // Told after each write (tests and the kill test's journal): the state
-    // written and whether the file is now on disk.
+    // Told before and after each write (tests and the kill test's journal):
+    // the state written and whether the file is now on disk.
+    std::function<void(const Secours&)> avant_ecriture;
     std::function<void(const Secours&, bool ecrit)> apres_ecriture;
 
     // A recording started: a file left by another recording is set aside

@@ -10,7 +10,11 @@
 // restored files and their .BTX) whole, old or new; every backup copy
 // temposec.ba<c> must be a whole earlier sections.dat; a temporary file left
 // by a kill must never be taken for the data, and the next operation on its
-// file must clear it away.
+// file must clear it away. A recording killed before its sheet is in
+// sections.dat leaves a recovery file that the year's opening offers, whole
+// and no more than a few seconds of driving behind the kill, holding the
+// very sheet its save was writing once the save began; killed after, the
+// file is gone or the opening finds its sheet saved.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -29,8 +33,10 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "capture/u_secours.h"
 #include "core/u_backup.h"
 #include "core/u_ordre_sections.h"
+#include "maps/u_demo.h"
 #include "support/test_support.h"
 
 namespace {
@@ -64,6 +70,19 @@ struct Journal {
     double duree_totale = 0;      // ms from announce to read back, over the finished rewrites
     int finies = 0;
     std::map<QByteArray, std::pair<double, int>> durees; // per kind: total ms and count of finished ones
+    // A recording: the sheet its save writes (as the buffer holds it, and
+    // stamped), the clock's seconds at its last tick, and each write of its
+    // recovery file announced (number: step, SHA-1 of its sections, clock
+    // seconds, done).
+    QByteArray feuille_brute, feuille_estampillee;
+    double dernier_tick = -1;
+    struct Secours {
+        int etape = 0;
+        QByteArray sections;
+        double quand = 0;
+        bool fait = false;
+    };
+    std::map<std::uint32_t, Secours> secours;
 };
 
 Journal lit_journal(const QString& chemin) {
@@ -85,6 +104,19 @@ Journal lit_journal(const QString& chemin) {
             j.fichier_etape.clear();
             j.fichiers.clear();
             j.tous_avant << m[2];
+            j.feuille_brute.clear();
+            j.feuille_estampillee.clear();
+            j.dernier_tick = -1;
+            j.secours.clear();
+        } else if (m[0] == "feuille" && m.size() == 3) {
+            j.feuille_brute = m[1];
+            j.feuille_estampillee = m[2];
+        } else if (m[0] == "tick" && m.size() == 2) {
+            j.dernier_tick = m[1].toDouble();
+        } else if (m[0] == "secours" && m.size() == 6) {
+            j.secours[m[1].toUInt()] = {m[2].toInt(), m[3], m[4].toDouble(), false};
+        } else if (m[0] == "secours_fait" && m.size() == 3) {
+            if (m[2] == "ok") j.secours[m[1].toUInt()].fait = true;
         } else if (m[0] == "etape" && (m.size() == 2 || m.size() == 3)) {
             j.etape = m[1];
             j.fichier_etape = m.size() == 3 ? QUrl::fromPercentEncoding(m[2]) : QString();
@@ -139,6 +171,51 @@ double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int 
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// A recording killed: while sections.dat is the file before it, its
+// recovery file is offered at the year's opening and holds the last write
+// begun, or the one before when that one was not over; a write no more
+// than twice the writing interval older than the last tick (the recording
+// loses no more); and once the save began, the very sheet the save writes.
+// Once sections.dat is the new file, the file is gone or found saved. The
+// operator then drops it, so that the next run starts without one.
+void verifie_secours(const Journal& j, const QString& annee, const QByteArray& h, const std::string& ou) {
+    const QString fichier = annee + "/saisie_en_cours.sec";
+    const ExamenSecours x = examine_secours(annee, kTitreDemo, QFileInfo(annee).fileName(), annee + "/sections.dat");
+    if (h == j.attendu && h != j.avant) {
+        EXPECT_TRUE(x.decision == DecisionSecours::Aucun || x.decision == DecisionSecours::DejaEnregistre)
+            << "fichier de secours d'une feuille enregistrée proposé, coupure en " << ou;
+    } else if (j.secours.empty() || (j.secours.size() == 1 && !j.secours.begin()->second.fait &&
+                                      x.decision == DecisionSecours::Aucun)) {
+        // No write yet, or the first one under way.
+        EXPECT_EQ(x.decision, DecisionSecours::Aucun) << ou;
+    } else {
+        ASSERT_EQ(x.decision, DecisionSecours::Propose) << x.defaut.toStdString() << ", coupure en " << ou;
+        const auto dernier = j.secours.rbegin();
+        const std::uint32_t n = x.secours.numero;
+        EXPECT_TRUE(n == dernier->first || (n + 1 == dernier->first && !dernier->second.fait))
+            << "écriture " << n << " sur " << dernier->first << ", coupure en " << ou;
+        ASSERT_TRUE(j.secours.count(n)) << n;
+        const Journal::Secours& e = j.secours.at(n);
+        QByteArray o;
+        for (const Tsection& r : x.secours.sections) {
+            const auto b = r.bytes();
+            o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+        }
+        EXPECT_EQ(sha1(o), e.sections) << "écriture " << n;
+        EXPECT_EQ(static_cast<int>(x.secours.etape), e.etape);
+        if (j.dernier_tick >= 0) {
+            EXPECT_LE(j.dernier_tick - e.quand, 2 * kIntervalleSecours + 0.5) << "coupure en " << ou;
+        }
+        if (x.secours.etape == EtapeSecours::Sauvegarde) {
+            EXPECT_EQ(sha1(o), j.feuille_brute);
+        }
+        if (x.secours.etape == EtapeSecours::Reecriture) {
+            EXPECT_EQ(sha1(o), j.feuille_estampillee);
+        }
+    }
+    QFile::remove(fichier);
+}
+
 } // namespace
 
 TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
@@ -164,12 +241,13 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
 
     // The saver's start and each kind's length, from a run of every kind in
     // turn (the restore finds the backup made just before it).
-    const QString toutes = "nouvelle,resauve,efface,collage,tri,largeurs,table_pr,reprise,sauvegarde_amovible,recuperation_amovible";
+    const QString toutes =
+        "nouvelle,resauve,efface,collage,tri,largeurs,table_pr,reprise,sauvegarde_amovible,recuperation_amovible,enregistrement";
     int code = 0;
-    const double duree = sauve_jusqu_au_bout(sections, s.file("mesure"), 1000, 10, &code, {volume, toutes});
+    const double duree = sauve_jusqu_au_bout(sections, s.file("mesure"), 1000, 11, &code, {volume, toutes});
     const Journal mesure = lit_journal(s.file("mesure"));
     ASSERT_EQ(code, 0) << mesure.erreurs.join('\n').toStdString();
-    ASSERT_EQ(mesure.finies, 10);
+    ASSERT_EQ(mesure.finies, 11);
     for (const QByteArray& h : mesure.tous_avant) connus.insert(h);
     // Half of what the journal does not account for is the program's loading.
     const double demarrage = (mesure.premiere + (duree * 1000 - mesure.derniere_ligne) / 2) / 1000;
@@ -236,6 +314,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                 {"largeurs", "réparation des largeurs"},
                 {"table_pr", "table des PR"},
                 {"reprise", "reprise cartographique"},
+                {"enregistrement", "enregistrement et sa sauvegarde"},
                 {"sauvegarde_amovible", "sauvegarde sur disque amovible"},
                 {"recuperation_amovible", "récupération depuis disque amovible"}};
             operation = operations.count(j.nom) ? operations.at(j.nom) : std::string("sauvegarde de feuille");
@@ -250,7 +329,8 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                     {"copie", "copie de sauvegarde"}, {"nouveau", "nouveau fichier"},    {"ecriture", "écriture du nouveau fichier"},
                     {"vidage", "vidage sur disque"},  {"renommage", "renommage"},        {"fin", "après le renommage"},
                     {"lecture", "lecture"},           {"relecture", "relecture"},        {"securite", "copie .BTX"},
-                    {"synchro", "synchronisation du dossier"}};
+                    {"synchro", "synchronisation du dossier"}, {"conduite", "conduite"},
+                    {"sauvegarde", "questions et trace"},     {"reprise", "attente dans la reprise cartographique"}};
                 ou = j.etape.isEmpty() ? "avant la première étape" : etapes.at(j.etape);
                 if (j.nom.endsWith("_amovible") && j.etape == "fin") ou = "après la copie";
                 if (j.nom.endsWith("_amovible") && j.etape == "ecriture") ou = "écriture du fichier temporaire";
@@ -275,6 +355,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
                     << chemin.toStdString() << " n'est ni l'ancien ni le nouveau après une coupure en " << operation << " : " << ou;
             }
         }
+        if (j.nom == "enregistrement") verifie_secours(j, annee, h, ou);
         ++par_etape[operation][ou];
         for (const QByteArray& a : j.tous_avant) connus.insert(a);
         connus.insert(h);
@@ -306,13 +387,15 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     const QString copie_annee = volume + annee;
     ASSERT_TRUE(QFileInfo(copie_annee).isDir());
     testsupport::writeAll(copie_annee + "/sections.daz.orvel-tmp", QByteArray(500, '\xff'));
-    sauve_jusqu_au_bout(sections, s.file("fin"), 4242, 6, &code,
-                        {volume, "nouvelle,recuperation_amovible,resauve,sauvegarde_amovible,recuperation_amovible,efface"});
+    sauve_jusqu_au_bout(sections, s.file("fin"), 4242, 7, &code,
+                        {volume, "nouvelle,recuperation_amovible,resauve,sauvegarde_amovible,recuperation_amovible,efface,enregistrement"});
     const Journal fin = lit_journal(s.file("fin"));
     ASSERT_EQ(code, 0) << fin.erreurs.join('\n').toStdString();
     ASSERT_FALSE(fin.tous_avant.isEmpty());
     EXPECT_EQ(fin.tous_avant.front(), courant);
-    EXPECT_EQ(fin.finies, 6);
+    EXPECT_EQ(fin.finies, 7);
+    // A recording saved leaves no recovery file.
+    EXPECT_FALSE(QFileInfo::exists(annee + "/saisie_en_cours.sec"));
     EXPECT_TRUE(verifie_ordre_sections(lit(sections)).empty());
     EXPECT_EQ(temporaires_dessous(s.file("appli")), QStringList());
     EXPECT_EQ(temporaires_dessous(volume), QStringList());
