@@ -90,15 +90,18 @@ protected:
         if (au_tick) au_tick();
         if (comm_dm5e) {
             odometre.vitesse = vitesse_profil(profil, t);
-            // Unplugged, the odometer goes on counting the road.
-            if (pty_odometre.plugged()) {
+            // Unplugged, the odometer goes on counting the road (and its
+            // frames wait when nobody reads them).
+            if (pty_odometre.plugged() && pty_odometre.pty().pending() < 512) {
                 odometre.recoit(pty_odometre.receive(0));
                 pty_odometre.deliver(odometre.avance(0.2));
             } else {
                 odometre.avance(0.2);
             }
         }
-        if (comm_gps && n % 5 == 0 && gps_actif && pty_gps.plugged()) pty_gps.deliver(journal.seconde_suivante());
+        // A receiver nobody reads any more would fill its line: it then waits.
+        if (comm_gps && n % 5 == 0 && gps_actif && pty_gps.plugged() && pty_gps.pty().pending() == 0)
+            pty_gps.deliver(journal.seconde_suivante());
         horloge.advance(0.2);
         fenetre->Timer_serieTimer();
         fenetre->Timer_serie->stop();
