@@ -288,13 +288,12 @@ void Tdialogue_tablette::enregistrement_change(bool en_cours, bool nouvelle, int
     bouton_pr->setEnabled(pr);
     Panel_PR->setVisible(pr);
     if (pr) ComboBox_futur_pr->setCurrentIndex(pr_futur_borne(pr_futur));
-    if (en_cours) {
-        affiche_largeur(e_.section_affichee.largeur);
-    } else {
-        // The sheet is saved and unloaded: nothing of it stays on the panel.
-        relache_tout();
-        Edit_largeur->setText(QStringLiteral("0"));
-    }
+    if (en_cours) affiche_largeur(e_.section_affichee.largeur);
+}
+
+void Tdialogue_tablette::vide() {
+    relache_tout();
+    Edit_largeur->setText(QStringLiteral("0"));
 }
 
 void Tdialogue_tablette::affiche_largeur(double largeur) { Edit_largeur->setText(num::fixed(largeur, 1)); }
@@ -339,8 +338,14 @@ void Tdialogue_tablette::applique_echelle(double ex, double ey) {
         b->setText(b->property(kLibelle).toString());
         ajuste_libelle(b);
     }
-    // The window's smallest size follows at once, before the panel is sized.
-    Panel_fenetre->layout()->activate();
+    // The window's smallest size follows at once, before the panel is
+    // sized: the layouts are computed again from the inside out.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->layout()) {
+            w->layout()->invalidate();
+            w->updateGeometry();
+        }
+    layout()->invalidate();
     layout()->activate();
 }
 

@@ -54,6 +54,8 @@ public:
     // Sets the buttons of a row from codes[code_index] of the shown section.
     void enfonce_releve(int code_index, int rangee, const Tsection& s);
     void relache_tout();
+    // No sheet loaded any more: no class pressed, the width box back to 0.
+    void vide();
     // Row 1..9 or the width row (0) shown or hidden.
     void montre_rangee(int rangee, bool visible);
     bool rangee_visible(int rangee) const;

@@ -18,6 +18,8 @@
 #include "capture/d_config_saisie.h"
 #include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "core/d_modifier_section_pr.h"
+#include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "platform/messages.h"
 #include "platform/son.h"
@@ -165,8 +167,8 @@ int rouges(QWidget* w) {
 
 // The panel's background is the light blue its colour value $FF8000 gives
 // (blue FF, green 80, red 00); a pressed class button's caption is red, a
-// released one's is not. After the recording, the sheet saved and
-// unloaded, no button stays pressed and the width box is back to 0.
+// released one's is not. Once the sheet is saved and unloaded, no button
+// stays pressed and the width box is back to 0.
 TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     ouvre();
     const QImage fond = p->grab().toImage();
@@ -190,6 +192,30 @@ TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     ASSERT_TRUE(QFile::exists(scratch.file("2024/temposec.ba1"))); // saved
     for (const BoutonPanel& bp : p->boutons_panel()) EXPECT_FALSE(bp.enfonce) << bp.nom.toStdString();
     EXPECT_EQ(rouges(b("l02c1")), 0);
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
+
+    // The next sheet opened in the manual mode keeps its own classes: no
+    // button left down writes the last sheet's into its first section.
+    fenetre->type_saisie_Click(kTagManuel);
+    std::vector<Tsection> f = ouverte();
+    f[0].set_code(3, '2');
+    f[0].largeur = 7.5;
+    charge_tampon(f);
+    etat_feuille = QStringLiteral("Ouvrir");
+    fenetre->enregistrement.lit_premiere_section();
+    EXPECT_EQ(fenetre->section_affichee.code(3), '2');
+    ASSERT_TRUE(b("l02c2")->isChecked());
+    // A sheet operation that saves and unloads the sheet (the PR grid) leaves
+    // nothing of it on the panel either.
+    ASSERT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    fenetre->active_menus_feuille(true);
+    fenetre->fenetre_feuille()->execute_dialogues_par([](QDialog& d) {
+        qobject_cast<Tdialogue_modifier_section_PR*>(&d)->BitBtn2Click();
+        return d.result();
+    });
+    fenetre->menuitem_modifier_sectionnement_pr->trigger();
+    ASSERT_FALSE(feuille_chargee);
+    EXPECT_FALSE(b("l02c2")->isChecked());
     EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
 }
 
