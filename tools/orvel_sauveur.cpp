@@ -580,6 +580,8 @@ private:
             for (int niveau = 1; niveau <= 2; ++niveau) vue.boutons.push_back({QStringLiteral("l%1c%2").arg(rangee, 2, 10, QLatin1Char('0')).arg(niveau), false});
         Tenregistrement e(&vue);
         SecoursSaisie secours(e);
+        // The recovery file follows the recording's steps as in the window.
+        if (reel) e.suivi = [&secours](EtapeEnregistrement x) { secours.suit(x); };
         const QString dossier = QFileInfo(chemin_).absolutePath() + "/";
         secours.dossier = [dossier] { return dossier; };
         if (reel) {
@@ -597,7 +599,6 @@ private:
                 donnee = std::vector<Tsection>(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb_sections);
                 return true;
             }
-            secours.sauvegarde();
             note("etape sauvegarde");
             Etapes etapes;
             SuiviEnregistrement suivi(secours);
@@ -636,10 +637,7 @@ private:
             fin();
             return std::nullopt;
         }
-        if (reel) {
-            secours.debut();
-            note("etape conduite");
-        }
+        if (reel) note("etape conduite");
         for (int i = 0; i < t.ticks && e.en_cours(); ++i) {
             horloge->advance(0.2);
             metres += (5.0 + static_cast<double>(alea() % 38)) * 0.2;
@@ -654,16 +652,9 @@ private:
                 vue.boutons[k].enfonce = presse;
             }
             e.tick();
-            if (reel) {
-                note("tick " + QByteArray::number(clk::seconds(), 'f', 1));
-                secours.avance();
-            }
+            if (reel) note("tick " + QByteArray::number(clk::seconds(), 'f', 1));
         }
-        if (e.en_cours()) {
-            if (reel) secours.arret();
-            e.termine(false);
-        }
-        if (reel) secours.fin(donnee.has_value());
+        e.termine(false);
         fin();
         return donnee;
     }

@@ -334,6 +334,10 @@ void Tfenetre_saisie::cree_bande_feuilles() {
         ordre_permis_ = false;
         actualise_menu();
     });
+    // The recording's recovery file: written with the sheet as it goes into
+    // sections.dat, removed as soon as the file holds it.
+    connect(b, &Tfenetre_Feuille::reecriture_commencee, this, [this] { secours.avant_reecriture(); });
+    connect(b, &Tfenetre_Feuille::sections_enregistrees, this, [this] { secours.sauvegarde_terminee(); });
     connect(b, &Tfenetre_Feuille::sections_enregistrees, this, [this] {
         emit sections_enregistrees();
         panel_titre->repaint();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "capture/u_enregistrement.h"
+#include "capture/u_secours.h"
 #include "core/f_feuill.h"
 #include "core/u_section.h"
 #include "core/w_fenetre_durable.h"
@@ -105,6 +106,8 @@ public:
     // recorded is its working copy.
     Tenregistrement enregistrement;
     Tsection& section_affichee = enregistrement.section_affichee;
+    // The recording's recovery file, kept through its steps and the save's.
+    SecoursSaisie secours{enregistrement};
     // Zoom-map pixel of the last position placed on the map.
     std::int32_t x_section_pixel = 0;
     std::int32_t y_section_pixel = 0;

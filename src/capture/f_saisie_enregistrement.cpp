@@ -187,6 +187,7 @@ private:
 void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     vue_ = std::make_shared<Vue>(*this);
     enregistrement.vue(vue_.get());
+    enregistrement.suivi = [this](EtapeEnregistrement e) { secours.suit(e); };
 
     auto* lb = static_cast<QHBoxLayout*>(barre->layout());
     const int avant_quitter = lb->indexOf(bouton_quitter);

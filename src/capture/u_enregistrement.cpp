@@ -314,6 +314,7 @@ void Tenregistrement::termine(bool depuis_bouton) {
     // same tick, on a buffer that the first end released.
     if (!en_cours_) return;
     vue_->minuterie(false);
+    etape(EtapeEnregistrement::Arret);
     if (depuis_bouton && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
         vue_->minuterie(true);
         return;

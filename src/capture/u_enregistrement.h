@@ -88,11 +88,12 @@ public:
 
 // The steps of a recording, told to whoever keeps it on disk as it goes:
 // Debut once it started, Avance after each tick of a running recording and
-// after each operation that changed the sheet buffer or the track, Sauvegarde
-// just before the sheet store is asked to save (the buffer then holds the
-// sheet as it will be saved), Fin once the recording is over, saved or not
-// (sauvegarde_faite tells), before the buffer is released.
-enum class EtapeEnregistrement { Debut, Avance, Sauvegarde, Fin };
+// after each operation that changed the sheet buffer or the track, Arret
+// when its end is asked (before any question, the timer stopped),
+// Sauvegarde just before the sheet store is asked to save (the buffer then
+// holds the sheet as it will be saved), Fin once the recording is over,
+// saved or not (sauvegarde_faite tells), before the buffer is released.
+enum class EtapeEnregistrement { Debut, Avance, Arret, Sauvegarde, Fin };
 
 // Room of the sheet buffer a recording may fill.
 constexpr int kMaxSectionsSaisie = 3490;

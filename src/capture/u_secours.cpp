@@ -351,6 +351,16 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
     return ok;
 }
 
+void SecoursSaisie::suit(EtapeEnregistrement etape) {
+    switch (etape) {
+    case EtapeEnregistrement::Debut: debut(); break;
+    case EtapeEnregistrement::Avance: avance(); break;
+    case EtapeEnregistrement::Arret: arret(); break;
+    case EtapeEnregistrement::Sauvegarde: sauvegarde(); break;
+    case EtapeEnregistrement::Fin: fin(e_.sauvegarde_faite()); break;
+    }
+}
+
 void SecoursSaisie::debut() {
     chemin_.clear();
     chemin_ = chemin();

@@ -39,12 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "capture/u_enregistrement.h"
 #include "capture/u_gps.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_section.h"
 #include "core/u_traces_feuille.h"
-
-class Tenregistrement;
 
 constexpr int kTailleEnteteSecours = 143;
 constexpr std::uint16_t kVersionSecours = 1;
@@ -119,6 +118,10 @@ public:
     // the state written and whether the file is now on disk.
     std::function<void(const Secours&)> avant_ecriture;
     std::function<void(const Secours&, bool ecrit)> apres_ecriture;
+
+    // Follows the recording's steps (its `suivi`): Debut, Avance, Arret,
+    // Sauvegarde and Fin call the methods below.
+    void suit(EtapeEnregistrement etape);
 
     // A recording started: a file left by another recording is set aside
     // first, then the state written.

@@ -16,6 +16,7 @@
 #include "capture/d_coupe_section.h"
 #include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "capture/u_secours.h"
 #include "capture/u_simulateurs.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
@@ -412,6 +413,62 @@ TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDr
             EXPECT_NE(r.code(3), '2') << r.pk_debut;
         }
     }
+}
+
+// The recovery file beside the year's files: while the vehicle drives, no
+// more than a few seconds behind it; while the save waits in the rework,
+// the sheet as it is being saved; gone once sections.dat holds it. A save
+// declined twice keeps it aside.
+TEST_F(EnregistrementComplet, ARecoveryFileFollowsTheRecordingUntilTheSheetIsSaved) {
+    const QString fichier = scratch.file("2024/saisie_en_cours.sec");
+    auto lu = [&] {
+        const LectureSecours l = lit_secours(fichier);
+        EXPECT_TRUE(l.secours) << l.defaut.toStdString();
+        return l.secours.value_or(Secours{});
+    };
+    mode(kTagGpsOdometre);
+    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    profil = {{60, 14}};
+    for (int i = 0; i < 100; ++i) {
+        tick();
+        const Secours s = lu();
+        const double ici = fenetre->enregistrement.distance_km * 1000.0;
+        EXPECT_LE(ici - s.distance, 14.0 * (kIntervalleSecours + 0.2) + 1) << i;
+        EXPECT_EQ(s.etape, EtapeSecours::Enregistrement);
+        EXPECT_LE(s.sections.size(), static_cast<size_t>(section_courante));
+        EXPECT_GE(s.sections.size() + 2, static_cast<size_t>(section_courante));
+        EXPECT_EQ(s.sections.front().voie.str(), "B");
+    }
+    EXPECT_GT(lu().points.size(), 15u);
+    Secours pendant_la_reprise;
+    QObject::connect(fenetre->fenetre_feuille(), &Tfenetre_Feuille::reprise_automatique_demandee,
+                     [&](const QString&) { pendant_la_reprise = lu(); });
+    fenetre->bouton_fin_enregistrementClick();
+    const auto s = feuille_du_fichier("B", "02");
+    ASSERT_GT(s.size(), 10u);
+    EXPECT_EQ(pendant_la_reprise.etape, EtapeSecours::Sauvegarde);
+    ASSERT_EQ(pendant_la_reprise.sections.size(), s.size());
+    EXPECT_FLOAT_EQ(pendant_la_reprise.sections.back().pk_fin, s.back().pk_fin);
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+
+    // Again, the save declined at both questions.
+    choisit(nouvelle("B", "03", s.back().pk_fin), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours());
+    for (int i = 0; i < 30; ++i) tick();
+    messages.answer(msg::Answer::Yes).answer(msg::Answer::Abort).answer(msg::Answer::Abort);
+    fenetre->bouton_fin_enregistrementClick();
+    EXPECT_TRUE(feuille_du_fichier("B", "03").empty());
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+    const QStringList gardes = QDir(scratch.file("2024")).entryList({"saisie_interrompue_*.sec"});
+    ASSERT_EQ(gardes.size(), 1);
+    const LectureSecours garde = lit_secours(scratch.file("2024/" + gardes.front()));
+    ASSERT_TRUE(garde.secours);
+    EXPECT_EQ(garde.secours->sections.front().numero_feuille.str(), "03");
 }
 
 TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
