@@ -111,9 +111,10 @@ Tenregistrement::PositionConnue Tenregistrement::position_gps_actuelle() const {
 
 bool Tenregistrement::fix_recent() const {
     // x_gps, y_gps alone cannot tell: the sheets dialog sets them to the
-    // sheet start, and a lost fix leaves the last one in place.
-    return comm_gps && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix < kAgeMaxiFix &&
-           x_gps != 0 && y_gps != 0;
+    // sheet start, and a lost fix leaves the last one in place. A receiver
+    // whose link is gone gives no position, however recent its last one.
+    return gps_relie() && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix < kAgeMaxiFix &&
+           comm_gps->x_fix != 0 && comm_gps->y_fix != 0;
 }
 
 // ---- the devices and the tick --------------------------------------------------
@@ -289,7 +290,8 @@ int Tenregistrement::adapte_position() {
     // The read-outs show live values or nothing, never the last ones as if live.
     const bool position_vivante = !mode_avec_gps() || gps_frais();
     if (!position_vivante) {
-        if (!position_effacee_) vue_->efface_position();
+        // At every tick: a start or a step may have shown a position meanwhile.
+        vue_->efface_position();
         position_effacee_ = true;
     } else if (mode_embarque() && (position_effacee_ || x_gps != x_precedent || y_gps != y_precedent) && x_gps != 0 &&
                y_gps != 0) {
@@ -745,10 +747,15 @@ void Tenregistrement::lit_section() {
 }
 
 bool Tenregistrement::lit_premiere_section() {
+    const bool gps = mode_avec_gps();
+    // The start is where the receiver is, not where the sheets dialog put the map.
+    if (gps && fix_recent()) {
+        x_gps = comm_gps->x_fix;
+        y_gps = comm_gps->y_fix;
+    }
     vue_->affiche_position(x_gps, y_gps, altitude_gps);
     section_courante = 1;
     lit_section();
-    const bool gps = mode_avec_gps();
     if (gps && etat_feuille == kNouvelle) {
         section_affichee.x_debut = section_affichee.x_fin = x_gps;
         section_affichee.y_debut = section_affichee.y_fin = y_gps;

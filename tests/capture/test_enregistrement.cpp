@@ -441,6 +441,22 @@ TEST_F(Saisie, ReadingsRefusedForSecondsAreToldAndOneAheadMayBeTakenUp) {
     }
 }
 
+// The sheets dialog centres the map on a sheet through x_gps, y_gps: a new
+// sheet still starts where the receiver is.
+TEST_F(Saisie, ANewSheetStartsAtTheReceiversFixNotAtTheMapsCentre) {
+    const auto f = feuille("N", "01", 0, 30);
+    prepare(f, f, "Nouvelle", kTagGpsOdometre);
+    const std::int32_t fx = comm_gps->x_fix, fy = comm_gps->y_fix;
+    ASSERT_NE(fx, 0);
+    x_gps = fx + 5000;
+    y_gps = fy - 3000;
+    ASSERT_TRUE(e.debute());
+    EXPECT_EQ(e.section_affichee.x_debut, fx);
+    EXPECT_EQ(e.section_affichee.y_debut, fy);
+    lis(25);
+    EXPECT_EQ(feuille_sections[1].x_debut, fx);
+}
+
 TEST_F(Saisie, AFullOpenedSheetEndedEarlyIsSavedWholeWithoutTheCutOffer) {
     const auto f = feuille("B", "01", 0, kCapaciteFeuille, 0.002);
     prepare(f, f, "Ouvrir", kTagOdometreSeul);

@@ -479,6 +479,24 @@ TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDr
     }
 }
 
+// The receiver's link gone a moment ago: its last fix is recent, but no
+// recording starts on it, and its position is not shown as if live.
+TEST_F(EnregistrementComplet, AStartJustAfterTheReceiverWentIsRefusedAndSaysWhy) {
+    mode(kTagGpsOdometre);
+    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_FALSE(fenetre->Edit_x->text().isEmpty());
+    pty_gps.unplug();
+    tick();
+    fenetre->bouton_debute_enregistrementClick();
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_TRUE(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY\rPas de liaison avec le récepteur GPS"))
+        << messages.texts().join("|").toStdString();
+    tick();
+    EXPECT_TRUE(fenetre->Edit_x->text().isEmpty()) << fenetre->Edit_x->text().toStdString();
+    EXPECT_TRUE(fenetre->Edit_y->text().isEmpty());
+}
+
 TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
     SimulateurOdometre o;
     o.vitesse = 10;
