@@ -1,7 +1,12 @@
 #include "platform/w_fenetres.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 namespace fenetres {
 
@@ -25,6 +30,56 @@ QWidget* barre_outils_grise(QWidget* parent, int marge, int espacement) {
     rangee->setContentsMargins(marge, marge, marge, marge);
     rangee->setSpacing(espacement);
     return barre;
+}
+
+std::vector<QRect> boutons_montres(const QWidget* sauf) {
+    std::vector<QRect> boutons;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == sauf || !w->isVisible() || (w->windowFlags() & Qt::WindowType_Mask) == Qt::Popup ||
+            (w->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip)
+            continue;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->window() == w && b->isVisibleTo(w)) boutons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+    }
+    return boutons;
+}
+
+namespace {
+
+class Regles : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Polish) {
+            if (auto* l = qobject_cast<QLabel*>(o)) l->setTextFormat(Qt::PlainText);
+        } else if (e->type() == QEvent::Show && o->isWidgetType()) {
+            devant_si_modale(static_cast<QWidget*>(o));
+        }
+        return false;
+    }
+
+private:
+    // The show event comes before the window is mapped: the hint is given to
+    // the native window as well, which a change of the widget's flags would
+    // instead recreate, hidden.
+    static void devant_si_modale(QWidget* w) {
+        if (!w->isWindow() || w->windowModality() == Qt::NonModal) return;
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return;
+        const Qt::WindowFlags f = w->windowFlags() | Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(f);
+        if (QWindow* natif = w->windowHandle()) natif->setFlags(f);
+    }
+};
+
+} // namespace
+
+void installe_regles() {
+    static Regles* regles = nullptr;
+    if (regles || !qApp) return;
+    regles = new Regles(qApp);
+    qApp->installEventFilter(regles);
 }
 
 } // namespace fenetres
