@@ -1,15 +1,19 @@
 #include "maps/f_legend.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "core/variables.h"
 #include "maps/u_dessin.h"
 #include "maps/u_legende.h"
 #include "maps/variables.h"
+#include "platform/w_fenetres.h"
 
 namespace {
 
@@ -57,6 +61,38 @@ Tfenetre_legende::Tfenetre_legende(QWidget* parent)
     label_totaux = new QLabel(this);
     label_totaux->setAlignment(Qt::AlignCenter);
     resize(230, 160);
+    qApp->installEventFilter(this);
+}
+
+void Tfenetre_legende::place(const QRect& zone) {
+    zone_ = zone;
+    // Until the window manager has framed it, the frame is the window.
+    const QSize cadre = frameGeometry().size().expandedTo(size());
+    move(position_legende(zone_, cadre, fenetres::boutons_montres(this)));
+}
+
+bool Tfenetre_legende::eventFilter(QObject* o, QEvent* e) {
+    const QEvent::Type t = e->type();
+    // The legend's own moves are the user's: it may be put anywhere.
+    const bool autre = o != this || t == QEvent::Show;
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize) && autre && o->isWidgetType() &&
+        static_cast<QWidget*>(o)->isWindow() && !verification_prevue_) {
+        // Once the windows have settled: a move comes with its resize, a
+        // shown window with its buttons laid out.
+        verification_prevue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            verification_prevue_ = false;
+            evite_boutons();
+        });
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tfenetre_legende::evite_boutons() {
+    if (!isVisible() || zone_.isEmpty()) return;
+    const std::vector<QRect> boutons = fenetres::boutons_montres(this);
+    if (legende_couvre(frameGeometry(), boutons))
+        move(position_legende(zone_, frameGeometry().size(), boutons));
 }
 
 void Tfenetre_legende::complete_legende(const SourceLegende& s) {
