@@ -64,11 +64,33 @@ Tfenetre_legende::Tfenetre_legende(QWidget* parent)
     qApp->installEventFilter(this);
 }
 
+namespace {
+
+QMargins marges_cadre(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+} // namespace
+
+QRect Tfenetre_legende::cadre() const {
+    // Until the window manager has framed the legend, its frame is taken to
+    // be that of its window's: placed by its inside, the legend would get
+    // its title bar above the place it was given.
+    QMargins m = marges_cadre(this);
+    if (m.isNull() && parentWidget()) m = marges_cadre(parentWidget()->window());
+    return geometry().marginsAdded(m);
+}
+
+void Tfenetre_legende::deplace_cadre(const QPoint& p) {
+    if (marges_cadre(this).isNull()) move(p + (geometry().topLeft() - cadre().topLeft()));
+    else move(p);
+}
+
 void Tfenetre_legende::place(const QRect& zone) {
     zone_ = zone;
-    // Until the window manager has framed it, the frame is the window.
-    const QSize cadre = frameGeometry().size().expandedTo(size());
-    move(position_legende(zone_, cadre, fenetres::boutons_montres(this)));
+    deplace_cadre(position_legende(zone_, cadre().size(), fenetres::boutons_montres(this)));
 }
 
 bool Tfenetre_legende::eventFilter(QObject* o, QEvent* e) {
@@ -91,8 +113,7 @@ bool Tfenetre_legende::eventFilter(QObject* o, QEvent* e) {
 void Tfenetre_legende::evite_boutons() {
     if (!isVisible() || zone_.isEmpty()) return;
     const std::vector<QRect> boutons = fenetres::boutons_montres(this);
-    if (legende_couvre(frameGeometry(), boutons))
-        move(position_legende(zone_, frameGeometry().size(), boutons));
+    if (legende_couvre(cadre(), boutons)) deplace_cadre(position_legende(zone_, cadre().size(), boutons));
 }
 
 void Tfenetre_legende::complete_legende(const SourceLegende& s) {

@@ -59,6 +59,9 @@ protected:
 
 private:
     void evite_boutons();
+    // The legend's frame on the screen, and a move that puts it at p.
+    QRect cadre() const;
+    void deplace_cadre(const QPoint& p);
     QRect zone_;
     bool verification_prevue_ = false;
 };

@@ -32,11 +32,30 @@ QWidget* barre_outils_grise(QWidget* parent, int marge, int espacement) {
     return barre;
 }
 
+void devant(QWidget* w) {
+    // The show event comes before the window is mapped: the native window is
+    // changed as well, which a change of the widget's flags would instead
+    // recreate, hidden.
+    QWindow* natif = w->windowHandle();
+    if (!(w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const Qt::WindowFlags f = w->windowFlags() | Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(f);
+        if (natif) natif->setFlags(f);
+    }
+    // A window manager raises a modal window by raising the window it is
+    // modal for, in that window's layer: a box over a plain window would stay
+    // under the stay-on-top ones. Modal for the whole program instead, it is
+    // raised in its own layer, over all of the program's windows.
+    if (natif && w->windowModality() != Qt::NonModal) natif->setTransientParent(nullptr);
+}
+
 std::vector<QRect> boutons_montres(const QWidget* sauf) {
     std::vector<QRect> boutons;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == sauf || !w->isVisible() || (w->windowFlags() & Qt::WindowType_Mask) == Qt::Popup ||
-            (w->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip)
+        // A modal window is in front of every other: nothing covers its buttons.
+        const Qt::WindowType type = w->windowType();
+        if (w == sauf || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip ||
+            w->windowModality() != Qt::NonModal)
             continue;
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
             if (b->window() == w && b->isVisibleTo(w)) boutons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
@@ -54,22 +73,15 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Polish) {
             if (auto* l = qobject_cast<QLabel*>(o)) l->setTextFormat(Qt::PlainText);
-        } else if (e->type() == QEvent::Show && o->isWidgetType()) {
+        } else if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
             devant_si_modale(static_cast<QWidget*>(o));
         }
         return false;
     }
 
 private:
-    // The show event comes before the window is mapped: the hint is given to
-    // the native window as well, which a change of the widget's flags would
-    // instead recreate, hidden.
     static void devant_si_modale(QWidget* w) {
-        if (!w->isWindow() || w->windowModality() == Qt::NonModal) return;
-        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return;
-        const Qt::WindowFlags f = w->windowFlags() | Qt::WindowStaysOnTopHint;
-        w->overrideWindowFlags(f);
-        if (QWindow* natif = w->windowHandle()) natif->setFlags(f);
+        if (w->isWindow() && w->windowModality() != Qt::NonModal) devant(w);
     }
 };
 

@@ -14,8 +14,13 @@ void maximise(QWidget* w);
 // layout (margins and spacing as given).
 QWidget* barre_outils_grise(QWidget* parent, int marge, int espacement);
 
+// Puts a window about to be shown in front of all of the program's windows,
+// the stay-on-top ones included: a box, a modal dialog.
+void devant(QWidget* w);
+
 // Screen rectangles of the buttons the user can see on the program's shown
-// windows, but those of `sauf`.
+// windows that another window may cover (not the modal ones, always in
+// front), but those of `sauf`.
 std::vector<QRect> boutons_montres(const QWidget* sauf);
 
 // The program-wide rules of its windows, for the whole run:

@@ -13,6 +13,8 @@
 #include <QShowEvent>
 #include <memory>
 
+#include "platform/w_fenetres.h"
+
 namespace msg {
 namespace {
 
@@ -21,14 +23,13 @@ namespace {
 template <class Boite>
 class Devant : public Boite {
 public:
-    Devant(QWidget* parent, std::optional<QPoint> voulue) : Boite(parent), voulue_(voulue) {
-        this->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
+    Devant(QWidget* parent, std::optional<QPoint> voulue) : Boite(parent), voulue_(voulue) {}
 
 protected:
     void showEvent(QShowEvent* e) override {
         Boite::showEvent(e);
         if (e->spontaneous()) return;
+        fenetres::devant(this);
         const QScreen* ecran = this->parentWidget() ? this->parentWidget()->screen() : nullptr;
         if (!ecran) ecran = QGuiApplication::primaryScreen();
         if (!ecran) return;

@@ -40,6 +40,7 @@ struct Vue {
     QWidget* parent = nullptr;
     bool devant = false;        // stay-on-top, for the widget and its native window
     bool modale = false;
+    bool pour_le_programme = false;  // modal for the whole program, not for one window
     QRect cadre;
     QString texte;              // the message, or the prompt of a text request
     Qt::TextFormat format = Qt::AutoText;
@@ -51,6 +52,7 @@ Vue regarde(QWidget* b) {
     v.devant = (b->windowFlags() & Qt::WindowStaysOnTopHint) && b->windowHandle() &&
                (b->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     v.modale = b->isModal();
+    v.pour_le_programme = b->windowHandle() && !b->windowHandle()->transientParent();
     v.cadre = b->frameGeometry();
     if (auto* m = qobject_cast<QMessageBox*>(b)) {
         v.texte = m->text();
@@ -116,6 +118,7 @@ TEST(WidgetService, EveryBoxOpensInFrontOfItsWindowAndOfStayOnTopWindowsCentred)
         EXPECT_EQ(v.parent, &bureau.fenetre);
         EXPECT_TRUE(v.devant);
         EXPECT_TRUE(v.modale);
+        EXPECT_TRUE(v.pour_le_programme);
         EXPECT_LE(std::abs(v.cadre.center().x() - visible().center().x()), 1) << v.cadre.x();
         EXPECT_LE(std::abs(v.cadre.center().y() - visible().center().y()), 1) << v.cadre.y();
     }
@@ -211,7 +214,7 @@ TEST(Regles, AModalWindowOpensInFrontOfStayOnTopWindowsAPlainOneDoesNot) {
     QDialog coupe(&bureau.fenetre);
     bool devant = false;
     DialogAnswer reponse([&](QWidget* d) {
-        devant = regarde(d).devant;
+        devant = regarde(d).devant && regarde(d).pour_le_programme;
         static_cast<QDialog*>(d)->reject();
         return true;
     });
@@ -219,7 +222,11 @@ TEST(Regles, AModalWindowOpensInFrontOfStayOnTopWindowsAPlainOneDoesNot) {
     ASSERT_TRUE(reponse.answered());
     EXPECT_TRUE(devant);
     // Shown again, it still is.
-    DialogAnswer encore([&](QWidget* d) { devant = regarde(d).devant; static_cast<QDialog*>(d)->reject(); return true; });
+    DialogAnswer encore([&](QWidget* d) {
+        devant = regarde(d).devant && regarde(d).pour_le_programme;
+        static_cast<QDialog*>(d)->reject();
+        return true;
+    });
     coupe.exec();
     EXPECT_TRUE(devant);
 
@@ -236,4 +243,32 @@ TEST(Regles, LabelsShowTheirTextAsItIs) {
     EXPECT_EQ(titre->textFormat(), Qt::PlainText);
     titre->setText("<i>autre</i>");
     EXPECT_EQ(titre->textFormat(), Qt::PlainText);
+}
+
+TEST(Fenetres, TheButtonsAWindowMayCoverAreThoseOfThePlainWindowsShown) {
+    QWidget zoom;
+    zoom.setGeometry(100, 100, 300, 200);
+    auto* outil = new QPushButton("Zoom +", &zoom);
+    outil->setGeometry(260, 10, 36, 30);
+    auto* cache = new QPushButton("N", &zoom);
+    cache->setGeometry(260, 50, 36, 30);
+    cache->hide();
+    QWidget legende;
+    legende.setGeometry(100, 100, 50, 50);
+    auto* propre = new QPushButton("?", &legende);
+    propre->setGeometry(0, 0, 20, 20);
+    zoom.show();
+    legende.show();
+    std::vector<QRect> boutons;
+    QDialog listing;
+    auto* quitter = new QPushButton("Quitter", &listing);
+    quitter->setGeometry(0, 0, 60, 30);
+    DialogAnswer reponse([&](QWidget* d) {
+        boutons = fenetres::boutons_montres(&legende);
+        static_cast<QDialog*>(d)->reject();
+        return true;
+    });
+    listing.exec();
+    ASSERT_TRUE(reponse.answered());
+    EXPECT_EQ(boutons, std::vector<QRect>{QRect(outil->mapToGlobal(QPoint(0, 0)), outil->size())});
 }
