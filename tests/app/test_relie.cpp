@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "aide_programme.h"
 #include "app/application.h"
 #include "app/demarrage.h"
 #include "app/relie.h"
@@ -39,27 +40,8 @@
 namespace {
 
 // The program started in a scratch folder with the demo year opened.
-class ProgrammeDemo : public ::testing::Test {
+class ProgrammeDemo : public ProgrammeDemoOuvert {
 protected:
-    void SetUp() override {
-        ancien_ = QDir::currentPath();
-        QDir::setCurrent(dossier_.path());
-        ParametresDemo p;
-        p.annee = 2024;
-        ASSERT_TRUE(ecrit_application_demo(dossier_.file("demo"), p));
-        demarre_orvel();
-        msg::install(&messages_); // the start installs the widget service; answer here instead
-        ouvre_annee_choisie(*fenetre_principale, dossier_.file("demo"), kTitreDemo, "2024", 0);
-        ASSERT_EQ(annee_ouverte, "2024");
-    }
-    void TearDown() override {
-        if (fenetre_principale) fenetre_principale->MenuItem_Quitter->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        arrete_orvel();
-        msg::install(nullptr);
-        etat_sortie = 0;
-        QDir::setCurrent(ancien_);
-    }
     // A pixel of the query map that lies on a drawn section.
     QPoint point_sur_section() {
         const QImage& im = fenetre_requetes->image();
@@ -71,10 +53,6 @@ protected:
                 }
         return {-1, -1};
     }
-
-    testsupport::Scratch dossier_;
-    QString ancien_;
-    msg::Scripted messages_;
 };
 
 // Middle clicks on the query map read the section under the mouse and leave

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "aide_programme.h"
 #include "app/application.h"
 #include "app/demarrage.h"
 #include "app/relie.h"
@@ -32,41 +33,9 @@ using testsupport::readAll;
 
 namespace {
 
-class RepriseProgramme : public ::testing::Test {
+class RepriseProgramme : public ProgrammeDemoOuvert {
 protected:
-    void SetUp() override {
-        ancien_ = QDir::currentPath();
-        QDir::setCurrent(dossier_.path());
-        ParametresDemo p;
-        p.annee = 2024;
-        ASSERT_TRUE(ecrit_application_demo(dossier_.file("demo"), p));
-        demarre_orvel();
-        msg::install(&messages_);
-        ouvre_annee_choisie(*fenetre_principale, dossier_.file("demo"), kTitreDemo, "2024", 0);
-        ASSERT_EQ(annee_ouverte, "2024");
-    }
-    void TearDown() override {
-        comm_gps = nullptr;
-        mode_gps_odometre = mode_gps_seul = mode_odometre_seul = mode_consultation = false;
-        mode_manuel = true;
-        if (fenetre_principale) fenetre_principale->MenuItem_Quitter->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        arrete_orvel();
-        msg::install(nullptr);
-        if (feuille_chargee) purge_tampon();
-        etat_sortie = 0;
-        QDir::setCurrent(ancien_);
-    }
     QString trace(const QString& nom) const { return paths::findNoCase(paths::findNoCase(dossier_annee(), "levesGPS"), nom); }
-    std::vector<Tsection> feuille(const QByteArray& contenu, const std::string& voie, const std::string& numero) {
-        std::vector<Tsection> f;
-        for (const Tsection& s : decode_sections(contenu))
-            if (std::string(s.voie.view()) == voie && std::string(s.numero_feuille.view()) == numero) f.push_back(s);
-        return f;
-    }
-    testsupport::Scratch dossier_;
-    msg::Scripted messages_;
-    QString ancien_;
 };
 
 TEST_F(RepriseProgramme, TheThreeEntriesAreWired) {

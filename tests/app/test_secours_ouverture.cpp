@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "aide_programme.h"
 #include "app/application.h"
 #include "app/demarrage.h"
 #include "app/relie.h"
@@ -32,27 +33,12 @@ using testsupport::readAll;
 
 namespace {
 
-class SecoursOuverture : public ::testing::Test {
+class SecoursOuverture : public ProgrammeDemoOuvert {
 protected:
     void SetUp() override {
         horloge_.setDate(QDateTime(QDate(2024, 6, 3), QTime(10, 0)));
-        ancien_ = QDir::currentPath();
-        QDir::setCurrent(dossier_.path());
-        ParametresDemo p;
-        p.annee = 2024;
-        ASSERT_TRUE(ecrit_application_demo(dossier_.file("demo"), p));
+        ProgrammeDemoOuvert::SetUp();
         annee_ = dossier_.file("demo/2024");
-        demarre_orvel();
-        msg::install(&messages_);
-    }
-    void TearDown() override {
-        if (fenetre_principale) fenetre_principale->MenuItem_Quitter->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        arrete_orvel();
-        msg::install(nullptr);
-        if (feuille_chargee) purge_tampon();
-        etat_sortie = 0;
-        QDir::setCurrent(ancien_);
     }
     // A new sheet of a new road, recorded with the GPS along the first
     // sections of D979 01, interrupted while its save waited in the rework.
@@ -89,18 +75,8 @@ protected:
         r.points.push_back(Tpoint_gps{r.sections.back().x_fin, r.sections.back().y_fin + 3, 0.9f, '1', r.sections.back().pk_fin * 1000});
         return r;
     }
-    void ouvre() { ouvre_annee_choisie(*fenetre_principale, dossier_.file("demo"), kTitreDemo, "2024", 0); }
-    std::vector<Tsection> feuille_enregistree(const char* voie) {
-        std::vector<Tsection> f;
-        for (const Tsection& s : decode_sections(readAll(annee_ + "/sections.dat")))
-            if (s.voie == std::string_view(voie)) f.push_back(s);
-        return f;
-    }
 
     clk::Fake horloge_;
-    testsupport::Scratch dossier_;
-    msg::Scripted messages_;
-    QString ancien_;
     QString annee_;
 };
 
@@ -124,7 +100,7 @@ TEST_F(SecoursOuverture, YesSavesTheSheetThroughTheSheetSave) {
     EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?")) << messages_.texts().join('\n').toStdString();
     EXPECT_TRUE(messages_.saw("Voie D986, feuille 01 (nouvelle feuille), saisie GPS seul"));
     EXPECT_EQ(reprises, 1);
-    const std::vector<Tsection> f = feuille_enregistree("D986");
+    const std::vector<Tsection> f = feuille(readAll(annee_ + "/sections.dat"), "D986", "01");
     ASSERT_EQ(f.size(), r.sections.size());
     for (size_t i = 0; i < f.size(); ++i) {
         EXPECT_FLOAT_EQ(f[i].pk_fin, r.sections[i].pk_fin) << i;

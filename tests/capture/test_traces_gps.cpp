@@ -26,23 +26,8 @@ QByteArray point(std::int32_t x, std::int32_t y, float h, char q, float d) {
     return QByteArray(b, 17);
 }
 
-TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
-    testsupport::Scratch s;
-    clk::Fake horloge;
-    horloge.setDate(QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
-    msg::Scripted messages;
-    repertoire_application = s.path() + "/";
-    annee_ouverte = "2024";
-    QDir().mkpath(s.file("2024/levesGPS"));
-    s.write("2024/sections.dat", {});
-
-    tcomm_gps gps;
-    comm_gps = &gps;
-    gps.nb_points = 2;
-    if (gps.points.size() < 4) gps.points.resize(4);
-    gps.points[1] = Tpoint_gps{10, 20, 1.0f, '1', 90};
-    gps.points[2] = Tpoint_gps{30, 40, 0.8f, '2', 1900};
-
+// Sheet RN7 01 in the buffer: two sections of 1 km from PK 0.
+void charge_rn7() {
     ASSERT_TRUE(alloue_feuille_sections(2));
     for (int i = 1; i <= 2; ++i) {
         Tsection& r = feuille_sections[static_cast<size_t>(i)];
@@ -53,6 +38,33 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
         r.pk_fin = static_cast<float>(i);
         r.longueur = 1;
     }
+}
+
+// A year 2024 in a scratch folder, under a fake clock.
+class TracesGps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        horloge.setDate(QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
+        repertoire_application = s.path() + "/";
+        annee_ouverte = "2024";
+    }
+    testsupport::Scratch s;
+    clk::Fake horloge;
+    msg::Scripted messages;
+};
+
+TEST_F(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
+    QDir().mkpath(s.file("2024/levesGPS"));
+    s.write("2024/sections.dat", {});
+
+    tcomm_gps gps;
+    comm_gps = &gps;
+    gps.nb_points = 2;
+    if (gps.points.size() < 4) gps.points.resize(4);
+    gps.points[1] = Tpoint_gps{10, 20, 1.0f, '1', 90};
+    gps.points[2] = Tpoint_gps{30, 40, 0.8f, '2', 1900};
+
+    charge_rn7();
     feuille_sections[1].x_debut = 5; feuille_sections[1].y_debut = 6;
     feuille_sections[2].x_fin = 7; feuille_sections[2].y_fin = 8;
     OptionsSauvegarde o;
@@ -72,13 +84,7 @@ TEST(TracesGps, SaveWritesTheLinksTrackCompletedToTheSheet) {
 // An opened sheet ended well before its end drops its track (one point
 // left): the save of the strip then writes no trace and opens no rework,
 // which would otherwise re-lay the sheet on the trace of an earlier survey.
-TEST(TracesGps, ADroppedTrackWritesNoTraceAndOpensNoRework) {
-    testsupport::Scratch s;
-    clk::Fake horloge;
-    horloge.setDate(QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
-    msg::Scripted messages;
-    repertoire_application = s.path() + "/";
-    annee_ouverte = "2024";
+TEST_F(TracesGps, ADroppedTrackWritesNoTraceAndOpensNoRework) {
     const QByteArray ancienne = point(1, 2, 1.0f, '1', 0) + point(3, 4, 1.0f, '1', 1000) + point(5, 6, 1.0f, '1', 2000);
     s.write("2024/levesGPS/RN7_01.gps", ancienne);
     s.write("2024/sections.dat", {});
@@ -92,16 +98,7 @@ TEST(TracesGps, ADroppedTrackWritesNoTraceAndOpensNoRework) {
         Tfenetre_Feuille bande(nullptr, &traces_gps());
         QStringList reprises;
         QObject::connect(&bande, &Tfenetre_Feuille::reprise_automatique_demandee, [&](const QString& nom) { reprises << nom; });
-        ASSERT_TRUE(alloue_feuille_sections(2));
-        for (int i = 1; i <= 2; ++i) {
-            Tsection& r = feuille_sections[static_cast<size_t>(i)];
-            r = Tsection::nouvelle();
-            r.voie.assign("RN7");
-            r.numero_feuille.assign("01");
-            r.pk_debut = static_cast<float>(i - 1);
-            r.pk_fin = static_cast<float>(i);
-            r.longueur = 1;
-        }
+        charge_rn7();
         EXPECT_TRUE(bande.SAUVEGARDE("Ouvrir"));
         EXPECT_EQ(reprises, QStringList());
         bande.termine();
