@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "app/application.h"
@@ -12,11 +11,10 @@
 void ouvre_annee_choisie(TFenetre_Principale& f, const QString& repertoire, const QString& titre,
                          const QString& annee, int indice) {
     QPointer<TFenetre_Principale> fenetre = &f;
-    // The events let through keep the window painted on long years; user
-    // input waits, since the shared lists are being rebuilt.
+    // Only the gauge is painted while the year loads: no event runs, so no
+    // timer and no redraw meets the shared variables and lists half changed.
     const Jauge jauge = [fenetre](std::int64_t position, std::int64_t total) {
         if (fenetre) fenetre->montre_progression(position, total);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     QString titre_affiche;
     const ResultatOuverture r = ouvre_annee(repertoire, titre, annee, indice, jauge, &titre_affiche);

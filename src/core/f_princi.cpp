@@ -304,7 +304,13 @@ void TFenetre_Principale::montre_progression(std::int64_t position, std::int64_t
     // The bar counts in ints; big years are shown in thousandths.
     ma_gauge->setRange(0, 1000);
     ma_gauge->setValue(total > 0 ? static_cast<int>(position * 1000 / total) : 0);
-    if (!ma_gauge->isVisible()) ma_gauge->show();
+    if (!ma_gauge->isVisible()) {
+        ma_gauge->show();
+        // Its place in the strip, now: the layout would wait for the event loop.
+        Panel_titre->layout()->activate();
+    }
+    // Painted now: the long loads that show it let no event run meanwhile.
+    ma_gauge->repaint();
 }
 
 void TFenetre_Principale::efface_mauvaises_largeurs() {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -89,12 +90,11 @@ std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
 
 } // namespace
 
-void MEMORISE_DESSIN_IGN() {
+void lit_couches(ListesCarte& l) {
     waitcursor::Scope sablier; // the load runs long on big years
-    ++version_listes_carte;
     static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
     for (int couche = 1; couche <= 2; ++couche) {
-        auto& liste = liste_noeuds_segments[couche];
+        auto& liste = l.segments[couche];
         liste.clear();
         QFile f(fichier_annee(noms[couche]));
         if (!ouvre_lecture(f)) continue;
@@ -116,7 +116,7 @@ namespace {
 // The build of the section, road-run and PR lists, one record at a time.
 class ConstructeurGps {
 public:
-    ConstructeurGps() {
+    explicit ConstructeurGps(ListesCarte& listes) : l_(listes) {
         const bool petite_echelle = divide == 2;
         long_ = petite_echelle ? kTraitLongDivide2 : kTraitLong;
         court_ = petite_echelle ? kTraitCourtDivide2 : kTraitCourt;
@@ -159,7 +159,7 @@ public:
         nd.gisement = static_cast<float>(g);
 
         if (!premier) {
-            Tnoeud_section& p = liste_noeuds_sections.back();
+            Tnoeud_section& p = l_.sections.back();
             p.surface = autre_feuille ? precedent_->largeur * precedent_->longueur
                                       : (precedent_->largeur + r.largeur) / 2 * precedent_->longueur;
         }
@@ -173,17 +173,17 @@ public:
             dernier_numero_pr_.reset();
         }
 
-        liste_noeuds_sections.push_back(nd);
+        l_.sections.push_back(nd);
 
         if (autre_feuille) {
             Tnoeud_voie v;
             v.nom_voie = texte_voie(r);
             v.premier_enregistrement = compteur_;
-            liste_noeuds_voies.push_back(std::move(v));
+            l_.voies.push_back(std::move(v));
         }
 
         if (r.abscisse_pr == 0 && r.point_pr != 1) {
-            couche_pr_record& pr = liste_noeuds_pr.emplace_back();
+            couche_pr_record& pr = l_.pr.emplace_back();
             pr.x = nd.x1;
             pr.y = nd.y1;
             traits(pr, nd.gisement);
@@ -211,7 +211,7 @@ public:
     // After the last record: the last node's surface and the closing post of the last road.
     void termine() {
         if (!precedent_) return;
-        liste_noeuds_sections.back().surface = precedent_->largeur * precedent_->longueur;
+        l_.sections.back().surface = precedent_->largeur * precedent_->longueur;
         ferme_voie(compteur_);
     }
 
@@ -258,8 +258,8 @@ private:
         if (!precedent_ || precedent_->point_pr != 1 || !dernier_ordinaire_) return;
         if (dernier_numero_pr_ && precedent_->pr == *dernier_numero_pr_) return;
         const Ordinaire& o = *dernier_ordinaire_;
-        const Tnoeud_section& no = liste_noeuds_sections[static_cast<size_t>(dernier_ordinaire_->index)];
-        couche_pr_record& pr = liste_noeuds_pr.emplace_back();
+        const Tnoeud_section& no = l_.sections[static_cast<size_t>(dernier_ordinaire_->index)];
+        couche_pr_record& pr = l_.pr.emplace_back();
         pr.x = no.x2;
         pr.y = no.y2;
         traits(pr, no.gisement);
@@ -278,6 +278,7 @@ private:
         }
     }
 
+    ListesCarte& l_;
     mutable t_fonctions_procedures geo_; // bearings in grads; the class holds no data
     std::int32_t compteur_ = -1;
     int compteur_voies_ = -1;
@@ -320,11 +321,10 @@ std::vector<double> gisements_noeuds(const std::uint8_t* octets, std::int64_t nb
 
 } // namespace
 
-void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
-    ++version_listes_carte;
-    liste_noeuds_pr.clear();
-    liste_noeuds_sections.clear();
-    liste_noeuds_voies.clear();
+void lit_sections(ListesCarte& l, const Jauge& jauge) {
+    l.sections.clear();
+    l.voies.clear();
+    l.pr.clear();
 
     QFile f(fichier_annee("sections.dat"));
     const bool ouvert = ouvre_lecture(f);
@@ -344,13 +344,13 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
     const std::int64_t nb = taille / Tsection::kSize;
     if (jauge) jauge(nb / 100, nb);
     if (taille % Tsection::kSize != 0) {
-        msg::warning(QStringLiteral("Le fichier sections.dat se termine par %1 octets qui ne forment pas un "
-                                    "enregistrement entier : seuls les %2 enregistrements complets sont lus, "
-                                    "le fichier n'est pas modifié.")
-                         .arg(taille % Tsection::kSize)
-                         .arg(nb));
+        l.avis += QStringLiteral("Le fichier sections.dat se termine par %1 octets qui ne forment pas un "
+                                   "enregistrement entier : seuls les %2 enregistrements complets sont lus, "
+                                   "le fichier n'est pas modifié.")
+                        .arg(taille % Tsection::kSize)
+                        .arg(nb);
     }
-    liste_noeuds_sections.reserve(static_cast<size_t>(nb));
+    l.sections.reserve(static_cast<size_t>(nb));
 
     // The whole file in one read; the bearings (an arctangent each, most of
     // the load's work) are worked out on every core before the records are
@@ -366,7 +366,7 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
     const std::int64_t entiers = lus / Tsection::kSize;
     const std::vector<double> gisements = gisements_noeuds(octets.get(), entiers);
 
-    ConstructeurGps c;
+    ConstructeurGps c(l);
     std::int64_t refuses = 0;
     for (std::int64_t debut = 0; debut < entiers; debut += kBlocSections) {
         const std::int64_t fin = std::min<std::int64_t>(entiers, debut + kBlocSections);
@@ -379,14 +379,14 @@ void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
         if (jauge) jauge(c.compteur() + 1, nb);
     }
     c.termine();
-    if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(f.fileName())));
+    if (refuses > 0) l.avis += message_nombres_refuses(refuses, QDir::toNativeSeparators(f.fileName()));
 }
 
-void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {
+void lit_textes(ListesCarte& l, int premier, int dernier) {
     premier = std::max(premier, kHabillageCommune);
     dernier = std::min(dernier, kHabillageVoie);
     for (int type = premier; type <= dernier; ++type) {
-        auto& liste = liste_noeuds_textes[static_cast<size_t>(type)];
+        auto& liste = l.textes[static_cast<size_t>(type)];
         liste.clear();
         QFile f(fichier_annee(nom_fichier_habillage(type)));
         if (!ouvre_lecture(f) || f.size() == 0) continue;
@@ -403,4 +403,40 @@ void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {
             }
         });
     }
+}
+
+void installe_listes(ListesCarte& l, const ListesLues& lues) {
+    if (lues.couches) liste_noeuds_segments.swap(l.segments);
+    if (lues.sections) {
+        liste_noeuds_sections.swap(l.sections);
+        liste_noeuds_voies.swap(l.voies);
+        liste_noeuds_pr.swap(l.pr);
+    }
+    for (int type = std::max(lues.premier_texte, kHabillageCommune); type <= std::min(lues.dernier_texte, kHabillageVoie);
+         ++type)
+        liste_noeuds_textes[static_cast<size_t>(type)].swap(l.textes[static_cast<size_t>(type)]);
+    if (lues.couches || lues.sections) ++version_listes_carte;
+}
+
+void MEMORISE_DESSIN_IGN() {
+    ListesCarte l;
+    lit_couches(l);
+    installe_listes(l, {.couches = true});
+}
+
+void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
+    QStringList avis;
+    {
+        ListesCarte l;
+        lit_sections(l, jauge);
+        installe_listes(l, {.sections = true});
+        avis = std::move(l.avis);
+    }
+    for (const QString& m : avis) msg::warning(m);
+}
+
+void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {
+    ListesCarte l;
+    lit_textes(l, premier, dernier);
+    installe_listes(l, {.premier_texte = premier, .dernier_texte = dernier});
 }

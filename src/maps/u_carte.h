@@ -4,9 +4,12 @@
 // point, the segments of the two background layers and the labels. All
 // points are map units (metres from the map's top-left corner, y downwards)
 // except the labels, which keep world metres.
+#include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // One background segment of fron_ign.kvt or cart_ign.kvt: 18 bytes, packed,
 // little-endian, world metres.
@@ -91,9 +94,40 @@ constexpr int kTraitInterieur = 16;
 // Progress of a load: records done and records in all.
 using Jauge = std::function<void(std::int64_t position, std::int64_t total)>;
 
+// The map lists of a year read apart from the shown ones, so that nothing
+// drawn meanwhile meets lists half read: the readers fill them, then
+// installe_listes puts them in place of the shown lists in one step.
+struct ListesCarte {
+    std::array<std::vector<Tnoeud_segment>, 3> segments; // layers 1 and 2
+    std::vector<Tnoeud_section> sections;
+    std::vector<Tnoeud_voie> voies;
+    std::vector<couche_pr_record> pr;
+    std::array<std::vector<Tnoeud_texte>, 4> textes;     // kinds 2 and 3
+    // Warnings about the files read, to show once the lists are in place.
+    QStringList avis;
+};
+// Which lists of a ListesCarte were read.
+struct ListesLues {
+    bool couches = false;
+    bool sections = false; // with the road runs and the PR posts
+    int premier_texte = 0, dernier_texte = -1;
+};
+
+// Layer 1 (fron_ign.kvt) and layer 2 (cart_ign.kvt) into l.
+void lit_couches(ListesCarte& l);
+// The section nodes, the road runs and the PR posts of sections.dat into l.
+// The jauge shows progress only: it must not let events run.
+void lit_sections(ListesCarte& l, const Jauge& jauge = {});
+// The labels of kinds premier..dernier (2 communes, 3 roads) into l.
+void lit_textes(ListesCarte& l, int premier, int dernier);
+// The lists read take the place of the shown ones (their old contents are
+// left in l); the grids of the map views follow.
+void installe_listes(ListesCarte& l, const ListesLues& lues);
+
 // Rebuilds layer 1 (fron_ign.kvt) and layer 2 (cart_ign.kvt).
 void MEMORISE_DESSIN_IGN();
-// Rebuilds the section nodes, the road runs and the PR posts from sections.dat.
+// Rebuilds the section nodes, the road runs and the PR posts from sections.dat;
+// the warnings about the file come once the new lists are in place.
 void MEMORISE_DESSIN_GPS(const Jauge& jauge = {});
 // Rebuilds the label lists of kinds premier..dernier (2 communes, 3 roads).
 void MEMORISE_DESSIN_TEXTE(int premier, int dernier);

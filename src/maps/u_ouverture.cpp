@@ -131,9 +131,20 @@ ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, c
 
     QDir().mkpath(paths::findNoCase(dossier_annee(), QStringLiteral("levesGPS")));
 
-    MEMORISE_DESSIN_IGN();
-    MEMORISE_DESSIN_GPS(jauge);
-    MEMORISE_DESSIN_TEXTE(2, 3);
+    // The year's lists are read apart and put in place together: whatever
+    // is drawn meanwhile is the year before, whole; the warnings about the
+    // files come once the new year is in place.
+    QStringList avis;
+    {
+        ListesCarte l;
+        lit_couches(l);
+        lit_sections(l, jauge);
+        lit_textes(l, kHabillageCommune, kHabillageVoie);
+        installe_listes(l, {.couches = true, .sections = true, .premier_texte = kHabillageCommune,
+                            .dernier_texte = kHabillageVoie});
+        avis = std::move(l.avis);
+    }
+    for (const QString& m : avis) msg::warning(m);
     return ResultatOuverture::Ouverte;
 }
 

@@ -34,7 +34,9 @@ enum class ResultatOuverture {
 // Opens year `annee` of the application `titre` registered in `repertoire`,
 // at position `indice` of the list: sets the shared variables, reads the
 // settings, repairs the widths of the year's sections once, builds the map
-// lists. The windows draw the opened year when the program tells them.
+// lists. The windows draw the opened year when the program tells them. The
+// jauge shows progress only: it must not let events run, since the map
+// lists and the shared variables change under it.
 ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, const QString& annee, int indice,
                               const Jauge& jauge = {}, QString* titre_affiche = nullptr);
 

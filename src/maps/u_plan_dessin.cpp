@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <sched.h>
@@ -204,6 +206,42 @@ int coeurs_disponibles() {
 
 namespace {
 
+// The pieces of one call, handed out one at a time to whichever thread
+// asks. A piece that throws stops the handing out: the pieces not started
+// yet are left out, and the first exception is kept for the caller, who
+// gets it once every piece started has ended. An exception must neither
+// leave a thread (that ends the program) nor the caller ahead of pieces
+// still running on its data.
+class Lot {
+public:
+    Lot(std::size_t n, const std::function<void(std::size_t)>& taches) : n_(n), taches_(taches) {}
+
+    // Runs pieces until none is left.
+    void travaille() {
+        for (std::size_t k = suivante_++; k < n_ && !arrete_.load(std::memory_order_relaxed); k = suivante_++) {
+            try {
+                taches_(k);
+            } catch (...) {
+                std::lock_guard verrou(m_);
+                if (!erreur_) erreur_ = std::current_exception();
+                arrete_ = true;
+            }
+        }
+    }
+    // Once every thread has left travaille(): the first exception, if any.
+    void relance() {
+        if (erreur_) std::rethrow_exception(erreur_);
+    }
+
+private:
+    const std::size_t n_;
+    const std::function<void(std::size_t)>& taches_;
+    std::atomic<std::size_t> suivante_{0};
+    std::atomic<bool> arrete_{false};
+    std::mutex m_;
+    std::exception_ptr erreur_;
+};
+
 // Threads kept between drawings: a drawing hands them its pieces and
 // wakes them, which on a busy machine gets them running sooner than
 // threads started afresh each time.
@@ -222,47 +260,35 @@ public:
     }
     std::size_t taille() const { return fils_.size(); }
 
-    // Runs taches(k) for k in [0, n) on the team and the calling thread.
-    void lance(std::size_t n, const std::function<void(std::size_t)>& taches) {
+    // Runs the lot's pieces on the team and the calling thread; returns
+    // when no thread of the team works on it any more.
+    void lance(Lot& lot) {
         {
-            std::unique_lock verrou(m_);
-            // Workers still leaving the last job must be gone before its state changes.
-            fin_.wait(verrou, [&] { return actifs_ == 0; });
-            tache_ = &taches;
-            n_ = n;
-            suivante_ = 0;
-            faites_ = 0;
+            std::lock_guard verrou(m_);
+            lot_ = &lot;
             ++generation_;
         }
         reveil_.notify_all();
-        travaille(taches, n);
+        lot.travaille();
+        // Every piece is handed out by now; those on the team's threads end
+        // before the lot goes. A thread that wakes later finds no lot.
         std::unique_lock verrou(m_);
-        fin_.wait(verrou, [&] { return faites_ == n_ && actifs_ == 0; });
-        tache_ = nullptr;
+        fin_.wait(verrou, [&] { return actifs_ == 0; });
+        lot_ = nullptr;
     }
 
 private:
-    void travaille(const std::function<void(std::size_t)>& taches, std::size_t n) {
-        for (std::size_t k = suivante_++; k < n; k = suivante_++) {
-            taches(k);
-            if (++faites_ == n) {
-                std::lock_guard verrou(m_);
-                fin_.notify_all();
-            }
-        }
-    }
     void boucle() {
         std::uint64_t vue = 0;
         std::unique_lock verrou(m_);
         for (;;) {
-            reveil_.wait(verrou, [&] { return arret_ || (generation_ != vue && tache_); });
+            reveil_.wait(verrou, [&] { return arret_ || (generation_ != vue && lot_); });
             if (arret_) return;
             vue = generation_;
-            const std::function<void(std::size_t)>* taches = tache_;
-            const std::size_t n = n_;
+            Lot* lot = lot_;
             ++actifs_;
             verrou.unlock();
-            travaille(*taches, n);
+            lot->travaille();
             verrou.lock();
             if (--actifs_ == 0) fin_.notify_all();
         }
@@ -273,15 +299,18 @@ private:
     std::vector<std::thread> fils_;
     bool arret_ = false;
     std::uint64_t generation_ = 0;
-    const std::function<void(std::size_t)>* tache_ = nullptr;
-    std::size_t n_ = 0;
-    std::atomic<std::size_t> suivante_{0}, faites_{0};
+    Lot* lot_ = nullptr;
     std::size_t actifs_ = 0;
 };
 
 // The team serves one drawing at a time; a drawing started meanwhile (or
 // from within a piece) gets threads of its own.
 std::atomic<bool> equipe_occupee{false};
+
+// Frees the team however its drawing ends.
+struct Reservation {
+    ~Reservation() { equipe_occupee = false; }
+};
 
 } // namespace
 
@@ -292,24 +321,26 @@ void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches)
         for (std::size_t k = 0; k < n; ++k) taches(k);
         return;
     }
+    Lot lot(n, taches);
     if (!equipe_occupee.exchange(true)) {
+        Reservation reservation;
         static Equipe equipe(static_cast<std::size_t>(std::min(coeurs_disponibles(), 16) - 1));
         if (equipe.taille() + 1 >= nb_fils) {
-            equipe.lance(n, taches);
-            equipe_occupee = false;
+            equipe.lance(lot);
+            lot.relance();
             return;
         }
-        equipe_occupee = false;
     }
-    std::atomic<std::size_t> suivante{0};
-    auto travaille = [&] {
-        for (std::size_t k = suivante++; k < n; k = suivante++) taches(k);
-    };
     std::vector<std::thread> fils;
     fils.reserve(nb_fils);
-    for (std::size_t i = 1; i < nb_fils; ++i) fils.emplace_back(travaille);
-    travaille();
+    try {
+        for (std::size_t i = 1; i < nb_fils; ++i) fils.emplace_back([&lot] { lot.travaille(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one do the work.
+    }
+    lot.travaille();
     for (std::thread& f : fils) f.join();
+    lot.relance();
 }
 
 int bandes_pour(std::size_t poids, int par_coeur) {

@@ -78,5 +78,7 @@ int bandes_pour(std::size_t poids, int par_coeur = 1);
 // Cores this process may run on (its CPU affinity), 1 at least.
 int coeurs_disponibles();
 // Runs taches(k) for k in [0, n), at most coeurs_disponibles() at once,
-// the calling thread taking its share; returns when all are done.
+// the calling thread taking its share; returns when all are done. When a
+// piece throws, the pieces not started yet are left out and the first
+// exception reaches the caller once the pieces under way have ended.
 void en_parallele(std::size_t n, const std::function<void(std::size_t)>& taches);

@@ -52,6 +52,9 @@ constexpr int kOffSens = 66;
 constexpr int kOffCodes = 100; // codes[k] is byte kOffCodes + k
 
 struct Evaluation {
+    Evaluation(const Requete& requete, TotauxRequete& totaux) : q(requete), t(totaux) {}
+    const Requete& q;
+    TotauxRequete& t;
     std::string sit_bas, sit_haut;
     std::uint8_t sens_bas = 0, sens_haut = 0;
     std::array<std::int32_t, kTailleSelection> selection{};
@@ -66,7 +69,7 @@ struct Evaluation {
 
         const int lg = std::min<int>(p[kOffVoie], 10);
         nom.assign(reinterpret_cast<const char*>(p + kOffVoie + 1), static_cast<size_t>(lg));
-        if (!voies_selectionnees.contains(nom)) return;
+        if (!q.voies.contains(nom)) return;
         const std::uint8_t sens = p[kOffSens];
         if (sens < sens_bas || sens > sens_haut) return;
         const std::string situation(1, static_cast<char>(p[kOffCodes + 1]));
@@ -74,15 +77,15 @@ struct Evaluation {
 
         // A number the loader refused (and told about) counts as 0 here too.
         const double longueur = valide(binio::getF64(p + kOffLongueur));
-        totaux_classes[kTotalFiltre] += longueur;
+        t.classes[kTotalFiltre] += longueur;
         nd.couleur = kCouleurSansClasse;
         nd.classe = 20;
 
-        if (mode_requete == 2) {
+        if (q.mode == 2) {
             multiple(p, nd, longueur);
             return;
         }
-        const int c = caracteristique_requete;
+        const int c = q.caracteristique;
         if (c >= 0 && c <= 9) {
             const char code = static_cast<char>(p[kOffCodes + 1 + c]);
             if (code < '1' || code > '6') return;
@@ -90,10 +93,10 @@ struct Evaluation {
             nd.classe = static_cast<std::uint8_t>(k);
             nd.couleur = table_couleurs_classes.couleur[c][k - 1];
             nd.epaisseur = table_couleurs_classes.epaisseur[c][k - 1];
-            totaux_classes[k - 1] += unite_requete == 1 ? longueur : unite_requete == 2 ? nd.surface : unite_requete == 3 ? 1.0 : 0.0;
+            t.classes[k - 1] += q.unite == 1 ? longueur : q.unite == 2 ? nd.surface : q.unite == 3 ? 1.0 : 0.0;
         } else if (c == kCaracteristiqueLargeur) {
             const long double w = valide(binio::getF64(p + kOffLargeur));
-            const long double b = largeur_base;
+            const long double b = q.largeur_base;
             int classe;
             if (w >= b + 2) classe = 0;
             else if (w >= b + 1.5L) classe = 1;
@@ -103,8 +106,8 @@ struct Evaluation {
             else classe = 5;
             nd.couleur = table_couleurs_classes.couleur[c][classe];
             nd.epaisseur = table_couleurs_classes.epaisseur[c][classe];
-            if (unite_requete == 1) totaux_classes[classe] += longueur;
-            else if (unite_requete == 2) totaux_classes[classe] += nd.surface;
+            if (q.unite == 1) t.classes[classe] += longueur;
+            else if (q.unite == 2) t.classes[classe] += nd.surface;
         }
     }
 
@@ -122,7 +125,7 @@ struct Evaluation {
             const bool fin = i + 1 == nb_selection || selection[i + 1] / 4 != c;
             if (fin) {
                 if (premier_groupe) resultat = groupe;
-                else resultat = requete_et ? (resultat && groupe) : (resultat || groupe);
+                else resultat = q.et ? (resultat && groupe) : (resultat || groupe);
                 premier_groupe = false;
                 groupe = false;
             }
@@ -131,27 +134,40 @@ struct Evaluation {
             nd.classe = 1;
             nd.couleur = table_couleurs_classes.couleur[8][0];
             nd.epaisseur = table_couleurs_classes.epaisseur[8][0];
-            totaux_classes[1] += longueur;
+            t.classes[1] += longueur;
         } else {
             nd.classe = 2;
-            totaux_classes[0] += longueur;
+            t.classes[0] += longueur;
         }
     }
 };
 
 } // namespace
 
-bool lit_fichier(const Jauge& jauge) {
-    waitcursor::Scope sablier;
-    palette = palette_sauvee;
-    totaux_classes.fill(0.0);
-    total_general = 0;
+Requete requete_courante() {
+    Requete q;
+    q.mode = mode_requete;
+    q.caracteristique = caracteristique_requete;
+    q.selection = selection_multiple;
+    q.filtre_situation = filtre_situation;
+    q.filtre_sens = filtre_sens;
+    q.unite = unite_requete;
+    q.voies = voies_selectionnees;
+    q.et = requete_et;
+    q.largeur_base = largeur_base;
+    return q;
+}
 
-    Evaluation ev;
-    TYPE_SITUATION(filtre_situation, ev.sit_bas, ev.sit_haut);
-    TYPE_SENS(filtre_sens, ev.sens_bas, ev.sens_haut);
-    if (mode_requete == 2) {
-        ev.selection = selection_moteur(selection_multiple);
+bool evalue_requete(const Requete& q, std::vector<Tnoeud_section>& noeuds, TotauxRequete& totaux,
+                    const Jauge& jauge) {
+    waitcursor::Scope sablier;
+    totaux = TotauxRequete{};
+
+    Evaluation ev(q, totaux);
+    TYPE_SITUATION(q.filtre_situation, ev.sit_bas, ev.sit_haut);
+    TYPE_SENS(q.filtre_sens, ev.sens_bas, ev.sens_haut);
+    if (q.mode == 2) {
+        ev.selection = selection_moteur(q.selection);
         while (ev.nb_selection < kTailleSelection && ev.selection[ev.nb_selection] != kFinSelection) ++ev.nb_selection;
     }
 
@@ -162,7 +178,7 @@ bool lit_fichier(const Jauge& jauge) {
 
     // The nodes were built from this file in its order; a file changed since
     // the lists were loaded is walked only as far as both go.
-    const std::int64_t nb_noeuds = static_cast<std::int64_t>(liste_noeuds_sections.size());
+    const std::int64_t nb_noeuds = static_cast<std::int64_t>(noeuds.size());
     const std::int64_t a_lire = std::min(nb, nb_noeuds);
     std::vector<std::uint8_t> bloc(static_cast<size_t>(Tsection::kSize) * kBlocSections);
     std::int64_t i = 0;
@@ -177,9 +193,9 @@ bool lit_fichier(const Jauge& jauge) {
         }
         const std::int64_t entiers = lu / Tsection::kSize;
         for (std::int64_t j = 0; j < entiers; ++j)
-            ev.section(bloc.data() + j * Tsection::kSize, liste_noeuds_sections[static_cast<size_t>(i + j)]);
+            ev.section(bloc.data() + j * Tsection::kSize, noeuds[static_cast<size_t>(i + j)]);
         i += entiers;
-        if (jauge && i > 0) jauge(liste_noeuds_sections[static_cast<size_t>(i - 1)].numero_enregistrement, nb);
+        if (jauge && i > 0) jauge(noeuds[static_cast<size_t>(i - 1)].numero_enregistrement, nb);
         // A read that stops short (the file failed or shrank under us) leaves
         // the totals incomplete: the query has failed.
         if (entiers < n) {
@@ -189,8 +205,17 @@ bool lit_fichier(const Jauge& jauge) {
     }
     f.close();
 
-    if (mode_requete == 0 && unite_requete == 2)
-        for (double& t : totaux_classes) t *= 1000.0;
-    for (int k = 0; k < kTotalFiltre; ++k) total_general += totaux_classes[k];
+    if (q.mode == 0 && q.unite == 2)
+        for (double& t : totaux.classes) t *= 1000.0;
+    for (int k = 0; k < kTotalFiltre; ++k) totaux.general += totaux.classes[k];
     return true;
+}
+
+bool lit_fichier(const Jauge& jauge) {
+    palette = palette_sauvee;
+    TotauxRequete t;
+    const bool ok = evalue_requete(requete_courante(), liste_noeuds_sections, t, jauge);
+    totaux_classes = t.classes;
+    total_general = t.general;
+    return ok;
 }

@@ -18,10 +18,11 @@
 
 namespace {
 
-EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moins, std::int64_t& refuses) {
+EntreesListing entrees_annee(const std::vector<Tnoeud_section>& noeuds, RecordFile& fichier,
+                             bool pr_positifs_sens_moins, std::int64_t& refuses) {
     EntreesListing e;
-    e.noeuds.reserve(liste_noeuds_sections.size());
-    for (const auto& n : liste_noeuds_sections) e.noeuds.push_back({n.numero_enregistrement, n.couleur, n.surface});
+    e.noeuds.reserve(noeuds.size());
+    for (const auto& n : noeuds) e.noeuds.push_back({n.numero_enregistrement, n.couleur, n.surface});
     for (const auto& v : liste_noeuds_voies) e.voies.push_back({v.nom_voie, v.premier_enregistrement});
     for (const auto& p : liste_noeuds_pr)
         e.postes.push_back({p.numero_pr, p.sens, p.voie, p.numero_enregistrement, p.metres_cumules});
@@ -37,10 +38,9 @@ EntreesListing entrees_courantes(RecordFile& fichier, bool pr_positifs_sens_moin
     return e;
 }
 
-} // namespace
-
-ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::optional<ClasseExport>& classe,
-                                       bool signale_vide) {
+// The listing of the year with the query colours of `noeuds`.
+ResultatListing tableau_annee(const std::vector<Tnoeud_section>& noeuds, bool pr_positifs_sens_moins,
+                              const std::optional<ClasseExport>& classe, bool signale_vide) {
     // The listing reads through a file of its own; the sheet window keeps
     // its own open while its tools run.
     RecordFile fichier(Tsection::kSize);
@@ -53,7 +53,7 @@ ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::o
         return complete_tableau(vide);
     }
     std::int64_t refuses = 0;
-    EntreesListing e = entrees_courantes(fichier, pr_positifs_sens_moins, refuses);
+    EntreesListing e = entrees_annee(noeuds, fichier, pr_positifs_sens_moins, refuses);
     e.classe_export = classe;
     ResultatListing r = complete_tableau(e);
     fichier.close();
@@ -61,6 +61,13 @@ ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::o
     if (refuses > 0 && signale_vide)
         msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
     return r;
+}
+
+} // namespace
+
+ResultatListing complete_tableau_annee(bool pr_positifs_sens_moins, const std::optional<ClasseExport>& classe,
+                                       bool signale_vide) {
+    return tableau_annee(liste_noeuds_sections, pr_positifs_sens_moins, classe, signale_vide);
 }
 
 bool exporte_fichier_sectionne(const QString& chemin, const Progression& progression) {
@@ -75,23 +82,27 @@ bool exporte_fichier_par_classe(const QString& chemin, const Progression& progre
     auto ecrit = [&f](const std::string& t) { return f.write(t.data(), static_cast<qint64>(t.size())); };
     bool ok = ecrit(entete_export_classes());
 
-    // The query every class is listed with.
-    mode_requete = 2;
-    filtre_situation = 0;
-    filtre_sens = 0;
-    voies_selectionnees.clear();
-    for (const QString& v : remplit_listbox_voies()) voies_selectionnees.insert(cp1252::encode(v));
+    // The query every class is listed with, run on colours of its own: the
+    // query on show, its totals and the query window's choices stay as the
+    // user left them.
+    Requete requete;
+    requete.mode = 2;
+    requete.filtre_situation = 0;
+    requete.filtre_sens = 0;
+    for (const QString& v : remplit_listbox_voies()) requete.voies.insert(cp1252::encode(v));
+    std::vector<Tnoeud_section> noeuds = liste_noeuds_sections;
+    TotauxRequete totaux;
 
     const QStringList lignes = mise_a_jour_liste(1, 9);
     const int c = static_cast<int>(lignes.size());
     for (int r = 0; ok && r < c; ++r) {
         if (progression) progression(num::fixed(c > 1 ? static_cast<double>(r) / (c - 1) * 100.0 : 100.0, 0) + " %");
-        selection_multiple.fill(kFinSelection);
         // A blank row is a class without a label, or a characteristic
         // counted in units: there is nothing to list for it.
         if (lignes[r].isEmpty()) continue;
-        selection_multiple[0] = r;
-        if (!lit_fichier()) {
+        requete.selection.fill(kFinSelection);
+        requete.selection[0] = r;
+        if (!evalue_requete(requete, noeuds, totaux)) {
             ok = false;
             break;
         }
@@ -100,7 +111,7 @@ bool exporte_fichier_par_classe(const QString& chemin, const Progression& progre
         classe.code_classe = r % 4 + 1;
         classe.nom_caracteristique = cp1252::encode(noms_caracteristiques[classe.code_caracteristique]);
         classe.libelle_classe = cp1252::encode(libelles_classes[classe.code_caracteristique][classe.code_classe]);
-        const ResultatListing res = complete_tableau_annee(true, classe, false);
+        const ResultatListing res = tableau_annee(noeuds, true, classe, false);
         for (const std::string& l : res.lignes_export) ok = ok && ecrit(l);
     }
     if (!ok) {

@@ -29,6 +29,6 @@ bool exporte_fichier_sectionne(const QString& chemin, const Progression& progres
 // list, a multiple query of that one class over every road, both
 // directions and every situation, then one TAB-separated line per
 // stretch, abscissas in the minus direction re-based on the PR before.
-// Leaves the query state as the last class left it. False when the export
-// file cannot be written.
+// The classes are queried apart from the query on show, which stays as it
+// was. False when the export file cannot be written.
 bool exporte_fichier_par_classe(const QString& chemin, const Progression& progression = {});

@@ -7,7 +7,6 @@
 
 #include "core/f_princi.h"
 #include "core/variables.h"
-#include "maps/variables.h"
 #include "outputs/u_exports.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -66,8 +65,6 @@ void menu_Fichier_export_par_classeClick(TFenetre_Principale& f) {
         return;
     }
     f.montre_etat_export(QString());
-    // The export lists every class with positive abscissas in the minus direction.
-    pr_positifs_sens_moins = true;
     std::optional<waitcursor::Scope> sablier(std::in_place);
     const bool ok = exporte_fichier_par_classe(chemin, [&f](const QString& t) { f.montre_etat_export(t); });
     sablier.reset();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/application.h"
@@ -145,4 +147,27 @@ TEST_F(OuvertureAnnee, OuvertureRateeRameneLaFenetreSansApplication) {
         EXPECT_FALSE(f.menuitem_Sauvegarde_donnees->isEnabled());
         EXPECT_EQ(annonces_, std::vector<bool>({false}));
     }
+}
+
+// While the year loads, the main window's gauge moves but nothing else
+// runs: a timer or a posted call would meet the shared lists and settings
+// half changed. They run once the load is over.
+TEST_F(OuvertureAnnee, NiMinuterieNiEvenementPendantLeChargement) {
+    msg::Scripted m;
+    TFenetre_Principale f;
+    relie_ouverture(f);
+    f.show();
+    int minuterie = 0, appel = 0;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] { ++minuterie; });
+    t.start();
+    QMetaObject::invokeMethod(&f, [&] { ++appel; }, Qt::QueuedConnection);
+    ouvre_annee_choisie(f, causse_, "Causse", "2024", 0);
+    EXPECT_EQ(annonces_, std::vector<bool>({true}));
+    EXPECT_EQ(minuterie, 0);
+    EXPECT_EQ(appel, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GT(minuterie, 0);
+    EXPECT_EQ(appel, 1);
 }

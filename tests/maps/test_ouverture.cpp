@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <cstring>
 #include <limits>
 
@@ -10,7 +11,10 @@
 #include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
+#include "maps/u_carte.h"
+#include "maps/u_carte_generale.h"
 #include "maps/u_couleurs.h"
+#include "maps/u_habillage.h"
 #include "maps/u_ouverture.h"
 #include "maps/variables.h"
 #include "platform/clock.h"
@@ -385,4 +389,94 @@ TEST_F(Ouverture, VerificationAutreQueNonNeReparePas) {
         EXPECT_EQ(largeur_lue(testsupport::readAll(app_ + "2024/sections.dat"), 0), k.repare ? 0.0 : 250.0)
             << k.valeur;
     }
+}
+
+namespace {
+
+// The shown map lists, in short.
+std::string listes_affichees() {
+    std::string t = "couches " + std::to_string(liste_noeuds_segments[1].size()) + "/" +
+                    std::to_string(liste_noeuds_segments[2].size()) + ", sections " +
+                    std::to_string(liste_noeuds_sections.size()) + ", voies";
+    for (const auto& v : liste_noeuds_voies) t += " " + v.nom_voie;
+    t += ", postes " + std::to_string(liste_noeuds_pr.size()) + ", textes " +
+         std::to_string(liste_noeuds_textes[2].size()) + "/" + std::to_string(liste_noeuds_textes[3].size());
+    return t;
+}
+
+QByteArray segments(int n) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        const Tsegment_ign s{600000 + 100 * i, 4870000, 600100 + 100 * i, 4870500, 0};
+        std::uint8_t b[Tsegment_ign::kSize];
+        s.encode(b);
+        out.append(reinterpret_cast<const char*>(b), sizeof b);
+    }
+    return out;
+}
+
+QByteArray etiquettes(int n) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        Thabillage h;
+        h.x = 600000 + 500 * i;
+        h.y = 4875000;
+        h.texte.assign("Lieu");
+        const auto b = h.bytes();
+        out.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return out;
+}
+
+// Records the shown lists whenever a message shows.
+class MessagesEtListes : public msg::Scripted {
+public:
+    msg::Answer show(const msg::Message& m) override {
+        listes.push_back(listes_affichees());
+        return msg::Scripted::show(m);
+    }
+    std::vector<std::string> listes;
+};
+
+} // namespace
+
+// Another year opens in one step: whatever runs while it loads (the gauge
+// here) finds the year before whole, and draws it as it was; the warning
+// about the new year's file comes once the new year is in place.
+TEST_F(Ouverture, LesListesDeLAnneeChangentDUnSeulPas) {
+    annee("2023");
+    annee("2024");
+    configur({"limite_x=600000", "limite_y=4880000", "divide=20", "maxix=320", "maxiy=240"});
+    s_.write("app/2023/sections.dat", sections_voie("D1", 3));
+    s_.write("app/2023/cart_ign.kvt", segments(4));
+    s_.write("app/2023/h_voie.dat", etiquettes(2));
+    s_.write("app/2024/sections.dat", sections_voie("D2", 5) + QByteArray(7, '\0'));
+    s_.write("app/2024/fron_ign.kvt", segments(1));
+    s_.write("app/2024/h_commun.dat", etiquettes(3));
+    MessagesEtListes m;
+    ASSERT_EQ(ouvre_annee(app_, kTitre, "2023", 0), ResultatOuverture::Ouverte);
+    ASSERT_TRUE(m.shown.empty());
+    const std::string annee_2023 = listes_affichees();
+    QImage dessin_2023(640, 480, QImage::Format_RGB32);
+    DESSIN_TOTAL_CARTE(dessin_2023);
+
+    std::vector<std::string> pendant;
+    int dessins_differents = 0;
+    ASSERT_EQ(ouvre_annee(app_, kTitre, "2024", 0,
+                          [&](std::int64_t, std::int64_t) {
+                              pendant.push_back(listes_affichees());
+                              QImage dessin(dessin_2023.size(), QImage::Format_RGB32);
+                              DESSIN_TOTAL_CARTE(dessin);
+                              dessins_differents += dessin != dessin_2023;
+                          }),
+              ResultatOuverture::Ouverte);
+    const std::string annee_2024 = listes_affichees();
+    EXPECT_EQ(annee_2024, "couches 1/0, sections 5, voies D2, postes 5, textes 3/0");
+    EXPECT_NE(annee_2024, annee_2023);
+    ASSERT_FALSE(pendant.empty());
+    for (const std::string& p : pendant) EXPECT_EQ(p, annee_2023);
+    EXPECT_EQ(dessins_differents, 0);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_TRUE(m.shown[0].text.contains("7 octets")) << m.shown[0].text.toStdString();
+    EXPECT_EQ(m.listes, std::vector<std::string>{annee_2024});
 }

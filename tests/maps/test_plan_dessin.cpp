@@ -1,14 +1,23 @@
 // A drawing written down then played: several plans played in bands, with
 // or without a background, against the same plans played one after the
-// other on one canvas; and the pieces of work handed to the threads.
+// other on one canvas; and the pieces of work handed to the threads, with
+// pieces that throw.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "maps/u_plan_dessin.h"
 
@@ -126,4 +135,97 @@ TEST(EnParallele, EveryPieceRunsOnceFromAnyCaller) {
     }
     for (std::size_t k = 0; k < faites.size(); ++k) EXPECT_EQ(faites[k].load(), 20) << k;
     EXPECT_GE(coeurs_disponibles(), 1);
+}
+
+namespace {
+
+// The threads of this process, by their kernel ids: a thread started
+// after the listing has an id the listing lacks.
+std::set<pid_t> fils_du_processus() {
+    std::set<pid_t> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(static_cast<pid_t>(std::stol(e.path().filename().string())));
+    return ids;
+}
+
+// Where the pieces of one call meet. A wait gives up after a few seconds,
+// so that a thread that never comes cannot hang the test.
+struct RendezVous {
+    std::mutex m;
+    std::condition_variable cv;
+    int commencees = 0, finies = 0;
+    bool leve = false;
+    std::set<pid_t> fils;
+
+    template <class Condition> void attend(Condition c) {
+        std::unique_lock l(m);
+        cv.wait_for(l, std::chrono::seconds(5), c);
+    }
+    template <class Changement> void signale(Changement c) {
+        {
+            std::lock_guard l(m);
+            c();
+        }
+        cv.notify_all();
+    }
+};
+
+// One call of as many pieces as there are cores, where a piece throws on
+// the calling thread or on another one. The pieces wait for each other so
+// that both the caller and another thread hold one, and the pieces of the
+// threads that do not throw are still running when the exception starts.
+void appel_qui_leve(bool sur_l_appelant, RendezVous& r) {
+    const std::thread::id appelant = std::this_thread::get_id();
+    en_parallele(static_cast<std::size_t>(coeurs_disponibles()), [&](std::size_t) {
+        const bool ici = std::this_thread::get_id() == appelant;
+        if (ici == sur_l_appelant) {
+            if (sur_l_appelant) r.attend([&] { return r.commencees > 0; });
+            r.signale([&] { r.leve = true; });
+            throw std::runtime_error(sur_l_appelant ? "appelant" : "ailleurs");
+        }
+        r.signale([&] { ++r.commencees; });
+        r.attend([&] { return r.leve; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        r.signale([&] { ++r.finies; });
+    });
+}
+
+} // namespace
+
+TEST(EnParallele, AnExceptionInAPieceReachesTheCallerAfterThePiecesUnderWayAndTheTeamServesAgain) {
+    if (coeurs_disponibles() < 2) GTEST_SKIP() << "one core: the pieces run one after the other on the caller";
+    struct Cas {
+        bool sur_l_appelant;
+        bool dans_une_piece; // the team is busy: threads of its own
+    };
+    for (const Cas c : {Cas{false, false}, Cas{true, false}, Cas{false, true}, Cas{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "on the caller " << c.sur_l_appelant << ", within a piece " << c.dans_une_piece);
+        RendezVous r;
+        std::string recu;
+        try {
+            if (c.dans_une_piece)
+                en_parallele(2, [&](std::size_t k) {
+                    if (k == 0) appel_qui_leve(c.sur_l_appelant, r);
+                });
+            else
+                appel_qui_leve(c.sur_l_appelant, r);
+        } catch (const std::runtime_error& e) {
+            recu = e.what();
+        }
+        EXPECT_EQ(recu, c.sur_l_appelant ? "appelant" : "ailleurs");
+        {
+            std::lock_guard l(r.m);
+            EXPECT_EQ(r.finies, r.commencees);
+        }
+
+        // The next drawing runs on the team again, not on threads started for it.
+        const std::set<pid_t> avant = fils_du_processus();
+        RendezVous apres;
+        en_parallele(static_cast<std::size_t>(coeurs_disponibles()), [&](std::size_t) {
+            apres.signale([&] { apres.fils.insert(gettid()); });
+            apres.attend([&] { return apres.fils.size() >= 2; });
+        });
+        EXPECT_GE(apres.fils.size(), 2u);
+        for (pid_t id : apres.fils) EXPECT_TRUE(avant.contains(id)) << id;
+    }
 }

@@ -182,7 +182,8 @@ TEST_F(Listing, MainWindowExportEntries) {
         EXPECT_EQ(contenu.count("\r\n"), c.lignes) << c.choisi.toStdString();
         EXPECT_TRUE(m.shown.empty());
     }
-    EXPECT_TRUE(pr_positifs_sens_moins);
+    // The export's own choice stays with the export: the query on show keeps its own.
+    EXPECT_FALSE(pr_positifs_sens_moins);
 }
 
 } // namespace

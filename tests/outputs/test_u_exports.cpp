@@ -1,6 +1,7 @@
 // The whole-year exports: the section CSV from hand-made sections.dat
 // bytes, its progress texts, and the per-class export through the query
-// engine, read back with a strict TAB splitter.
+// engine, read back with a strict TAB splitter, leaving the query on show
+// as it was.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QtEndian>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/u_libelles.h"
 #include "core/variables.h"
@@ -236,14 +238,99 @@ TEST(ExportParClasse, OneTabLinePerStretchOfEachClassInListOrder) {
     EXPECT_EQ(champs(lignes[1]), (V{"Fissures", "1", "Fines", "1", "D1", "D1", "1", "000", "1", "250", "0.250", "1 500"}));
     EXPECT_EQ(champs(lignes[2]), (V{"Fissures", "1", "Ouvertes \xE9", "2", "D1", "D1", "0", "000", "0", "1000", "1.000", "6 000"}));
     EXPECT_EQ(champs(lignes[3]), (V{"Fissures", "1", "Ouvertes \xE9", "2", "D2", "D2", "0", "000", "0", "-2000", "2.000", "10 000"}));
-    // The export's query stays behind: multiple, every situation and direction.
-    EXPECT_EQ(mode_requete, 2);
-    EXPECT_EQ(filtre_situation, 0);
-    EXPECT_EQ(filtre_sens, 0);
     ASSERT_FALSE(progression.empty());
     EXPECT_EQ(progression.front(), "0 %");
     EXPECT_EQ(progression.back(), "100 %");
     EXPECT_TRUE(m.shown.empty()) << m.texts().join("|").toStdString();
+}
+
+// What the map, the legend, the chart, the listing and the query window's
+// next query read of the query on show.
+struct RequeteAffichee {
+    std::vector<std::array<int, 3>> noeuds; // colour, pen width, class
+    std::array<double, kNbTotaux> totaux{};
+    double total = 0;
+    std::int32_t mode = 0, caracteristique = 0, unite = 0;
+    std::array<std::int32_t, kTailleSelection> selection{};
+    int situation = 0, sens = 0;
+    std::unordered_set<std::string> voies;
+    bool et = false, pr_positifs = false;
+    std::array<TColor, kTaillePalette> couleurs{};
+    std::vector<LigneListing> listing;
+
+    static RequeteAffichee lue() {
+        RequeteAffichee r;
+        for (const auto& n : liste_noeuds_sections) r.noeuds.push_back({n.couleur, n.epaisseur, n.classe});
+        r.totaux = totaux_classes;
+        r.total = total_general;
+        r.mode = mode_requete;
+        r.caracteristique = caracteristique_requete;
+        r.unite = unite_requete;
+        r.selection = selection_multiple;
+        r.situation = filtre_situation;
+        r.sens = filtre_sens;
+        r.voies = voies_selectionnees;
+        r.et = requete_et;
+        r.pr_positifs = pr_positifs_sens_moins;
+        r.couleurs = palette;
+        r.listing = complete_tableau_annee(pr_positifs_sens_moins).lignes;
+        return r;
+    }
+};
+
+TEST(ExportParClasse, TheQueryOnShowIsTheSameAfterTheExport) {
+    struct Cas {
+        const char* nom;
+        std::int32_t mode, caracteristique, entree;
+        std::uint8_t situation, sens;
+        std::unordered_set<std::string> voies;
+        bool et, pr_positifs;
+    };
+    const Cas cas[] = {
+        {"simple, one road", 0, 1, kFinSelection, 0, 0, {"D1"}, true, true},
+        {"multiple, class 1 on one road", 2, 0, 0, 0, 0, {"D1"}, false, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        AnneeClasses a;
+        msg::Scripted m;
+        table_couleurs_classes.couleur[1][0] = 5;
+        table_couleurs_classes.couleur[1][1] = 6;
+        mode_requete = c.mode;
+        caracteristique_requete = c.caracteristique;
+        unite_requete = 1;
+        selection_multiple[0] = c.entree;
+        filtre_situation = c.situation;
+        filtre_sens = c.sens;
+        voies_selectionnees = c.voies;
+        requete_et = c.et;
+        pr_positifs_sens_moins = c.pr_positifs;
+        ASSERT_TRUE(lit_fichier());
+        // A colour changed in the colour editor since the query ran.
+        palette[3] = 0x123456;
+        const RequeteAffichee avant = RequeteAffichee::lue();
+        ASSERT_GT(avant.listing.size(), 2u);
+
+        ASSERT_TRUE(exporte_fichier_par_classe(a.dir.file("classes.txt")));
+        ASSERT_EQ(lignes_crlf(testsupport::readAll(a.dir.file("classes.txt"))).size(), 4u);
+
+        const RequeteAffichee apres = RequeteAffichee::lue();
+        EXPECT_EQ(apres.noeuds, avant.noeuds);
+        EXPECT_EQ(apres.totaux, avant.totaux);
+        EXPECT_EQ(apres.total, avant.total);
+        EXPECT_EQ(apres.mode, avant.mode);
+        EXPECT_EQ(apres.caracteristique, avant.caracteristique);
+        EXPECT_EQ(apres.unite, avant.unite);
+        EXPECT_EQ(apres.selection, avant.selection);
+        EXPECT_EQ(apres.situation, avant.situation);
+        EXPECT_EQ(apres.sens, avant.sens);
+        EXPECT_EQ(apres.voies, avant.voies);
+        EXPECT_EQ(apres.et, avant.et);
+        EXPECT_EQ(apres.pr_positifs, avant.pr_positifs);
+        EXPECT_EQ(apres.couleurs, avant.couleurs);
+        EXPECT_EQ(apres.listing, avant.listing);
+        EXPECT_TRUE(m.shown.empty()) << m.texts().join("|").toStdString();
+    }
 }
 
 // The query under every class reads sections.dat; when it cannot, the export
