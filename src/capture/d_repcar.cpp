@@ -487,7 +487,10 @@ void Tdialogue_reprise_cartographie::bouton_giratoireClick() {
 }
 
 void Tdialogue_reprise_cartographie::bouton_ecartClick() {
-    // An offset always starts from the sections of the sheet.
+    // An offset always starts from the sections of the sheet, reloaded as
+    // any load does: whatever was done before (a roundabout, a smoothing)
+    // is gone, so the save must not lay the sheet as that tool would.
+    change_plan();
     if (!simule_feuille(ComboBox_fichiers_lisses->currentText(), 3, 1)) return;
     redessine();
     Tdialogue_ecart d(this);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,39 @@ void fond(QWidget* w, const QColor& c) {
 }
 
 constexpr int kHauteurLigne = 50;
+// The panel's background, $BBGGRR: a light blue.
+constexpr unsigned kCouleurPanneau = 0xFF8000;
+constexpr int kPolicePanneau = 13;
+
+// What the panel's scale applies to, kept on each widget at scale 1.
+const char* const kBaseRect = "orvel_base_rect";
+const char* const kBaseHauteur = "orvel_base_hauteur";
+const char* const kBaseMini = "orvel_base_mini";
+const char* const kBaseLargeur = "orvel_base_largeur";
+const char* const kLibelle = "orvel_libelle";
+
+void place_base(QWidget* w, const QRect& r) {
+    w->setProperty(kBaseRect, r);
+    w->setGeometry(r);
+}
+void hauteur_base(QWidget* w, int h) {
+    w->setProperty(kBaseHauteur, h);
+    w->setFixedHeight(h);
+}
+// A size at scale e, never below one pixel.
+int echelonne(int v, double e) { return std::max(1, static_cast<int>(std::lround(v * e))); }
+
+// A pressed class button shows its caption in red, a released one in black.
+void colore_libelle(QToolButton* b, bool enfonce) {
+    QPalette p = b->parentWidget() ? b->parentWidget()->palette() : b->palette();
+    const QColor c = enfonce ? QColor(Qt::red) : QColor(Qt::black);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::ButtonText, c);
+    // Rows are off outside a recording, as while a record is consulted: the
+    // class shown stays readable there.
+    if (enfonce) p.setColor(QPalette::Disabled, QPalette::ButtonText, c);
+    b->setPalette(p);
+}
+
 // Room kept between a button's caption and its edges.
 constexpr int kMargeLibelle = 6;
 constexpr int kPoliceMini = 8;
@@ -75,16 +109,16 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
     : QDialog(parent), e_(enregistrement), regles_(enregistrement) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Tablette"));
-    move(0, 150);
+    move(kPlaceTablette);
     QFont police(QStringLiteral("Arial"));
-    police.setPixelSize(13);
+    police.setPixelSize(kPolicePanneau);
     police.setBold(true);
     setFont(police);
 
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     Panel_fenetre = new QFrame(this);
-    fond(Panel_fenetre, couleur(0x0080FF));
+    fond(Panel_fenetre, couleur(kCouleurPanneau));
     Panel_fenetre->setCursor(Qt::CrossCursor);
     racine->addWidget(Panel_fenetre);
     auto* colonne = new QVBoxLayout(Panel_fenetre);
@@ -93,13 +127,13 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
 
     // The PR line: the button and the number of the next PR.
     auto* ligne_pr = new QWidget(Panel_fenetre);
-    ligne_pr->setFixedHeight(kHauteurLigne);
+    hauteur_base(ligne_pr, kHauteurLigne);
     bouton_pr = new QToolButton(ligne_pr);
     bouton_pr->setText(QStringLiteral("PR"));
-    bouton_pr->setGeometry(0, 0, 81, 49);
+    place_base(bouton_pr, QRect(0, 0, 81, 49));
     bouton_pr->hide();
     Panel_PR = new QFrame(ligne_pr);
-    Panel_PR->setGeometry(90, 0, 190, 49);
+    place_base(Panel_PR, QRect(90, 0, 190, 49));
     auto* lpr = new QHBoxLayout(Panel_PR);
     lpr->setContentsMargins(2, 2, 2, 2);
     lpr->addWidget(new QLabel(QStringLiteral("Futur PR"), Panel_PR));
@@ -114,7 +148,7 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
 
     // The width row.
     ligne_largeur = new QFrame(Panel_fenetre);
-    ligne_largeur->setFixedHeight(kHauteurLigne);
+    hauteur_base(ligne_largeur, kHauteurLigne);
     fond(ligne_largeur, couleur(0xFFFF80));
     auto* ll = new QHBoxLayout(ligne_largeur);
     ll->setContentsMargins(2, 2, 2, 2);
@@ -122,6 +156,7 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
     auto largeur_bouton = [&](const QString& t, int tag) {
         auto* b = new QToolButton(ligne_largeur);
         b->setText(t);
+        b->setProperty(kBaseMini, QSize(40, 44));
         b->setMinimumSize(40, 44);
         connect(b, &QToolButton::clicked, this, [this, tag] { SB_largeur_plusClick(tag); });
         return b;
@@ -130,6 +165,7 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
     sb_largeur_moins = largeur_bouton(QStringLiteral("-"), 2);
     Edit_largeur = new QLineEdit(QStringLiteral("0"), ligne_largeur);
     Edit_largeur->setReadOnly(true);
+    Edit_largeur->setProperty(kBaseLargeur, 50);
     Edit_largeur->setFixedWidth(50);
     Edit_largeur->setFocusPolicy(Qt::NoFocus);
     SB_largeur_plus_dec = largeur_bouton(QStringLiteral(".+"), 3);
@@ -144,11 +180,11 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
     for (const RangeeDisposition& r : d.rangees) {
         auto* ligne = new QFrame(Panel_fenetre);
         ligne->setObjectName(QStringLiteral("L%1").arg(r.rangee));
-        ligne->setFixedHeight(r.hauteur);
+        hauteur_base(ligne, r.hauteur);
         fond(ligne, couleur(r.couleur));
         auto* nom = new QLabel(r.nom, ligne);
         nom->setWordWrap(true);
-        nom->setGeometry(2, 0, 106, kHauteurLigne);
+        place_base(nom, QRect(2, 0, 106, kHauteurLigne));
         for (const BoutonDisposition& bd : r.boutons) {
             auto* b = new QToolButton(ligne);
             b->setObjectName(bd.nom);
@@ -156,8 +192,11 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
             b->setCheckable(true);
             b->setProperty("niveau", bd.niveau);
             b->setProperty("rangee", r.rangee);
-            b->setGeometry(bd.gauche, bd.haut, bd.largeur, bd.hauteur);
+            b->setProperty(kLibelle, bd.texte);
+            place_base(b, QRect(bd.gauche, bd.haut, bd.largeur, bd.hauteur));
             ajuste_libelle(b);
+            colore_libelle(b, false);
+            connect(b, &QToolButton::toggled, b, [b](bool enfonce) { colore_libelle(b, enfonce); });
             b->setVisible(bd.visible);
             b->setEnabled(bd.visible);
             if (bd.ponctuel)
@@ -184,7 +223,7 @@ Tdialogue_tablette::Tdialogue_tablette(Tenregistrement& enregistrement, QWidget*
     connect(Timer_pr, &QTimer::timeout, this, &Tdialogue_tablette::Timer_prTimer);
     connect(bouton_pr, &QToolButton::clicked, this, &Tdialogue_tablette::bouton_prClick);
     connect(ComboBox_futur_pr, &QComboBox::currentIndexChanged, this, &Tdialogue_tablette::ComboBox_futur_prChange);
-    resize(288, 615);
+    resize(kTailleTablette);
 }
 
 QToolButton* Tdialogue_tablette::bouton(const QString& nom) const {
@@ -252,13 +291,62 @@ void Tdialogue_tablette::enregistrement_change(bool en_cours, bool nouvelle, int
     if (en_cours) affiche_largeur(e_.section_affichee.largeur);
 }
 
+void Tdialogue_tablette::vide() {
+    relache_tout();
+    Edit_largeur->setText(QStringLiteral("0"));
+}
+
 void Tdialogue_tablette::affiche_largeur(double largeur) { Edit_largeur->setText(num::fixed(largeur, 1)); }
 
 double Tdialogue_tablette::zoom(double facteur) {
-    const int l = std::max(largeur_mini, static_cast<int>(std::lround(width() * facteur)));
-    const int h = std::max(300, static_cast<int>(std::lround(height() * facteur)));
-    resize(l, h);
-    return l;
+    const QScreen* e = screen();
+    return zoom(facteur, e ? e->availableGeometry() : QRect(QPoint(0, 0), QSize(1024, 768)));
+}
+
+double Tdialogue_tablette::zoom(double facteur, const QRect& ecran) {
+    const double mini = static_cast<double>(largeur_mini) / kTailleTablette.width();
+    echelle_ = std::max(mini, echelle_ * facteur);
+    // Back to its own size at the smallest scale, whatever the rounding on the way.
+    if (echelle_ < mini * (1 + 1e-9)) echelle_ = mini;
+    const CadreTablette c = cadre_tablette(echelle_, place_, ecran);
+    applique_echelle(c.echelle_x, c.echelle_y);
+    setGeometry(c.cadre);
+    return c.cadre.width();
+}
+
+void Tdialogue_tablette::applique_echelle(double ex, double ey) {
+    QFont police = font();
+    police.setPixelSize(std::max(kPoliceMini, static_cast<int>(std::lround(kPolicePanneau * std::min(ex, ey)))));
+    setFont(police);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QVariant r = w->property(kBaseRect);
+        if (r.isValid()) {
+            const QRect b = r.toRect();
+            w->setGeometry(static_cast<int>(std::lround(b.x() * ex)), static_cast<int>(std::lround(b.y() * ey)),
+                           echelonne(b.width(), ex), echelonne(b.height(), ey));
+        }
+        const QVariant h = w->property(kBaseHauteur);
+        if (h.isValid()) w->setFixedHeight(echelonne(h.toInt(), ey));
+        const QVariant m = w->property(kBaseMini);
+        if (m.isValid()) w->setMinimumSize(echelonne(m.toSize().width(), ex), echelonne(m.toSize().height(), ey));
+        const QVariant l = w->property(kBaseLargeur);
+        if (l.isValid()) w->setFixedWidth(echelonne(l.toInt(), ex));
+    }
+    // The captions set again at the new size, broken or made smaller as needed.
+    for (QToolButton* b : boutons_) {
+        b->setFont(police);
+        b->setText(b->property(kLibelle).toString());
+        ajuste_libelle(b);
+    }
+    // The window's smallest size follows at once, before the panel is
+    // sized: the layouts are computed again from the inside out.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->layout()) {
+            w->layout()->invalidate();
+            w->updateGeometry();
+        }
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void Tdialogue_tablette::bouton_prClick() {
@@ -334,4 +422,8 @@ void Tdialogue_tablette::mouseMoveEvent(QMouseEvent* e) {
     origine_y = y;
 }
 
-void Tdialogue_tablette::mouseReleaseEvent(QMouseEvent*) { glissement = false; }
+void Tdialogue_tablette::mouseReleaseEvent(QMouseEvent*) {
+    // Where the user leaves the panel is its place from now on.
+    if (glissement) place_ = pos();
+    glissement = false;
+}

@@ -54,6 +54,8 @@ public:
     // Sets the buttons of a row from codes[code_index] of the shown section.
     void enfonce_releve(int code_index, int rangee, const Tsection& s);
     void relache_tout();
+    // No sheet loaded any more: no class pressed, the width box back to 0.
+    void vide();
     // Row 1..9 or the width row (0) shown or hidden.
     void montre_rangee(int rangee, bool visible);
     bool rangee_visible(int rangee) const;
@@ -63,8 +65,13 @@ public:
     void enregistrement_change(bool en_cours, bool nouvelle, int pr_futur);
     // Sets the width box from a width.
     void affiche_largeur(double largeur);
-    // Scales the panel; returns its new width, never below largeur_mini.
+    // Scales the panel and its buttons by `facteur`, within the screen's
+    // working area (`ecran`, else the panel's screen); the panel keeps its
+    // place where it fits (cadre_tablette). Returns its new width, never
+    // below largeur_mini.
     double zoom(double facteur);
+    double zoom(double facteur, const QRect& ecran);
+    double echelle() const { return echelle_; }
 
     void bouton_prClick();
     void ComboBox_futur_prChange();
@@ -85,7 +92,11 @@ private:
     void regle_rangee(QToolButton* b);
     int code_index(QToolButton* b) const;
     int niveau(QToolButton* b) const;
+    // Every row, button and caption at the scale given, from its size at 1.
+    void applique_echelle(double ex, double ey);
     Tenregistrement& e_;
+    double echelle_ = 1.0;
+    QPoint place_ = kPlaceTablette;
     ReglesTablette regles_;
     std::vector<QToolButton*> boutons_;
 };

@@ -259,6 +259,8 @@ void Tfenetre_saisie::mise_a_zero() {
     bouton_quitter->show();
     if (fenetre_feuille_) fenetre_feuille_->montre_outils();
     if (!feuille_chargee) {
+        // Saved or dropped, the sheet leaves nothing of itself on the panel.
+        if (dialogue_tablette) dialogue_tablette->vide();
         ComboBox_voies->setCurrentIndex(-1);
         for (QLineEdit* e : {Edit_pr_deb, Edit_inter_pr_deb, edit_pr_fin, edit_inter_pr_fin}) e->setText(QStringLiteral(" "));
         etat_feuille.clear();

@@ -1,5 +1,7 @@
 #include "capture/u_com.h"
 
+#include <cerrno>
+
 #include "capture/u_dm5e.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -65,11 +67,19 @@ bool ecrit_choix_port(const QString& iniFile, int tag, int index) {
 QString teste_port(const QString& iniFile, const Tchoix_port& choix, double pauseSondage) {
     const QString nom = nom_peripherique_com(QString::number(choix.port + 1));
     QString ligne = nom + ": ";
-    auto port = ouvre_nom(iniFile, nom);
-    if (!port) return ligne;
+    const QString chemin = portnames::resolve(nom, iniFile);
+    serial::OpenError erreur;
+    auto port = serial::open(chemin, &erreur);
+    if (!port) {
+        // Why, so that a missing port does not look like a silent one.
+        if (chemin.isEmpty()) return ligne + QStringLiteral("ce port n'existe pas sur cet ordinateur");
+        if (erreur.code == ENOENT) return ligne + QStringLiteral("ce port n'existe pas (%1)").arg(chemin);
+        return ligne + QStringLiteral("ouverture impossible (%1 : %2)").arg(chemin, erreur.text);
+    }
     const int code = (choix.vitesse + 1) * 48;
     port->setLine(reglages_ligne(code, code_parite(choix.parite), choix.stop == 0 ? "1" : "2",
                                  choix.data == 0 ? "7" : "8"));
+    bool recu = false;
     for (int i = 0; i < kSondagesPort; ++i) {
         const serial::LineStatus st = port->status();
         if (st.hangUp) break;
@@ -79,6 +89,7 @@ QString teste_port(const QString& iniFile, const Tchoix_port& choix, double paus
             while (reste > 0 && ligne.size() <= 50 && port->read(&c, 1) == 1) {
                 ligne += QChar::fromLatin1(static_cast<char>(c));
                 --reste;
+                recu = true;
             }
             break;
         }
@@ -86,6 +97,7 @@ QString teste_port(const QString& iniFile, const Tchoix_port& choix, double paus
     }
     port->purge();
     port->setDtr(true);
+    if (!recu) ligne += QString::fromUtf8("\nPort ouvert, rien reçu");
     return ligne;
 }
 

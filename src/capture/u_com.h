@@ -31,7 +31,8 @@ constexpr double kPauseSondage = 10e-6;
 // Test of one device's port with the choices shown: the first line of what
 // the port sent, the device name and ": " first, filled until it passes 50
 // characters or the waiting bytes are read. A port that does not open
-// gives the name and ": " alone.
+// gives the name, ": " and why (the port does not exist, or the system's
+// reason); one that opens but sends nothing gets a second line saying so.
 QString teste_port(const QString& iniFile, const Tchoix_port& choix, double pauseSondage = kPauseSondage);
 
 struct Tresultat_scan {

@@ -77,7 +77,13 @@ void VueReprise::centre(double x, double y, int w, int h) {
 VueReprise vue_de_feuille(const std::vector<Tsection>& f, std::int32_t nb, int w, int h, std::int32_t limite_x,
                           std::int32_t limite_y) {
     VueReprise v;
-    double xmin = 9999999, ymin = 9999999, xmax = 0, ymax = 0;
+    // The box starts on the sheet's first point, not on a fixed seed:
+    // southern northings are stored negative.
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    if (nb >= 1 && f.size() > 1) {
+        xmin = xmax = f[1].x_debut;
+        ymin = ymax = f[1].y_debut;
+    }
     for (int k = 1; k <= nb && static_cast<size_t>(k) < f.size(); ++k) {
         const Tsection& s = f[static_cast<size_t>(k)];
         for (const auto& [x, y] : {std::pair{s.x_debut, s.y_debut}, std::pair{s.x_fin, s.y_fin}}) {

@@ -90,7 +90,12 @@ std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const 
 QString message_ouverture_port(const QString& appareil, const QString& chemin, const serial::OpenError& erreur) {
     QString t = "ERREUR " + appareil + "Ouverture port";
     if (erreur.text.isEmpty()) return t;
-    t += "\n" + (chemin.isEmpty() ? QString() : chemin + " : ") + erreur.text;
+    if (chemin.isEmpty() && erreur.code == ENOENT)
+        // No device behind the port's number: say so in words of the settings.
+        t += QStringLiteral("\nAucun port série de ce numéro sur cet ordinateur : choisir le port dans "
+                            "Saisies > Configuration ports SERIE ...");
+    else
+        t += "\n" + (chemin.isEmpty() ? QString() : chemin + " : ") + erreur.text;
     if (erreur.code == EACCES || erreur.code == EPERM)
         t += QStringLiteral("\nL'utilisateur doit faire partie du groupe dialout pour utiliser les ports série "
                             "(sudo adduser $USER dialout, puis fermer et rouvrir la session).");

@@ -628,9 +628,11 @@ std::int32_t glisse_trace(EtatReprise& r, std::vector<Tsection>& f, std::int32_t
     const int n = r.nb_points;
     if (n < 3 || nb_sections < 1 || static_cast<size_t>(nb_sections) >= f.size()) return 0;
     auto d = [&](int i) { return static_cast<double>(r.point(i).distance); };
-    // The first and last points stay: the sheet keeps its ends.
+    // The first point is weighed like the others: with the start limit at
+    // the sheet's start it is never more than 1 m past it and stays; the
+    // last point is never looked at, so the sheet keeps its end.
     int s = 0;
-    for (int i = 2; i <= n - 1 && i <= nb_sections; ++i) {
+    for (int i = 1; i <= n - 1 && i <= nb_sections; ++i) {
         if (d(i) > barres.debut + 1.0 && f[static_cast<size_t>(i)].abscisse_pr != 0) {
             s = i;
             break;

@@ -144,7 +144,8 @@ std::optional<std::int16_t> pr_dans_barres(const std::vector<couche_pr_record>& 
 // Slides the trace points strictly inside the limits by `metres` along the
 // trace, then lays the sections on the trace and moves the posts of the
 // sheet onto their sections' new starts (map units). Distances do not
-// change; the first and last points never move. Returns the number of points
+// change; the last point never moves, nor the first while the start limit
+// is not more than 1 m before it. Returns the number of points
 // the slide looked at (0 when the limits leave none).
 std::int32_t glisse_trace(EtatReprise& r, std::vector<Tsection>& feuille, std::int32_t nb_sections,
                           const BarresGlissage& barres, std::int32_t metres, std::vector<couche_pr_record>& pr,

@@ -49,6 +49,24 @@ int pr_futur_suivant(int pr, int sens) { return pr_futur_borne(sens == 1 ? pr - 
 
 bool bouton_pr_revient(double heure_pr, double maintenant) { return maintenant - heure_pr > kDelaiBoutonPr; }
 
+CadreTablette cadre_tablette(double echelle, QPoint place, const QRect& ecran) {
+    CadreTablette c;
+    c.echelle_x = std::isfinite(echelle) && echelle > 0 ? echelle : 1.0;
+    const int haut_mini = std::min(place.y(), ecran.top() + kPlaceTablette.y());
+    const int bas = ecran.top() + ecran.height();
+    const double place_verticale = std::max(1, bas - haut_mini);
+    c.echelle_y = std::min(c.echelle_x, place_verticale / kTailleTablette.height());
+    const int largeur = static_cast<int>(std::lround(kTailleTablette.width() * c.echelle_x));
+    const int hauteur = std::min(static_cast<int>(std::lround(kTailleTablette.height() * c.echelle_y)),
+                                 static_cast<int>(place_verticale));
+    int x = place.x(), y = place.y();
+    if (y + hauteur > bas) y = std::max(haut_mini, bas - hauteur);
+    const int droite = ecran.left() + ecran.width();
+    if (x + largeur > droite) x = std::max(ecran.left(), droite - largeur);
+    c.cadre = QRect(x, y, largeur, hauteur);
+    return c;
+}
+
 DispositionTablette disposition_tablette(const QString& preset) {
     const bool q7 = preset == kDepartementQ7;
     const bool q7tp = preset == kDepartementQ7TP;

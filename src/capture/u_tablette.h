@@ -3,6 +3,9 @@
 // a class button, of a point-event button, of the PR button and of the
 // width buttons does to the recording; which rows configur.ini shows; and
 // the layout of the rows by the application's regional preset.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <vector>
@@ -31,6 +34,24 @@ int pr_futur_suivant(int pr, int sens);
 int pr_futur_borne(int pr);
 // True when the PR button may come back, heure_pr and maintenant in seconds of the platform clock.
 bool bouton_pr_revient(double heure_pr, double maintenant);
+
+// The panel's size at scale 1, its place when created, and the top it
+// never climbs above: the recording window's PR read-outs lie above it.
+constexpr QSize kTailleTablette{288, 615};
+constexpr QPoint kPlaceTablette{0, 150};
+
+// The panel scaled by `echelle` from kTailleTablette at `place`, within
+// `ecran` (the screen's working area): it keeps its place when it fits; else
+// it moves up, never above `ecran`'s top + kPlaceTablette.y() (nor above
+// `place` when the user put it higher), and left as far as the screen's
+// left edge. Its height grows only as far as the screen leaves room:
+// `echelle_y` is then below `echelle_x`.
+struct CadreTablette {
+    QRect cadre;
+    double echelle_x = 1.0;
+    double echelle_y = 1.0;
+};
+CadreTablette cadre_tablette(double echelle, QPoint place, const QRect& ecran);
 
 // Layout of one speed button and of one row of the panel, in pixels of the row.
 struct BoutonDisposition {

@@ -2,10 +2,21 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Height of the grid's window on a screen too small for more.
+constexpr int kHauteurGrille = 467;
+// Room a window manager's title bar and borders take around the window.
+constexpr int kCadreFenetre = 40;
+
+} // namespace
 
 Tdialogue_modifier_section_PR::Tdialogue_modifier_section_PR(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Modifier sectionnement PR"));
@@ -19,17 +30,29 @@ Tdialogue_modifier_section_PR::Tdialogue_modifier_section_PR(QWidget* parent) : 
     haut->setStyleSheet(QStringLiteral("background: #c0c0c0"));
     auto* lh = new QHBoxLayout(haut);
     BitBtn2 = new QPushButton(QStringLiteral("Sauvegarder"), haut);
+    bouton_annuler = new QPushButton(QStringLiteral("Annuler"), haut);
+    bouton_annuler->setToolTip(QStringLiteral("Ferme sans rien enregistrer"));
+    // The sheet is written by its own button only: Return in a cell stays in the grid.
+    for (QPushButton* b : {BitBtn2, bouton_annuler}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     lh->addWidget(BitBtn2);
     lh->addStretch();
+    lh->addWidget(bouton_annuler);
     l->addWidget(haut);
     StringGrid_PR_plus_abs = new QTableWidget(this);
     StringGrid_PR_plus_abs->setColumnCount(4);
     StringGrid_PR_plus_abs->verticalHeader()->hide();
     for (int c = 0; c < 4; ++c) StringGrid_PR_plus_abs->setColumnWidth(c, 72);
     l->addWidget(StringGrid_PR_plus_abs);
-    const int hauteur = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().height() : 467;
+    // The screen's height less the room of a title bar and borders, so that
+    // the window is whole on the screen, its last rows and scroll bar too.
+    const QScreen* ecran = QApplication::primaryScreen();
+    const int hauteur = ecran ? std::max(kHauteurGrille, ecran->availableGeometry().height() - kCadreFenetre) : kHauteurGrille;
     resize(320, hauteur);
     connect(BitBtn2, &QPushButton::clicked, this, &Tdialogue_modifier_section_PR::BitBtn2Click);
+    connect(bouton_annuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(StringGrid_PR_plus_abs, &QTableWidget::cellChanged, this,
             &Tdialogue_modifier_section_PR::StringGrid_PR_plus_absSetEditText);
 }
@@ -75,6 +98,14 @@ void Tdialogue_modifier_section_PR::StringGrid_PR_plus_absSetEditText(int ligne,
     else if (colonne == 0) propage_pr(g, r);
     else return;
     remplit(g, sens_);
+}
+
+void Tdialogue_modifier_section_PR::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void Tdialogue_modifier_section_PR::BitBtn2Click() {

@@ -7,6 +7,7 @@
 
 class QTableWidget;
 class QPushButton;
+class QKeyEvent;
 
 class Tdialogue_modifier_section_PR : public QDialog {
     Q_OBJECT
@@ -18,11 +19,17 @@ public:
 
     QTableWidget* StringGrid_PR_plus_abs = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    // Closes the grid and leaves the sheet as it was.
+    QPushButton* bouton_annuler = nullptr;
 
     // "Sauvegarder": writes the grid back; the dialog stays open when a cell
     // cannot be read.
     void BitBtn2Click();
     void StringGrid_PR_plus_absSetEditText(int ligne, int colonne);
+
+protected:
+    // Return confirms the cell typed in, never the whole grid.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::uint8_t sens_ = 0;

@@ -1,6 +1,7 @@
 #include "core/d_tri_liste_feuilles.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -79,18 +81,26 @@ Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin
     StringGrid1->setHorizontalHeaderLabels(entetes);
     StringGrid1->installEventFilter(this);
     milieu->addWidget(StringGrid1);
-    ToolBar_ordre_tri = new QWidget(this);
-    auto* fl = new QVBoxLayout(ToolBar_ordre_tri);
+    // The arrows sit in a column of their own beside the grid and follow
+    // the chosen row up and down it.
+    colonne_fleches_ = new QWidget(this);
+    // Side by side, so that the bar is about as high as the row it stands by.
+    ToolBar_ordre_tri = new QWidget(colonne_fleches_);
+    auto* fl = new QHBoxLayout(ToolBar_ordre_tri);
     fl->setContentsMargins(0, 0, 0, 0);
+    fl->setSpacing(0);
     ToolButton_vers_haut = new QToolButton(ToolBar_ordre_tri);
     ToolButton_vers_haut->setArrowType(Qt::UpArrow);
     ToolButton_vers_bas = new QToolButton(ToolBar_ordre_tri);
     ToolButton_vers_bas->setArrowType(Qt::DownArrow);
     fl->addWidget(ToolButton_vers_haut);
     fl->addWidget(ToolButton_vers_bas);
-    fl->addStretch();
-    milieu->addWidget(ToolBar_ordre_tri);
+    ToolBar_ordre_tri->adjustSize();
+    colonne_fleches_->setFixedWidth(ToolBar_ordre_tri->width());
+    milieu->addWidget(colonne_fleches_);
     l->addLayout(milieu);
+    colonne_fleches_->installEventFilter(this);
+    connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place_fleches(); });
 
     for (QWidget* w : std::initializer_list<QWidget*>{bouton_zoom_plus, Bouton_zoom_moins, BitBtn_sauve_tri, ToolButton_vers_haut,
                                                       ToolButton_vers_bas})
@@ -148,6 +158,21 @@ void Tdialogue_tri_liste_feuilles::actualise_fleches() {
     const int r = ligne_choisie();
     ToolButton_vers_haut->setEnabled(grille_.peut_monter(r));
     ToolButton_vers_bas->setEnabled(grille_.peut_descendre(r));
+    place_fleches();
+}
+
+void Tdialogue_tri_liste_feuilles::place_fleches() {
+    if (!colonne_fleches_ || !ToolBar_ordre_tri) return;
+    const int ligne = StringGrid1->currentRow();
+    // The grid's top when no row is chosen or the row is scrolled away.
+    int y = StringGrid1->viewport()->mapTo(this, QPoint(0, 0)).y();
+    if (ligne >= 0) {
+        const int haut = StringGrid1->rowViewportPosition(ligne);
+        if (haut >= 0 && haut < StringGrid1->viewport()->height()) y += haut;
+    }
+    y = colonne_fleches_->mapFrom(this, QPoint(0, y)).y();
+    y = std::clamp(y, 0, std::max(0, colonne_fleches_->height() - ToolBar_ordre_tri->height()));
+    ToolBar_ordre_tri->move(0, y);
 }
 
 void Tdialogue_tri_liste_feuilles::StringGrid1Click() {
@@ -184,6 +209,7 @@ void Tdialogue_tri_liste_feuilles::StringGrid1KeyPress(QChar touche) {
 }
 
 bool Tdialogue_tri_liste_feuilles::eventFilter(QObject* o, QEvent* e) {
+    if (o == colonne_fleches_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) place_fleches();
     if (o == StringGrid1 && e->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(e)->text();
         if (t.size() == 1 && QStringLiteral("NnOo").contains(t[0])) {

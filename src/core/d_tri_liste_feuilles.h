@@ -61,7 +61,10 @@ protected:
 
 private:
     void actualise_fleches();
+    // The arrows beside the chosen row.
+    void place_fleches();
     void deplace(bool vers_haut);
+    QWidget* colonne_fleches_ = nullptr;
     QString chemin_;
     RecordFile* fichier_ = nullptr;
     GrilleTri grille_;

@@ -28,7 +28,20 @@ t_fonctions_procedures& aide() {
     return fonctions_procedures ? *fonctions_procedures : locale;
 }
 
-void ouverture_impossible() { msg::error(QStringLiteral("Ouverture impossible")); }
+// Why no year can be listed, so that the user knows what to mend.
+void ouverture_impossible(bool utilisable, const QString& repertoire) {
+    const QString dossier = QDir::toNativeSeparators(repertoire);
+    QString raison;
+    if (!utilisable)
+        raison = QStringLiteral("L'inscription de l'application dans Orvel.ini ne donne pas de dossier utilisable.");
+    else if (!QFileInfo(repertoire).isDir())
+        raison = QStringLiteral("Le dossier %1 est introuvable.").arg(dossier);
+    else
+        raison = QStringLiteral("Le dossier %1 ne contient aucun dossier d'année (nommé par l'année, après %2).")
+                     .arg(dossier)
+                     .arg(kAnneeMinimale);
+    msg::error(QStringLiteral("Ouverture impossible\n") + raison);
+}
 
 } // namespace
 
@@ -93,7 +106,7 @@ ChoixApplication choisit_application(const QString& ini_produit, const QString& 
     const bool utilisable = entree_utilisable(titre, choix.repertoire);
     if (utilisable) choix.annees = liste_annees(choix.repertoire);
     if (choix.annees.isEmpty()) {
-        ouverture_impossible();
+        ouverture_impossible(utilisable, choix.repertoire);
         return choix;
     }
     const QString courante = QString::number(annee_courante);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -36,6 +37,9 @@ public:
 };
 
 QString configur() { return paths::findNoCase(repertoire_application, QStringLiteral("configur.ini")); }
+
+// Characters the road list shows when closed.
+constexpr int kLargeurListeVoies = 12;
 
 } // namespace
 
@@ -71,8 +75,17 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       support_(std::move(support)), type_habillage_(type) {
     setObjectName("dialogue_habille_texte");
-    auto* ligne = new QHBoxLayout(this);
-    ligne->setContentsMargins(4, 2, 4, 2);
+    // Two lines, so that the bar fits a screen 1024 pixels wide with a label
+    // chosen: the bar's tools and its quit button on the first, what edits
+    // the chosen label on the second. The second keeps its room while no
+    // label is chosen, so the map under the bar never moves.
+    auto* lignes = new QVBoxLayout(this);
+    lignes->setContentsMargins(4, 2, 4, 2);
+    lignes->setSpacing(2);
+    auto* ligne = new QHBoxLayout;
+    auto* ligne_texte = new QHBoxLayout;
+    lignes->addLayout(ligne);
+    lignes->addLayout(ligne_texte);
 
     Panel_titre = new QLabel(type == kHabillageCommune ? QStringLiteral("Habillage texte Comunnes")
                                                        : QStringLiteral("Habillage texte Voies"),
@@ -85,6 +98,28 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     bouton_fonte->setObjectName("bouton_fonte");
     ligne->addWidget(bouton_nouveau);
     ligne->addWidget(bouton_fonte);
+
+    ligne->addWidget(new QLabel(QStringLiteral("Liste voies"), this));
+    ComboBox_voies = new QComboBox(this);
+    ComboBox_voies->setObjectName("ComboBox_voies");
+    // A long road name widens the list that drops down, not the bar.
+    ComboBox_voies->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox_voies->setMinimumContentsLength(kLargeurListeVoies);
+    ligne->addWidget(ComboBox_voies);
+    ligne->addWidget(new QLabel(QString::fromUtf8("Coefficient fonte (décimal)"), this));
+    ComboBox_coeff_fonte = new QComboBox(this);
+    ComboBox_coeff_fonte->setObjectName("ComboBox_coeff_fonte");
+    ComboBox_coeff_fonte->addItems(coefficients_proposes());
+    ligne->addWidget(ComboBox_coeff_fonte);
+    ligne->addStretch(1);
+    Edit_n_label = new QLineEdit(this);
+    Edit_n_label->setObjectName("Edit_n_label");
+    Edit_n_label->setEnabled(false);
+    Edit_n_label->setFixedWidth(90);
+    ligne->addWidget(Edit_n_label);
+    bouton_quitter = new QPushButton(QString::fromUtf8("Ferme fenêtre"), this);
+    bouton_quitter->setObjectName("bouton_quitter");
+    ligne->addWidget(bouton_quitter);
 
     Panel_texte = new QWidget(this);
     Panel_texte->setObjectName("Panel_texte");
@@ -104,27 +139,12 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     bouton_efface = new QPushButton(QString::fromUtf8("Détruit texte"), Panel_texte);
     bouton_efface->setObjectName("bouton_efface");
     texte->addWidget(bouton_efface);
-    ligne->addWidget(Panel_texte);
+    texte->addStretch(1);
+    QSizePolicy garde = Panel_texte->sizePolicy();
+    garde.setRetainSizeWhenHidden(true);
+    Panel_texte->setSizePolicy(garde);
+    ligne_texte->addWidget(Panel_texte, 1);
     Panel_texte->hide();
-
-    ligne->addWidget(new QLabel(QStringLiteral("Liste voies"), this));
-    ComboBox_voies = new QComboBox(this);
-    ComboBox_voies->setObjectName("ComboBox_voies");
-    ligne->addWidget(ComboBox_voies);
-    ligne->addWidget(new QLabel(QString::fromUtf8("Coefficient fonte (décimal)"), this));
-    ComboBox_coeff_fonte = new QComboBox(this);
-    ComboBox_coeff_fonte->setObjectName("ComboBox_coeff_fonte");
-    ComboBox_coeff_fonte->addItems(coefficients_proposes());
-    ligne->addWidget(ComboBox_coeff_fonte);
-    Edit_n_label = new QLineEdit(this);
-    Edit_n_label->setObjectName("Edit_n_label");
-    Edit_n_label->setEnabled(false);
-    Edit_n_label->setFixedWidth(90);
-    ligne->addWidget(Edit_n_label);
-    ligne->addStretch(1);
-    bouton_quitter = new QPushButton(QString::fromUtf8("Ferme fenêtre"), this);
-    bouton_quitter->setObjectName("bouton_quitter");
-    ligne->addWidget(bouton_quitter);
 
     ComboBox_voies->addItems(remplit_listbox_voies());
     ComboBox_voies->setCurrentIndex(-1);
@@ -133,6 +153,15 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     const QScreen* ecran = QGuiApplication::primaryScreen();
     const QRect zone = ecran ? ecran->geometry() : QRect(0, 0, 1280, 800);
     setGeometry(zone.left(), zone.top(), zone.width(), sizeHint().height());
+
+    // Escape leaves the chosen label, from the bar or from the map the
+    // labels are dragged on.
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(echap, &QShortcut::activated, this, [this] { quitte_choix(); });
+    if (support_.surface) {
+        echap_carte_ = new QShortcut(QKeySequence(Qt::Key_Escape), support_.surface->window());
+        connect(echap_carte_, &QShortcut::activated, this, [this] { quitte_choix(); });
+    }
 
     connect(bouton_nouveau, &QPushButton::clicked, this, [this] { bouton_nouveauClick(); });
     connect(bouton_fonte, &QPushButton::clicked, this, [this] { bouton_fonteClick(); });
@@ -147,8 +176,9 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
 }
 
 Tdialogue_habille_texte::~Tdialogue_habille_texte() {
-    // The labels live on the map's picture, not in the bar.
+    // The labels and the map's Escape live on the map, not in the bar.
     for (un_label* l : labels_) delete l;
+    delete echap_carte_.data();
 }
 
 QString Tdialogue_habille_texte::chemin_fichier() const {
@@ -168,6 +198,7 @@ bool Tdialogue_habille_texte::lit_etiquettes() {
         return false;
     }
     etiquettes_ = std::move(c.etiquettes);
+    nombre_lues_ = nombre_labels();
     lit_habillage_texte_fonte(type_habillage_);
     fonte_ = fonte_dialogue;
     coeff_initial_ = texte_coeff_fonte(configur(), type_habillage_).trimmed();
@@ -280,6 +311,25 @@ void Tdialogue_habille_texte::bouton_nouveauClick() {
     Edit_n_label->setText(texte_compteur(nombre_labels()));
 }
 
+void Tdialogue_habille_texte::quitte_choix() {
+    if (Panel_texte->isHidden()) return;
+    // A new label left without a text was a slip: it goes, as it would at
+    // the save.
+    if (label(label_courant_) && !nouvelle_a_garder(label_courant_)) {
+        etiquettes_[static_cast<std::size_t>(label_courant_ - 1)].detruite = true;
+        label(label_courant_)->affiche = false;
+        label(label_courant_)->hide();
+    }
+    Panel_texte->hide();
+    label_courant_ = 0;
+    if (QWidget* w = focusWidget()) w->clearFocus();
+}
+
+bool Tdialogue_habille_texte::nouvelle_a_garder(int indice) const {
+    const EtiquetteEditee& e = etiquettes_[static_cast<std::size_t>(indice - 1)];
+    return indice <= nombre_lues_ || etiquette_a_ecrire(e);
+}
+
 void Tdialogue_habille_texte::bouton_effaceClick() {
     if (!label(label_courant_)) return;
     etiquettes_[static_cast<std::size_t>(label_courant_ - 1)].detruite = true;
@@ -338,6 +388,8 @@ void Tdialogue_habille_texte::label_appuye(un_label* l, QPoint global) {
     l->glisse = true;
     l->deplace_pendant_glisse = false;
     montre_choix(l->indice);
+    // The label was clicked on the map: what is typed next goes to its text.
+    activateWindow();
     Edit_texte->setFocus();
 }
 

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class Tdialogue_habille_texte;
 
 // What the editor needs of the map it works on.
@@ -83,6 +84,9 @@ public:
 
     // Handlers.
     void bouton_nouveauClick();
+    // Escape: the chosen label is left and the text line hidden; a new
+    // label left without a text is dropped.
+    void quitte_choix();
     void bouton_effaceClick();
     void bouton_fonteClick();
     void bouton_quitterClick();
@@ -115,6 +119,8 @@ private:
     void refait_police();
     void redimensionne_tout();
     void montre_choix(int indice);
+    // False for a label added here whose text is still empty.
+    bool nouvelle_a_garder(int indice) const;
 
     SupportCarteEtiquettes support_;
     std::vector<EtiquetteEditee> etiquettes_;
@@ -128,6 +134,8 @@ private:
     QString coeff_initial_ = QStringLiteral("1");
     QFont police_;
     std::int32_t hauteur_texte_ = 1;
+    int nombre_lues_ = 0;   // labels read from the file; the others are new
+    QPointer<QShortcut> echap_carte_;
 };
 
 inline QPointer<Tdialogue_habille_texte> dialogue_habille_texte;

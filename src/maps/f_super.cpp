@@ -34,6 +34,11 @@ static void charge_images_outils() {
 
 namespace {
 
+// The window as the query window shows it: titled, sizeable, on top.
+constexpr Qt::WindowFlags kFormeRequetes = Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                                           Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                                           Qt::WindowCloseButtonHint;
+
 // Tool buttons show a picture: a symbol of a font may be missing from the
 // fonts installed and show as an empty box. The text stays for the
 // accessibility name.
@@ -90,8 +95,7 @@ void ImageZoom::mouseReleaseEvent(QMouseEvent* e) {
 
 Tfenetre_super_zoom::Tfenetre_super_zoom(QWidget* parent) : FenetreDurable(parent) {
     setObjectName("fenetre_super_zoom");
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kFormeRequetes);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -178,6 +182,7 @@ Tfenetre_super_zoom::Tfenetre_super_zoom(QWidget* parent) : FenetreDurable(paren
     const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 1600, 900);
     resize(zone.width() * 2 / 3, zone.height() * 2 / 3);
     move(zone.center() - rect().center());
+    place_requetes_ = geometry();
 
     glissement = 0;
     // The picture starts white at the size the layout will give it.
@@ -269,8 +274,38 @@ void Tfenetre_super_zoom::initialise_apres_ouverture() {
     montre_bouton_nouvelle_application();
 }
 
-void Tfenetre_super_zoom::ouvre_depuis_requetes() {
+void Tfenetre_super_zoom::sert_les_requetes() {
+    reprend_forme_requetes();
+    montre_bouton_nouvelle_application();
+}
+
+void Tfenetre_super_zoom::quitte_forme_requetes() {
+    if (!forme_requetes_) return;
+    forme_requetes_ = false;
+    place_requetes_ = geometry();
+}
+
+void Tfenetre_super_zoom::reprend_forme_requetes() {
     mode_zoom = 1;
+    Image_zoom->setEnabled(true);
+    Image_zoom->setCursor(curseur_ecran(outil_deplacement() ? 2 : 1));
+    barre_outils->show();
+    for (QToolButton* b : {bouton_curseur1, BOUTON_CURSEUR2, bouton_quitter}) b->show();
+    ajuste_boutons_zoom();
+    if (forme_requetes_) return;
+    // Changing the flags of a shown window hides it: shown again as it was.
+    const bool visible = isVisible();
+    setWindowFlags(kFormeRequetes);
+    setWindowState(Qt::WindowNoState);
+    setGeometry(place_requetes_);
+    // The next drawing takes the picture of this form, not the docked one.
+    regle_taille_image(std::max(1, place_requetes_.width() - barre_outils->width()), std::max(1, place_requetes_.height()));
+    forme_requetes_ = true;
+    if (visible) show();
+}
+
+void Tfenetre_super_zoom::ouvre_depuis_requetes() {
+    reprend_forme_requetes();
     show();
     FormResize(); // the picture takes the size the window was shown at
     selection_sections_visibles(maxix / 2, maxiy / 2);
@@ -278,7 +313,7 @@ void Tfenetre_super_zoom::ouvre_depuis_requetes() {
 }
 
 void Tfenetre_super_zoom::centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy) {
-    mode_zoom = 1;
+    reprend_forme_requetes();
     selection_sections_visibles(gx, gy);
     BOUTON_CURSEUR2->setChecked(true);
     curseurClick(2);
@@ -438,6 +473,7 @@ void Tfenetre_super_zoom::moveEvent(QMoveEvent* e) {
 }
 
 void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
+    quitte_forme_requetes();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowState(Qt::WindowNoState);
     setGeometry(ecran.left() + 290, ecran.top() + 317, ecran.width() - 290, ecran.height() - 317 - 2);
@@ -459,6 +495,7 @@ void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
 void Tfenetre_super_zoom::passe_en_mode_texte(int type, const QRect& ecran, int haut) {
     edite_habillage(type);
     regle_zoom((divide == 0 ? 1 : divide) / 0.5 / 6);
+    quitte_forme_requetes();
     hide();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowState(Qt::WindowNoState);
@@ -493,8 +530,7 @@ void Tfenetre_super_zoom::quitte_mode_texte(int type) {
     if (type == kHabillageVoie) couche_texte_voie = 1;
     edite_habillage(0);
     mode_zoom = -1;
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kFormeRequetes);
 }
 
 void Tfenetre_super_zoom::regle_centre(std::int32_t cx, std::int32_t cy) {

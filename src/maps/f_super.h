@@ -113,10 +113,12 @@ public:
     // The query window's "Zoom carte": centred on the middle of the general map and shown.
     void ouvre_depuis_requetes();
     // The query window is shown: the zoom map serves it.
-    void sert_les_requetes() {
-        mode_zoom = 1;
-        montre_bouton_nouvelle_application();
-    }
+    void sert_les_requetes();
+    // The query window's own form of the map: a titled, sizeable window on
+    // top with every tool, the select and move tools and the quit button
+    // among them, whatever the recording window or the label editor made of
+    // it meanwhile.
+    void reprend_forme_requetes();
     // A click on the query window's map: centred on (gx, gy) with the move tool, shown.
     void centre_depuis_carte_requetes(std::int32_t gx, std::int32_t gy);
 
@@ -159,8 +161,15 @@ private:
     // The stored view brought to the opened application's frame and recomputed.
     VueZoom& vue_a_jour();
 
+    // The window leaves the query window's form for another user's.
+    void quitte_forme_requetes();
+
     VueZoom vue_;
     int type_habillage_edite_ = 0;
+    // False while docked under the recording window or under the label
+    // editor's bar; the query form's last place is kept meanwhile.
+    bool forme_requetes_ = true;
+    QRect place_requetes_;
     QPointer<QObject> contexte_carte_;
     std::function<std::optional<QRect>()> carte_suivie_;
 };

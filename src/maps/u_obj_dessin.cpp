@@ -42,6 +42,27 @@ bool feuille_presente() { return feuille_chargee && nb_sections >= 1 && static_c
 
 } // namespace
 
+PlaceLegende place_legende(int b, int lignes, std::int32_t police, const std::function<int(int)>& hauteur_texte) {
+    PlaceLegende p;
+    p.police = police;
+    lignes = std::max(1, lignes);
+    // The character height of the canvas's font (a cell height taken as it is).
+    const int taille = police < 0 ? -police : std::max(1, police);
+    const int texte = hauteur_texte(taille);
+    // A label's text may reach the band's last row; the next title bar starts below it.
+    if (20 + 20 * (lignes - 1) + texte - 1 <= b) return p;
+    constexpr int kSousTitre = 17;
+    p.haut = kSousTitre;
+    p.pas = std::max(1, (b - kSousTitre + 1) / lignes);
+    int t = taille;
+    int h = texte;
+    while (h > p.pas && t > 6) h = hauteur_texte(--t);
+    p.police = -t;
+    p.hauteur_case = std::clamp(h - 4, 2, 10);
+    p.haut_case = std::max(0, (h - p.hauteur_case + 1) / 2);
+    return p;
+}
+
 int Tobj_dessin::x_de(double pk) const {
     if (km_par_pixel_ <= 0) return offset_;
     return pixel_borne(static_cast<double>(num::Round(std::clamp((pk - pk1_) / km_par_pixel_, -1.0e6, 1.0e6))) + offset_);
@@ -55,25 +76,43 @@ void Tobj_dessin::dessine_legende(Canevas& c, int largeur, int hauteur) {
     c.brush_couleur = kBlanc;
     c.brush_vide = false;
     c.rectangle(0, 0, largeur, hauteur);
+    const PoliceCanevas police = c.police;
     for (int k = 1; k <= 9; ++k) {
+        c.police = police;
         c.brush_couleur = kGrisTitre;
         c.rectangle(0, b * k + 1, largeur, b * k + 16);
         c.fond_transparent = true;
         c.text_out(2, b * k + 2, noms_caracteristiques[static_cast<std::size_t>(k)]);
         c.fond_transparent = false;
         c.brush_couleur = kBlanc;
-        for (int j = 0; j < 4; ++j) {
-            const QString& libelle = libelles_classes[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-            c.text_out(40, b * k + 20 + 20 * j, libelle);
+        const auto& libelles = libelles_classes[static_cast<std::size_t>(k)];
+        // Classes 1 to 4; the table counts classes from 1.
+        int lignes = 0;
+        for (int j = 1; j <= 4; ++j)
+            if (!libelles[static_cast<std::size_t>(j)].isEmpty()) lignes = j;
+        if (lignes == 0) continue;
+        const PlaceLegende place = place_legende(b, lignes, police.hauteur, [&](int taille) {
+            c.police.hauteur = -taille;
+            return c.text_height(QStringLiteral("A"));
+        });
+        c.police.hauteur = place.police;
+        // Whatever the room, nothing runs into the next characteristic.
+        c.clip(QRect(0, b * k + 16, largeur, std::max(0, b - 15)));
+        for (int j = 0; j < lignes; ++j) {
+            const QString& libelle = libelles[static_cast<std::size_t>(j + 1)];
+            const int y = b * k + place.haut + place.pas * j;
+            c.text_out(40, y, libelle);
             if (libelle.isEmpty()) continue;
             TColor couleur = 0;
             couleur_classe(k, static_cast<char>('1' + j), couleur);
             c.pen_couleur = kNoir;
             c.brush_couleur = couleur;
-            c.rectangle(20, b * k + 23 + 20 * j, 35, b * k + 33 + 20 * j);
+            c.rectangle(20, y + place.haut_case, 35, y + place.haut_case + place.hauteur_case);
             c.brush_couleur = kBlanc;
         }
+        c.sans_clip();
     }
+    c.police = police;
 }
 
 QStringList Tobj_dessin::lignes_entete() const {

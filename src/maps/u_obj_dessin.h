@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -61,3 +62,21 @@ private:
 
 // Band height of a canvas height.
 inline int hauteur_bande(int hauteur) { return hauteur / 10; }
+
+// Where the class labels of one characteristic go in its legend band, from
+// the band's top: the first label's top, the step between labels, the font
+// height (Windows convention) and the swatch's top (from its label's top)
+// and height.
+struct PlaceLegende {
+    int haut = 20;
+    int pas = 20;
+    std::int32_t police = -13;
+    int haut_case = 3;
+    int hauteur_case = 10;
+};
+// `lignes` labels (1 to 4) under the title bar of a band of b pixels, in the
+// font `police`: every 20 pixels from 20 pixels down when that fits, else
+// closer together from just under the title bar, in a smaller font when
+// they would touch. `hauteur_texte` gives the height of a line of text for
+// a character height in pixels.
+PlaceLegende place_legende(int b, int lignes, std::int32_t police, const std::function<int(int)>& hauteur_texte);

@@ -41,7 +41,23 @@ void message_conversion(const QString& cle, const QString& valeur) {
                QStringLiteral(" dans configur.ini)"));
 }
 
-void ouverture_impossible() { msg::error(QStringLiteral("Ouverture impossible")); }
+// What is missing from the settings, so that the user knows what to mend:
+// the file, the application's own section, or the keys of the map frame.
+QString raison_cadre(const QString& configur, bool fichier_present, bool section_presente, const QString& section) {
+    const QString fichier = QDir::toNativeSeparators(configur);
+    if (!fichier_present) return QStringLiteral("Le fichier %1 est introuvable.").arg(fichier);
+    if (!section_presente)
+        return QStringLiteral("La section [%1] de l'application est absente de %2.").arg(section, fichier);
+    QStringList nulles;
+    if (limite_x == 0) nulles << QStringLiteral("limite_x");
+    if (limite_y == 0) nulles << QStringLiteral("limite_y");
+    if (divide == 0) nulles << QStringLiteral("divide");
+    return QStringLiteral("Dans la section [%1] de %2, %3 %4.")
+        .arg(section, fichier, nulles.join(QStringLiteral(", ")),
+             nulles.size() > 1 ? QStringLiteral("manquent ou valent 0") : QStringLiteral("manque ou vaut 0"));
+}
+
+void ouverture_impossible(const QString& raison) { msg::error(QStringLiteral("Ouverture impossible\n") + raison); }
 
 } // namespace
 
@@ -113,13 +129,17 @@ ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, c
     annee_ouverte = annee;
     titre_application = titre;
 
+    // Looked at before the settings are read, since reading them adds
+    // missing defaults to the section.
+    const QString configur = chemin_configur();
+    const bool fichier_present = QFileInfo(configur).isFile();
+    const bool section_presente = fichier_present && ini::hasSection(configur, titre_application);
     if (!initialise(titre_application, titre_affiche)) return ResultatOuverture::ReglageIllisible;
     if (limite_x == 0 || limite_y == 0 || divide == 0) {
-        ouverture_impossible();
+        ouverture_impossible(raison_cadre(configur, fichier_present, section_presente, titre_application));
         return ResultatOuverture::CadreManquant;
     }
 
-    const QString configur = chemin_configur();
     if (ini::readString(configur, kLargeurs, kVerification, QStringLiteral("Non")) == QStringLiteral("Non")) {
         // A repair that failed leaves the flag alone, so the next open tries again.
         if (efface_mauvaises_largeurs(chemin_sections()) >= 0)

@@ -355,7 +355,6 @@ void Tdialogue_apercu::Bouton_enregistre_configurationClick() {
     PresentationAEcrire w;
     w.portrait = imprimante::mesures().portrait;
     w.elements = &elements;
-    w.avec_zoom = sources_.zoom_visible && !sources_.image_zoom.isNull();
     if (Panel_echelle->isVisibleTo(this)) {
         // The scale is written as the rule leaves it.
         Edit_echelle->setText(echelle_tapee(Edit_echelle->text(), mesures_echelle()).texte);

@@ -95,12 +95,13 @@ void Tdialogue_outils_GE::indice_Click() {
         ToolButton_sauve_web->setEnabled(false);
         return;
     }
-    if (!desktop::openUrl(QUrl::fromLocalFile(r.page))) {
-        msg::error(QString::fromUtf8("Impossible d'ouvrir la page %1 dans le navigateur")
-                       .arg(QDir::toNativeSeparators(r.page)));
-        return;
-    }
+    // The page is written whether or not a browser shows it: it can be
+    // saved and opened elsewhere.
     ToolButton_sauve_web->setEnabled(true);
+    if (!desktop::openUrl(QUrl::fromLocalFile(r.page)))
+        msg::error(QString::fromUtf8("Impossible d'ouvrir la page %1 dans le navigateur.\n"
+                                     "La page est écrite : le bouton « %2 » la copie dans un dossier de sauvegarde.")
+                       .arg(QDir::toNativeSeparators(r.page), ToolButton_sauve_web->toolTip()));
 }
 
 void Tdialogue_outils_GE::ToolButton_sauve_webClick() {

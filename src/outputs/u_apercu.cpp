@@ -260,10 +260,10 @@ QString ecrit_presentation(const QString& configur, const PresentationAEcrire& p
                               .arg(configur);
     if (!ecrit(QStringLiteral("orientation"), p.portrait ? QStringLiteral("1") : QStringLiteral("2"))) return echec;
     if (p.elements) {
-        for (int tag : {kTagCarte, kTagLogo, kTagDepartement, kTagStatistiques, kTagRose, kTagZoom}) {
-            if (tag == kTagZoom && !p.avec_zoom) continue;
+        // Hidden elements too: without a zoom map its element keeps the
+        // default placement, and that is what the layout then holds.
+        for (int tag : {kTagCarte, kTagLogo, kTagDepartement, kTagStatistiques, kTagRose, kTagZoom})
             if (!ecrit(cle_element(tag), ecrit_position((*p.elements)[tag]))) return echec;
-        }
     }
     if (p.echelle && !ecrit(QStringLiteral("Echelle"), *p.echelle)) return echec;
     return {};

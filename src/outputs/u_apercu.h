@@ -143,9 +143,9 @@ void applique_position(ElementApercu& e, const PositionLue& p, const PageApercu&
 struct PresentationAEcrire {
     bool portrait = true;
     const ElementsApercu* elements = nullptr;
-    bool avec_zoom = true;            // without a visible zoom map its saved value stays
     std::optional<QString> echelle;   // written when the scale panel is visible
 };
-// Writes [APERCU], each write checked; stops at the first failure and
-// returns the French message naming the file (empty on success).
+// Writes [APERCU] (orientation, the six elements whether shown or not, the
+// scale), each write checked; stops at the first failure and returns the
+// French message naming the file (empty on success).
 QString ecrit_presentation(const QString& configur, const PresentationAEcrire& p);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "core/u_coord.h"
@@ -363,7 +364,10 @@ QByteArray REQUETE_MAPS(int numero_page, const std::vector<Tnoeud_trace>& traces
     for (size_t i = 0; i < voies.size(); ++i)
         p << "<option value=\"" + QString::number(i) + "\">" + echappe_html(cp1252::decode(voies[i].nom)) + "</option>";
     p << "</select>" << "</div>" << "</body>" << "</html>";
-    return (p.join("\r\n") + "\r\n").toUtf8();
+    // Every line ends in CR LF, those inside the blocks of script too.
+    QString texte = p.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    texte.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return texte.toUtf8();
 }
 
 QColor couleur_ligne_legende(int ligne) {
@@ -415,34 +419,46 @@ QImage image_legende(const LegendePage& l) {
 }
 
 QImage image_titre(const LegendePage& l) {
-    QImage image(200, 70, QImage::Format_RGB32);
+    struct Ligne {
+        int y;
+        QString texte;
+        QFont police;
+        QColor encre;
+        std::optional<QColor> fond;
+    };
+    QFont titre = l.police;
+    titre.setPointSize(10);
+    // Names come blank-padded; the padding would pull the text off centre.
+    std::vector<Ligne> lignes{{5, l.titre.trimmed(), titre, Qt::white, QColor(Qt::blue)},
+                              {25, l.situation.trimmed(), l.police, Qt::black, std::nullopt},
+                              {45, ("VOIE: " + l.voie).trimmed(), l.police, Qt::black, std::nullopt}};
+    // 200 pixels wide, wider when a line needs it: a situation or a road
+    // name is never cut.
+    constexpr int kMarge = 8;
+    int largeur = 200;
+    for (Ligne& li : lignes) {
+        li.police.setStyleStrategy(QFont::NoAntialias);
+        largeur = std::max(largeur, QFontMetrics(li.police).horizontalAdvance(li.texte) + 2 * kMarge);
+    }
+    QImage image(largeur, 70, QImage::Format_RGB32);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setRenderHint(QPainter::TextAntialiasing, false);
     g.setPen(Qt::white);
     g.setBrush(Qt::black);
-    g.drawRect(0, 0, 199, 69);
+    g.drawRect(0, 0, largeur - 1, 69);
     g.setPen(Qt::black);
     g.setBrush(QColor(239, 239, 239));
-    g.drawRoundedRect(QRect(1, 1, 197, 67), 7.5, 7.5);
-    auto centre = [&](int y, const QString& texte, const QFont& f, const QColor& encre, const std::optional<QColor>& fond) {
-        // Names come blank-padded; the padding would pull the text off centre.
-        const QString t = texte.trimmed();
-        QFont police = f;
-        police.setStyleStrategy(QFont::NoAntialias);
-        g.setFont(police);
-        const QFontMetrics m(police);
-        const int w = m.horizontalAdvance(t);
-        const QRect r(100 - w / 2, y, w, m.height());
-        if (fond) g.fillRect(r, *fond);
-        g.setPen(encre);
-        g.drawText(r, int(Qt::AlignHCenter | Qt::AlignTop), t);
-    };
-    QFont titre = l.police;
-    titre.setPointSize(10);
-    centre(5, l.titre, titre, Qt::white, QColor(Qt::blue));
-    centre(25, l.situation, l.police, Qt::black, std::nullopt);
-    centre(45, "VOIE: " + l.voie, l.police, Qt::black, std::nullopt);
+    g.drawRoundedRect(QRect(1, 1, largeur - 3, 67), 7.5, 7.5);
+    for (const Ligne& li : lignes) {
+        g.setFont(li.police);
+        const QFontMetrics m(li.police);
+        const int w = m.horizontalAdvance(li.texte);
+        const QRect r(largeur / 2 - w / 2, li.y, w, m.height());
+        if (li.fond) g.fillRect(r, *li.fond);
+        g.setPen(li.encre);
+        g.drawText(r, int(Qt::AlignHCenter | Qt::AlignTop), li.texte);
+    }
     return image;
 }
 

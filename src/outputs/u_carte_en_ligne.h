@@ -56,7 +56,8 @@ std::vector<Tnoeud_trace> prepare_trace_NOTE_xy_virtuel();
 // the file cannot be read or a run's record lies past its end.
 std::optional<std::vector<VoiePage>> lit_voies_page(QString* erreur);
 
-// The page text (UTF-8, as its meta charset says) from the traces, the
+// The page text (UTF-8, as its meta charset says, every line ending in
+// CR LF) from the traces, the
 // road items, the PR posts of liste_noeuds_pr and the title panel's text.
 QByteArray REQUETE_MAPS(int numero_page, const std::vector<Tnoeud_trace>& traces, const std::vector<VoiePage>& voies,
                         const ReglagesCarteEnLigne& reglages, const QString& titre_panel);
@@ -76,6 +77,8 @@ QColor couleur_ligne_legende(int ligne);
 // Share of class i of the last query in percent, 0 when there is no total.
 double part_classe(int classe);
 QImage image_legende(const LegendePage& l);
+// The caption on blue, the situation and the road, centred on a 70 pixel
+// high card 200 pixels wide, or as wide as its longest line needs.
 QImage image_titre(const LegendePage& l);
 
 // The file names of page N, one helper for writing, opening and saving.

@@ -38,11 +38,14 @@ void surveille(pid_t pid, Echec echec, int delai_ms) {
         }
         minuterie->stop();
         minuterie->deleteLater();
-        if (r != pid || depuis->elapsed() > delai_ms || !echec) return;
+        const qint64 duree = depuis->elapsed();
+        if (r != pid || duree > delai_ms || !echec) return;
+        const QString quand = duree <= 2000 ? QStringLiteral("aussitôt")
+                                            : QStringLiteral("au bout de %1 s").arg((duree + 500) / 1000);
         if (WIFSIGNALED(etat))
-            echec(QStringLiteral("il s'est arrêté aussitôt (signal %1)").arg(WTERMSIG(etat)));
+            echec(QStringLiteral("il s'est arrêté %1 (signal %2)").arg(quand).arg(WTERMSIG(etat)));
         else if (WIFEXITED(etat) && WEXITSTATUS(etat) != 0)
-            echec(QStringLiteral("il s'est arrêté aussitôt (code de sortie %1)").arg(WEXITSTATUS(etat)));
+            echec(QStringLiteral("il s'est arrêté %1 (code de sortie %2)").arg(quand).arg(WEXITSTATUS(etat)));
     });
     minuterie->start();
 }

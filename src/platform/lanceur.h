@@ -22,11 +22,14 @@ using Echec = std::function<void(const QString& raison)>;
 // Starts the program like demarre() and keeps an eye on it for `delai_ms`:
 // a program that ends within that time with a non-zero status or killed
 // by a signal reports `echec` from the event loop. A program that runs
-// longer, or ends at once with status 0 (it handed the file to a copy
-// already running), is left alone. The program outlives Orvel. False, with
-// `raison` set, when it could not be started at all. With a test starter
-// installed, that starter is called and nothing is watched.
+// longer, or ends with status 0 (it handed the file to a copy already
+// running, or the user closed it), is left alone. The watch is long since
+// a large program may take many seconds to start and then fail (an office
+// suite creating its user profile on its first start). The program
+// outlives Orvel. False, with `raison` set, when it could not be started at
+// all. With a test starter installed, that starter is called and nothing
+// is watched.
 bool demarre_surveille(const QString& programme, const QStringList& arguments, Echec echec, QString* raison = nullptr,
-                       int delai_ms = 2000);
+                       int delai_ms = 60000);
 
 } // namespace lanceur

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QTableWidget>
 #include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
+#include <functional>
 
 #include "app/application.h"
 #include "app/demarrage.h"
@@ -20,6 +22,7 @@
 #include "core/f_princi.h"
 #include "core/u_fichier_sections.h"
 #include "core/variables.h"
+#include "maps/d_habill.h"
 #include "maps/d_multip.h"
 #include "maps/d_simple.h"
 #include "maps/f_legend.h"
@@ -225,6 +228,73 @@ TEST_F(ProgrammeDemo, TheConsultedRecordIsYellowOnTheDockedMap) {
     fenetre_saisie->bouton_precedent->click();
     EXPECT_GT(jaunes(), 10);
     fenetre_saisie->bouton_quitter->click();
+}
+
+
+// The zoom map the query window takes back after another window used it
+// (docked under the recording window, or under the label editor's bar) has
+// its query form again: a title bar, the select and move tools, the quit
+// button, the mouse on the map and a picture of the window's own size.
+TEST_F(ProgrammeDemo, TheQueryZoomMapHasAllItsToolsAfterAnotherWindowUsedIt) {
+    TFenetre_Principale& f = *fenetre_principale;
+    Tfenetre_super_zoom& z = *fenetre_super_zoom;
+    const std::function<void()> avant[] = {
+        // "Caractéristiques terrain", then its quit button.
+        [&] {
+            f.MenuItem_Caracteristiques_terrain->trigger();
+            ASSERT_TRUE(fenetre_saisie->isVisible());
+            ASSERT_TRUE(z.bouton_quitter->isHidden());
+            fenetre_saisie->bouton_quitter->click();
+        },
+        // A section consulted from the query map, then the recording window quit.
+        [&] {
+            f.bouton_requetes->click();
+            const QPoint p = point_sur_section();
+            ASSERT_GE(p.x(), 0);
+            fenetre_requetes->Image_cartoMouseDown(Qt::MiddleButton, p.x(), p.y());
+            ASSERT_TRUE(mode_consultation);
+            fenetre_saisie->bouton_quitter->click();
+            fenetre_requetes->bouton_quitter->click();
+        },
+        // The label editor opened and closed without saving.
+        [&] {
+            f.MenuItem_Communes->trigger();
+            ASSERT_TRUE(dialogue_habille_texte);
+            messages_.answer(msg::Answer::No);
+            dialogue_habille_texte->bouton_quitter->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+    };
+    const std::function<void()> prises[] = {
+        [&] { fenetre_requetes->bouton_zoom->click(); },
+        [&] {
+            const QPoint p = point_sur_section();
+            fenetre_requetes->Image_cartoMouseDown(Qt::LeftButton, p.x(), p.y());
+        },
+    };
+    for (std::size_t a = 0; a < std::size(avant); ++a)
+        for (std::size_t k = 0; k < std::size(prises); ++k) {
+            SCOPED_TRACE(testing::Message() << "before " << a << ", taken by " << k);
+            avant[a]();
+            ASSERT_TRUE(f.isVisible());
+            f.bouton_requetes->click();
+            prises[k]();
+            ASSERT_TRUE(z.isVisible());
+            EXPECT_EQ(z.mode_zoom, 1);
+            EXPECT_FALSE(z.windowFlags() & Qt::FramelessWindowHint);
+            EXPECT_TRUE(z.windowFlags() & Qt::WindowTitleHint);
+            EXPECT_TRUE(z.windowFlags() & Qt::WindowStaysOnTopHint);
+            for (QToolButton* b : {z.bouton_curseur1, z.BOUTON_CURSEUR2, z.bouton_zoom_plus, z.Bouton_zoom_moins,
+                                   z.bouton_couches, z.bouton_quitter})
+                EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+            EXPECT_TRUE(z.Image_zoom->isEnabled());
+            EXPECT_EQ(z.vue().largeur_image, z.Image_zoom->picture.width());
+            EXPECT_EQ(z.Image_zoom->picture.width(), z.width() - z.barre_outils->width());
+            // Its own close button hides it, as the query window's zoom.
+            z.bouton_quitter->click();
+            EXPECT_FALSE(z.isVisible());
+            fenetre_requetes->bouton_quitter->click();
+        }
 }
 
 

@@ -9,6 +9,7 @@
 #include "capture/u_com.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
+#include "platform/port_names.h"
 #include "support/pty.h"
 #include "support/test_support.h"
 
@@ -112,9 +113,29 @@ TEST(PortTest, ShowsWhatThePortSends) {
     EXPECT_EQ(line, "\\\\.\\COM12: " + QString::fromStdString(kHundred.substr(0, 51 - 11)));
     // The test purges what it left.
     EXPECT_EQ(pty.pending(), 0);
-    // A port that does not open shows its name alone.
-    c.port = 2;
-    EXPECT_EQ(teste_port(ini, c, 0), "COM3: ");
+}
+
+// A port that does not open says why; one that opens and stays silent says
+// that too, so that neither is left as a bare name.
+TEST(PortTest, SaysWhyNothingCameIn) {
+    Pty silencieux;
+    testsupport::Scratch dir;
+    const QString fichier = dir.write("pas_un_port", "x");
+    QByteArray ports = portsSection({{2, silencieux.name()}, {4, fichier}});
+    ports.replace("COM20=/nonexistent/ttyS20\r\n", "");
+    const QString ini = dir.write("Orvel.ini", ports);
+    struct Cas { int port; QString attendu; };
+    const Cas cas[] = {
+        {2, QString::fromUtf8("COM3: ce port n'existe pas (/nonexistent/ttyS3)")},
+        {3, QString::fromUtf8("COM4: ouverture impossible (%1 : ce n'est pas un port série)").arg(fichier)},
+        {1, QString::fromUtf8("COM2: \nPort ouvert, rien reçu")},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(teste_port(ini, Tchoix_port{c.port, 1, 2, 1, 0}, 0), c.attendu) << c.port;
+    // A number with no device of the machine behind it.
+    if (portnames::serialDevices().size() < 20) {
+        EXPECT_EQ(teste_port(ini, Tchoix_port{19, 1, 2, 1, 0}, 0),
+                  QString::fromUtf8("\\\\.\\COM20: ce port n'existe pas sur cet ordinateur"));
+    }
 }
 
 TEST(PortScan, ListsValidAndInvalidPorts) {

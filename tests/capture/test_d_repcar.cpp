@@ -253,6 +253,68 @@ TEST(RepriseCartographie, OffsetTwentyMetresAndSave) {
     EXPECT_GE(ecartes, static_cast<int>(vieille.size()) * 8 / 10);
 }
 
+// Whatever was done to the trace before "Ecarter" (a roundabout nudged on
+// its pad, a smoothing, a point dragged by hand), the offset starts from the
+// sheet as loaded and the save writes the sheet's own records moved 20 m to
+// the right of travel: never laid on the circle nor cut again.
+TEST(RepriseCartographie, OffsetAfterAnyToolStartsFromTheSheetAsLoaded) {
+    enum class Outil { Aucun, Giratoire, Lissage, Poignee };
+    for (Outil outil : {Outil::Aucun, Outil::Giratoire, Outil::Lissage, Outil::Poignee}) {
+        SCOPED_TRACE(static_cast<int>(outil));
+        Demo d;
+        // A short sheet of three records of 100 m going north-north-east
+        // (60 m east, 80 m north each), after the demo's roads in the file.
+        std::vector<Tsection> courte = aide::feuille("ZR", "01", 0.0, 3, 0.1);
+        for (int k = 0; k < 3; ++k) {
+            Tsection& s = courte[static_cast<size_t>(k)];
+            s.x_debut = 610000 + 60 * k;
+            s.y_debut = 4860000 + 80 * k;
+            s.x_fin = s.x_debut + 60;
+            s.y_fin = s.y_debut + 80;
+        }
+        QByteArray contenu = readAll(d.sections());
+        contenu += encode_sections(courte);
+        ASSERT_TRUE(testsupport::writeAll(d.sections(), contenu));
+
+        auto f = ouvre(2, d);
+        ASSERT_TRUE(choisit(f->ComboBox_fichiers_lisses, "ZR_01"));
+        f->ComboBox_fichiers_lissesChange();
+        ASSERT_TRUE(feuille_chargee);
+        ASSERT_EQ(nb_sections, 3);
+        f->execute_dialogues_par([](QDialog& dlg) {
+            if (auto* g = qobject_cast<Tdialogue_giratoire*>(&dlg)) g->boutons[0]->click();
+            return static_cast<int>(QDialog::Accepted); // the pad closed, 20 m to the right
+        });
+        switch (outil) {
+        case Outil::Aucun: break;
+        case Outil::Giratoire:
+            f->bouton_giratoireClick();
+            ASSERT_EQ(f->reprise.etat_reprise, 3);
+            break;
+        case Outil::Lissage:
+            f->bouton_lissage_simpleClick();
+            ASSERT_EQ(f->reprise.etat_reprise, 1);
+            break;
+        case Outil::Poignee:
+            deplace_point(f->reprise, 2, 610500, 4860500, false, maxi_points_lisses);
+            break;
+        }
+        f->bouton_ecart->click();
+        EXPECT_EQ(f->reprise.etat_reprise, 0);
+        ASSERT_TRUE(f->bouton_sauveClick());
+        const auto sauvee = de_la_feuille(readAll(d.sections()), "ZR", "01");
+        ASSERT_EQ(sauvee.size(), courte.size());
+        for (size_t k = 0; k < courte.size(); ++k) {
+            // Right of a course of 60 east, 80 north: 16 m east, 12 m south.
+            EXPECT_NEAR(sauvee[k].x_debut, courte[k].x_debut + 16, 1) << k;
+            EXPECT_NEAR(sauvee[k].y_debut, courte[k].y_debut - 12, 1) << k;
+            EXPECT_NEAR(sauvee[k].x_fin, courte[k].x_fin + 16, 1) << k;
+            EXPECT_NEAR(sauvee[k].y_fin, courte[k].y_fin - 12, 1) << k;
+            EXPECT_FLOAT_EQ(sauvee[k].pk_debut, courte[k].pk_debut) << k;
+        }
+    }
+}
+
 TEST(RepriseCartographie, QuitWithoutSaveLeavesTheFileAndDropsTheSheet) {
     Demo d;
     const QByteArray avant = readAll(d.sections());

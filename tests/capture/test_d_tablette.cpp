@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLayout>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,8 @@
 #include "capture/d_config_saisie.h"
 #include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "core/d_modifier_section_pr.h"
+#include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
 #include "platform/messages.h"
 #include "platform/son.h"
@@ -147,6 +151,115 @@ TEST_F(Panneau, RowsKeepAtMostOneButtonDownAndPressesCutAndCodeTheSections) {
     EXPECT_EQ(codes[1], '2');
     EXPECT_EQ(codes[2], '1');
     EXPECT_EQ(codes[3], '0');
+}
+
+// Red pixels of a widget as the user sees it.
+int rouges(QWidget* w) {
+    const QImage im = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            const QColor c = im.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+
+// The panel's background is the light blue its colour value $FF8000 gives
+// (blue FF, green 80, red 00); a pressed class button's caption is red, a
+// released one's is not. Once the sheet is saved and unloaded, no button
+// stays pressed and the width box is back to 0.
+TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
+    ouvre();
+    const QImage fond = p->grab().toImage();
+    EXPECT_EQ(fond.pixelColor(p->width() - 3, 3), QColor(0x00, 0x80, 0xFF));
+
+    enregistre(ouverte(), QStringLiteral("Ouvrir"));
+    roule(30);
+    b("l02c2")->click();
+    p->SB_largeur_plus->click();
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("7.0"));
+    roule(31);
+    ASSERT_TRUE(b("l02c2")->isChecked());
+    EXPECT_GT(rouges(b("l02c2")), 5);
+    EXPECT_EQ(rouges(b("l02c1")), 0);
+    b("l02c1")->click();
+    EXPECT_EQ(rouges(b("l02c2")), 0);
+    EXPECT_GT(rouges(b("l02c1")), 5);
+
+    fenetre->bouton_fin_enregistrementClick();
+    ASSERT_FALSE(feuille_chargee);
+    ASSERT_TRUE(QFile::exists(scratch.file("2024/temposec.ba1"))); // saved
+    for (const BoutonPanel& bp : p->boutons_panel()) EXPECT_FALSE(bp.enfonce) << bp.nom.toStdString();
+    EXPECT_EQ(rouges(b("l02c1")), 0);
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
+
+    // The next sheet opened in the manual mode keeps its own classes: no
+    // button left down writes the last sheet's into its first section.
+    fenetre->type_saisie_Click(kTagManuel);
+    std::vector<Tsection> f = ouverte();
+    f[0].set_code(3, '2');
+    f[0].largeur = 7.5;
+    charge_tampon(f);
+    etat_feuille = QStringLiteral("Ouvrir");
+    fenetre->enregistrement.lit_premiere_section();
+    EXPECT_EQ(fenetre->section_affichee.code(3), '2');
+    ASSERT_TRUE(b("l02c2")->isChecked());
+    // A sheet operation that saves and unloads the sheet (the PR grid) leaves
+    // nothing of it on the panel either.
+    ASSERT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    fenetre->active_menus_feuille(true);
+    fenetre->fenetre_feuille()->execute_dialogues_par([](QDialog& d) {
+        qobject_cast<Tdialogue_modifier_section_PR*>(&d)->BitBtn2Click();
+        return d.result();
+    });
+    fenetre->menuitem_modifier_sectionnement_pr->trigger();
+    ASSERT_FALSE(feuille_chargee);
+    EXPECT_FALSE(b("l02c2")->isChecked());
+    EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
+}
+
+// "+" scales the buttons with the panel and "−" brings them back; the panel
+// keeps its place on screens of 1024 x 768 and 1280 x 800, its bottom on
+// the screen, its buttons inside it.
+TEST_F(Panneau, PlusScalesTheButtonsAndThePanelKeepsItsPlace) {
+    ouvre();
+    std::vector<std::pair<QToolButton*, QRect>> base;
+    for (const BoutonPanel& bp : p->boutons_panel()) base.emplace_back(b(bp.nom.toLatin1().constData()), b(bp.nom.toLatin1().constData())->geometry());
+    const QRect rangee = p->L[1]->geometry();
+    EXPECT_EQ(p->pos(), QPoint(0, 150));
+    EXPECT_EQ(p->size(), QSize(288, 615));
+    for (const QRect ecran : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        SCOPED_TRACE(ecran.height());
+        EXPECT_EQ(p->zoom(10.0 / 9.0, ecran), 320);
+        EXPECT_EQ(p->zoom(10.0 / 9.0, ecran), 356);
+        EXPECT_EQ(p->geometry().topLeft(), QPoint(0, 150));
+        EXPECT_LE(p->geometry().bottom(), ecran.bottom());
+        p->layout()->activate();
+        for (const auto& [x, r] : base) {
+            if (x->isHidden()) continue;
+            const std::string n = x->objectName().toStdString();
+            EXPECT_GE(x->width(), r.width() * 5 / 4 - 1) << n;
+            EXPECT_GE(x->height(), r.height()) << n;
+            EXPECT_TRUE(QRect(QPoint(0, 0), x->parentWidget()->size()).contains(x->geometry())) << n;
+            const QRect dans(x->mapTo(p, QPoint(0, 0)), x->size());
+            if (x->parentWidget()->isVisibleTo(p)) {
+                EXPECT_TRUE(p->rect().contains(dans)) << n;
+            }
+        }
+        EXPECT_GE(p->L[1]->width(), rangee.width() * 6 / 5);
+        EXPECT_GE(p->font().pixelSize(), 13);
+        EXPECT_EQ(p->zoom(0.9, ecran), 320);
+        EXPECT_EQ(p->zoom(0.9, ecran), 288);
+        EXPECT_EQ(p->geometry(), QRect(0, 150, 288, 615));
+        for (const auto& [x, r] : base) EXPECT_EQ(x->geometry(), r) << x->objectName().toStdString();
+        EXPECT_EQ(p->font().pixelSize(), 13);
+        // The capture configuration leaves the panel where it is.
+        Tdialogue_config_saisie d(p);
+        d.cases[3]->setChecked(false);
+        d.cases[3]->setChecked(true);
+        EXPECT_EQ(p->geometry(), QRect(0, 150, 288, 615));
+    }
 }
 
 TEST_F(Panneau, ThePrButtonEntersThePrAndComesBackAboutFiveSecondsLater) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 
 #include "capture/u_dessin_reprise.h"
+#include "core/u_coord.h"
 #include "maps/variables.h"
 
 namespace {
@@ -52,6 +54,65 @@ TEST(DessinReprise, TheViewBothWays) {
     EXPECT_EQ(d.pixel_monde(1005, 2000), QPoint(2, 0)); // 2.0
     EXPECT_EQ(d.pixel_monde(1015, 2000), QPoint(6, 0)); // 6.0
     EXPECT_EQ(d.pixel_monde(1006, 2000), QPoint(2, 0)); // 2.4
+}
+
+// A sheet of four sections laid from the stored positions of a short road
+// of about 3 km, going north-east from a latitude and longitude: the fitted
+// view holds every joint inside the picture, and the trace drawn in it is
+// red on each of them, whatever the zone and the hemisphere.
+TEST(DessinReprise, TheViewFitsSheetsOfBothHemispheresInEveryZone) {
+    struct Cas {
+        const char* lieu;
+        double latitude;
+        double longitude; // zone 1, 31 or 60
+    };
+    const Cas cas[] = {
+        {"Alaska, zone 1", 52.0, -176.5},      {"Samoa, zone 1", -14.0, -176.5},
+        {"France, zone 31", 44.0, 3.5},         {"Atlantique sud, zone 31", -30.0, 3.5},
+        {"Kamtchatka, zone 60", 55.0, 177.5},   {"Nouvelle-Zélande, zone 60", -41.3, 174.8},
+        {"Equateur sud, zone 31", -0.05, 3.0},
+    };
+    constexpr int kL = 800, kH = 600;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.lieu);
+        std::vector<Tsection> f(5);
+        std::vector<QPoint> joints;
+        for (int k = 0; k <= 4; ++k) {
+            TCoord_UTM u;
+            latlon_vers_utm(TCoord_geo{c.latitude + 0.005 * k, c.longitude + 0.006 * k, 1}, u);
+            joints.emplace_back(static_cast<int>(std::lround(u.x)), static_cast<int>(std::lround(u.y)));
+            EXPECT_EQ(u.y < 0, c.latitude < 0);
+        }
+        EtatReprise r;
+        for (int k = 1; k <= 4; ++k) {
+            Tsection& s = f[static_cast<size_t>(k)];
+            s.x_debut = joints[static_cast<size_t>(k - 1)].x();
+            s.y_debut = joints[static_cast<size_t>(k - 1)].y();
+            s.x_fin = joints[static_cast<size_t>(k)].x();
+            s.y_fin = joints[static_cast<size_t>(k)].y();
+        }
+        trace_de_feuille(r, f, 4);
+        const VueReprise v = vue_de_feuille(f, 4, kL, kH, 0, 0);
+        // About 3 km over 70 % of the picture: some 6 to 10 m a pixel.
+        EXPECT_GT(v.metres_par_pixel, 3.0);
+        EXPECT_LT(v.metres_par_pixel, 12.0);
+        QImage img(kL, kH, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            Canevas cv(img);
+            dessine_trace_reprise(cv, v, r);
+        }
+        for (const QPoint& j : joints) {
+            const QPoint p = v.pixel_monde(j.x(), j.y());
+            ASSERT_TRUE(QRect(0, 0, kL, kH).contains(p)) << p.x() << "," << p.y();
+            EXPECT_EQ(img.pixel(p), kRouge) << p.x() << "," << p.y();
+        }
+        // The middle of the sheet at the middle of the picture.
+        const QPoint m = v.pixel_monde((joints.front().x() + joints.back().x()) / 2,
+                                       (joints.front().y() + joints.back().y()) / 2);
+        EXPECT_NEAR(m.x(), kL / 2, 2);
+        EXPECT_NEAR(m.y(), kH / 2, 2);
+    }
 }
 
 TEST(DessinReprise, LayersSectionsAndPosts) {

@@ -729,6 +729,13 @@ TEST(Glisse, ASheetStartingAtAPrKeepsItsStartAndThePostsFollow) {
     glisse_trace(k.r, k.f, k.nb, k.tout(), 8, k.pr, 100, 400000, 7000000);
     EXPECT_EQ(k.r.point(1).x, 500000);
     EXPECT_EQ(k.r.point(2).x, 500018);
+    // The start limit more than 1 m before such a sheet: its first point
+    // slides as well, and section 1's start with it.
+    Glissage a(false);
+    glisse_trace(a.r, a.f, a.nb, BarresGlissage{1990, 2200}, 8, a.pr, 100, 400000, 7000000);
+    EXPECT_EQ(a.r.point(1).x, 500008);
+    EXPECT_EQ(a.f[1].x_debut, 500008);
+    EXPECT_EQ(a.r.point(2).x, 500018);
 }
 
 TEST(Glisse, EqualDistancesTakeTheFirstPoint) {

@@ -335,3 +335,36 @@ TEST(DispositionTablette, Q7tpGivesRowFiveFourButtonsOnTwoLines) {
 }
 
 } // namespace
+
+// The panel scaled within the screen: it keeps its place while it fits,
+// moves up but never above the PR read-outs (nor above where the user put
+// it), and stops growing in height when the screen has no more room.
+TEST(CadreTablette, KeepsItsPlaceAndNeverClimbsOverTheReadOuts) {
+    const double plus2 = 100.0 / 81.0; // "+" twice
+    struct Cas {
+        const char* nom;
+        double echelle;
+        QPoint place;
+        QRect ecran;
+        QRect cadre;
+        bool ecrase; // the height stopped growing
+    } cas[] = {
+        {"1024 at scale 1", 1.0, {0, 150}, {0, 0, 1024, 768}, {0, 150, 288, 615}, false},
+        {"1024 plus twice", plus2, {0, 150}, {0, 0, 1024, 768}, {0, 150, 356, 618}, true},
+        {"1280 plus once", 10.0 / 9.0, {0, 150}, {0, 0, 1280, 800}, {0, 150, 320, 650}, true},
+        {"1280x1024 plus twice", plus2, {0, 150}, {0, 0, 1280, 1024}, {0, 150, 356, 759}, false},
+        {"dragged lower: moves up to fit", plus2, {0, 300}, {0, 0, 1280, 1024}, {0, 265, 356, 759}, false},
+        {"dragged higher: stays there", 1.0, {10, 40}, {0, 0, 1024, 768}, {10, 40, 288, 615}, false},
+        {"dragged right: back on screen", plus2, {900, 150}, {0, 0, 1024, 768}, {668, 150, 356, 618}, true},
+        {"short screen: squeezed", 1.0, {0, 150}, {0, 0, 1024, 700}, {0, 150, 288, 550}, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const CadreTablette r = cadre_tablette(c.echelle, c.place, c.ecran);
+        EXPECT_EQ(r.cadre, c.cadre);
+        EXPECT_DOUBLE_EQ(r.echelle_x, c.echelle);
+        if (c.ecrase) EXPECT_LT(r.echelle_y, r.echelle_x);
+        else EXPECT_DOUBLE_EQ(r.echelle_y, r.echelle_x);
+        EXPECT_TRUE(c.ecran.contains(r.cadre));
+    }
+}

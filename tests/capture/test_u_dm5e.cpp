@@ -275,6 +275,29 @@ TEST(OdometerOpening, TheReasonOfAFailedOpenIsShown) {
     }
 }
 
+// A port number with no device behind it is said in words of the settings,
+// never as "Ouverture port" followed by "port inexistant".
+TEST(OdometerOpening, APortNumberWithoutDeviceIsSaidPlainly) {
+    struct Cas { const char* appareil; QString chemin; int code; QString texte; QString attendu; };
+    const Cas cas[] = {
+        {"GPS : ", "", ENOENT, "port inexistant",
+         QString::fromUtf8("ERREUR GPS : Ouverture port\nAucun port série de ce numéro sur cet ordinateur : choisir le "
+                           "port dans Saisies > Configuration ports SERIE ...")},
+        {"ODOMETRE : ", "/dev/ttyS4", ENOENT, "port inexistant",
+         "ERREUR ODOMETRE : Ouverture port\n/dev/ttyS4 : port inexistant"},
+        {"GPS : ", "", 0, QString::fromUtf8("numéro de port « x » invalide dans Orvel.ini"),
+         QString::fromUtf8("ERREUR GPS : Ouverture port\nnuméro de port « x » invalide dans Orvel.ini")},
+    };
+    for (const Cas& c : cas) {
+        serial::OpenError e;
+        e.code = c.code;
+        e.text = c.texte;
+        const QString t = message_ouverture_port(c.appareil, c.chemin, e);
+        EXPECT_EQ(t, c.attendu);
+        EXPECT_FALSE(QString(t).replace('\n', ' ').contains("port port")) << t.toStdString();
+    }
+}
+
 // ---- Commands ----
 
 struct CommandCase {

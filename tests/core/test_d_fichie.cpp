@@ -121,7 +121,7 @@ TEST_F(DialogueFichiers, ApplicationSansAnneeNeSOuvrePas) {
     EXPECT_FALSE(d.Bouton_ok->isEnabled());
     EXPECT_TRUE(d.Liste_annees->count() == 0);
     ASSERT_EQ(m.shown.size(), 1u);
-    EXPECT_EQ(m.shown[0].text, "Ouverture impossible");
+    EXPECT_TRUE(m.shown[0].text.startsWith("Ouverture impossible\n")) << m.shown[0].text.toStdString();
 }
 
 // OK hands the choice to the program and closes the dialog; the dialog

@@ -3,6 +3,8 @@
 // and reopens it; a year of more sheets than the list holds is refused.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -102,6 +104,38 @@ TEST_F(DialogueTri, ChooseMoveUnlinkAndSave) {
     EXPECT_EQ(defauts(apres), "");
     EXPECT_TRUE(fichier_sections.isOpen());
     EXPECT_EQ(d.Label1->text(), "4/4");
+}
+
+// The arrows stand beside the chosen row, also after a move and a scroll.
+TEST_F(DialogueTri, TheArrowsFollowTheChosenRow) {
+    std::vector<Tsection> c;
+    for (int n = 1; n <= 40; ++n) {
+        char num[3] = {char('0' + n / 10), char('0' + n % 10), 0};
+        c = concat({c, feuille("A", num, n, 1)});
+    }
+    ecrit(c);
+    Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections);
+    d.resize(640, 400);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto haut_ligne = [&](int ligne) {
+        return d.StringGrid1->viewport()->mapTo(&d, QPoint(0, d.StringGrid1->rowViewportPosition(ligne - 1))).y();
+    };
+    auto haut_fleches = [&] { return d.ToolBar_ordre_tri->mapTo(&d, QPoint(0, 0)).y(); };
+    for (int ligne : {1, 6, 3}) {
+        d.choisit_ligne(ligne);
+        EXPECT_EQ(haut_fleches(), haut_ligne(ligne)) << ligne;
+    }
+    QTest::mouseClick(d.ToolButton_vers_bas, Qt::LeftButton);
+    ASSERT_EQ(d.ligne_choisie(), 4);
+    EXPECT_EQ(haut_fleches(), haut_ligne(4));
+    // A row further down the list: the grid scrolls to it, the arrows with it.
+    d.choisit_ligne(30);
+    QApplication::processEvents();
+    ASSERT_GT(d.StringGrid1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(haut_fleches(), haut_ligne(30));
+    d.StringGrid1->verticalScrollBar()->setValue(d.StringGrid1->verticalScrollBar()->value() + 3);
+    EXPECT_EQ(haut_fleches(), haut_ligne(30));
 }
 
 TEST_F(DialogueTri, AnEmptyYearShowsTheHeaderAlone) {

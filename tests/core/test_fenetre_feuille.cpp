@@ -4,7 +4,10 @@
 // strip's end rebuilds the road list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QToolButton>
 #include <QListWidget>
@@ -202,6 +205,61 @@ TEST_F(FenetreFeuille, ANewSheetMayStartWhereTheRoadsLastSheetEnds) {
             EXPECT_TRUE(messages.shown[0].text.startsWith("IMPOSSIBLE - Croisement PROJET avec l'EXISTANT"));
             EXPECT_TRUE(messages.shown[0].text.endsWith("Feuille N°: 02 - Km:   1.300 à   2.300 ( PR 0+0 à PR 0+1000 )"))
                 << messages.shown[0].text.toStdString();
+        }
+    }
+}
+
+// Return in a cell of the PR grid confirms that cell and nothing more: the
+// grid stays open and the file untouched until its own "Sauvegarder"; its
+// "Annuler" leaves without writing. The window leaves room for a title bar.
+TEST_F(FenetreFeuille, ReturnInThePrGridConfirmsTheCellOnly) {
+    for (const bool sauve : {true, false}) {
+        SCOPED_TRACE(sauve ? "saved" : "cancelled");
+        QDir(scratch.file("2024")).removeRecursively();
+        chemin = annee(scratch, encode_sections(contenu));
+        fenetre->termine();
+        delete fenetre;
+        fenetre = new Tfenetre_Feuille;
+        fenetre->remplit_voies({"R", "S"});
+        charge_tampon(feuille("R", "02", 2, 3));
+        fenetre->execute_dialogues_par([&](QDialog& d) {
+            auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
+            const QRect ecran = QApplication::primaryScreen()->availableGeometry();
+            EXPECT_LE(g->height() + 24, ecran.height());
+            g->show();
+            QTableWidget* t = g->StringGrid_PR_plus_abs;
+            t->setFocus();
+            t->setCurrentCell(0, 0);
+            t->editItem(t->item(0, 0));
+            auto* editeur = t->viewport()->findChild<QLineEdit*>();
+            EXPECT_TRUE(editeur);
+            if (!editeur) return int(QDialog::Rejected);
+            editeur->selectAll();
+            QTest::keyClicks(editeur, "13");
+            QTest::keyClick(editeur, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QTest::keyClick(t, Qt::Key_Return);
+            EXPECT_TRUE(g->isVisible());
+            EXPECT_EQ(g->result(), int(QDialog::Rejected));
+            EXPECT_EQ(t->item(0, 0)->text(), "13");
+            EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
+            EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"temposec.ba*"}, QDir::Files).isEmpty());
+            (sauve ? g->BitBtn2 : g->bouton_annuler)->click();
+            EXPECT_FALSE(g->isVisible());
+            return g->result();
+        });
+        EXPECT_EQ(fenetre->modifier_sectionnement_PR(), sauve);
+        const std::vector<Tsection> lu = decode_sections(testsupport::readAll(chemin));
+        ASSERT_EQ(lu.size(), contenu.size());
+        int vus = 0;
+        for (const Tsection& x : lu)
+            if (x.voie.view() == "R" && x.numero_feuille.view() == "02" && x.pk_debut == 2.0f) {
+                ++vus;
+                EXPECT_EQ(x.pr, sauve ? 13 : contenu[2].pr);
+            }
+        EXPECT_EQ(vus, 1);
+        if (!sauve) {
+            EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
         }
     }
 }

@@ -361,6 +361,24 @@ TEST_F(LanceProgramme, AProgramThatStopsAtOnceOnAnErrorIsReported) {
                                    " : il s'est arrêté aussitôt (code de sortie 1).");
 }
 
+// A program slow to start that then fails is reported as well: an office
+// suite on its first start takes seconds before it gives up.
+TEST_F(LanceProgramme, AProgramThatFailsAfterSomeSecondsIsReported) {
+    const QString prog = fichier(s, "progs/soffice", true, "#!/bin/sh\nsleep 3\nexit 3\n");
+    ASSERT_TRUE(ini::writeString(ini(), "embedding", "scalc", prog));
+    msg::Scripted m;
+    ASSERT_TRUE(fp.lance_programme("scalc", s.file("Orvel.csv")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.shown.empty(); }, 30000));
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    const QString t = m.shown[0].text;
+    EXPECT_TRUE(t.startsWith("Le fichier " + s.file("Orvel.csv") + " n'a pas pu être ouvert par " + prog +
+                             " : il s'est arrêté au bout de "))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(" s (code de sortie 3).")) << t.toStdString();
+    EXPECT_TRUE(t.contains("paquet graphique")) << t.toStdString();
+}
+
 TEST_F(LanceProgramme, AProgramThatCannotBeStartedIsReportedAtOnce) {
     const QString prog = fichier(s, "progs/localc", false, "#!/bin/sh\nexit 0\n");
     ASSERT_TRUE(ini::writeString(ini(), "embedding", "scalc", prog));

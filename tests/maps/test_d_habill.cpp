@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -256,6 +257,60 @@ TEST(EditeurEtiquettes, NouveauTexteAjouteUnEnregistrement) {
     h.texte.assign("Rue \351");
     const auto o = h.bytes();
     EXPECT_EQ(b.fichier(), joint(recs) + QByteArray(reinterpret_cast<const char*>(o.data()), 266));
+}
+
+// The bar with a label chosen fits a screen 1024 pixels wide, its quit
+// button and counter on it, and the map under it does not move. Escape,
+// from the bar or from the map, leaves the label; a new label left empty
+// goes and the file is written back as it was.
+TEST(EditeurEtiquettes, LaBarreTientEn1024EtEchapQuitteLeLabel) {
+    const QByteArray origine = joint(enregistrements_main());
+    Banc b(origine);
+    ASSERT_TRUE(b.ouvre());
+    const int hauteur = b.d->height();
+    clic(b.d->label(2));
+    ASSERT_TRUE(b.d->Panel_texte->isVisibleTo(b.d));
+    EXPECT_LE(b.d->minimumSizeHint().width(), 1024);
+    b.d->setGeometry(0, 0, 1024, hauteur);
+    b.d->layout()->activate();
+    EXPECT_EQ(b.d->height(), hauteur);
+    for (QWidget* w : {static_cast<QWidget*>(b.d->bouton_quitter), static_cast<QWidget*>(b.d->Edit_n_label),
+                       static_cast<QWidget*>(b.d->bouton_efface), static_cast<QWidget*>(b.d->Edit_texte)}) {
+        const QRect r(w->mapTo(b.d, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(QRect(0, 0, 1024, hauteur).contains(r)) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+
+    struct Cas {
+        const char* nom;
+        QWidget* fenetre;
+    } cas[] = {{"bar", b.d}, {"map", &b.surface}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        clic(b.d->label(2));
+        ASSERT_TRUE(b.d->Panel_texte->isVisibleTo(b.d));
+        c.fenetre->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.fenetre));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : c.fenetre, Qt::Key_Escape);
+        EXPECT_FALSE(b.d->Panel_texte->isVisibleTo(b.d));
+        EXPECT_EQ(b.d->label_courant(), 0);
+        EXPECT_TRUE(b.d->label(2)->isVisible()); // a label read from the file stays
+        // Typing now changes no label.
+        tape(b.d->Edit_texte, "x");
+        EXPECT_EQ(b.d->etiquettes()[1].texte, "D12");
+
+        b.d->bouton_nouveau->click();
+        const int nouvelle = b.d->nombre_labels();
+        ASSERT_TRUE(b.d->label(nouvelle)->isVisible());
+        c.fenetre->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.fenetre));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : c.fenetre, Qt::Key_Escape);
+        EXPECT_FALSE(b.d->Panel_texte->isVisibleTo(b.d));
+        EXPECT_FALSE(b.d->label(nouvelle)->isVisible());
+    }
+    msg::Scripted s;
+    ASSERT_TRUE(b.d->enregistre());
+    EXPECT_EQ(b.fichier(), origine);
 }
 
 TEST(EditeurEtiquettes, AfficherUnLabelNeLeChangePas) {

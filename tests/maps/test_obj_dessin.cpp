@@ -155,8 +155,8 @@ TEST_F(ObjDessin, TheLiveDiagramCentresThePkAndShowsTheRecordedSection) {
 
 TEST_F(ObjDessin, TheLegendHasATitleBarPerCharacteristicAndSwatchesForNamedClasses) {
     const auto libelles = libelles_classes;
-    libelles_classes[1][0] = "Fissures fines";
-    libelles_classes[1][1] = "";
+    libelles_classes[1][1] = "Fissures fines";
+    libelles_classes[1][2] = "";
     QImage legende(200, 1000, QImage::Format_RGB32); // bands of 100 px
     {
         Canevas c(legende);
@@ -168,6 +168,78 @@ TEST_F(ObjDessin, TheLegendHasATitleBarPerCharacteristicAndSwatchesForNamedClass
     EXPECT_EQ(legende.pixel(27, 100 + 28), rgb_de(0x0000FF)); // class 1 swatch, red
     EXPECT_EQ(legende.pixel(20, 100 + 28), rgb_de(0));        // its black outline
     EXPECT_EQ(legende.pixel(27, 100 + 48), kBlanc);           // class 2 has no label: no swatch
+}
+
+// Each class label of the legend, found on the picture by its ink, sits
+// beside the swatch of its own class: four classes of characteristic 5 and
+// of the last one, in a picture whose bands leave the labels their 20 pixels
+// and in the heights of the window at 1280 x 800 and 1024 x 768 and below,
+// where the labels close up to stay inside their band.
+TEST_F(ObjDessin, EachLegendLabelBesideTheColourOfItsClass) {
+    struct Garde {
+        decltype(libelles_classes) libelles = libelles_classes;
+        decltype(noms_caracteristiques) noms = noms_caracteristiques;
+        ~Garde() {
+            libelles_classes = libelles;
+            noms_caracteristiques = noms;
+        }
+    } garde;
+    // Labels of rising widths: the width of a line of ink tells which label it is.
+    const QString textes[4] = {"M", "MMM", "MMMMM", "MMMMMMM"};
+    const TColor couleurs[4] = {0x0000FF, 0x00FFFF, 0xFF0000, 0xFF00FF};
+    const int familles[2] = {5, 9};
+    for (QString& n : noms_caracteristiques) n.clear();
+    for (int k : familles)
+        for (int j = 0; j < 4; ++j) {
+            libelles_classes[static_cast<size_t>(k)][static_cast<size_t>(j + 1)] = textes[j];
+            table_couleurs_classes.couleur[k][j] = static_cast<std::uint8_t>(10 + j);
+            palette[static_cast<size_t>(10 + j)] = couleurs[j];
+        }
+    for (int hauteur : {1000, 747, 715, 640}) {
+        QImage legende(140, hauteur, QImage::Format_RGB32);
+        legende.fill(Qt::gray);
+        {
+            Canevas c(legende);
+            obj.dessine_legende(c, 140, hauteur);
+        }
+        const int b = hauteur / 10;
+        for (int k : familles) {
+            SCOPED_TRACE(testing::Message() << "height " << hauteur << ", characteristic " << k);
+            // Lines of ink right of the swatches, from under the title bar to
+            // the end of the band.
+            struct Ligne {
+                int haut, bas, droite;
+            };
+            std::vector<Ligne> lignes;
+            bool dans_ligne = false;
+            for (int y = b * k + 16; y < std::min(hauteur - 1, b * (k + 1) + 1); ++y) { // the frame is at the last row
+                int droite = -1;
+                for (int x = 40; x < 139; ++x) // the frame is at x = 139
+                    if (qGray(legende.pixel(x, y)) < 100) droite = x;
+                if (droite < 0) {
+                    dans_ligne = false;
+                    continue;
+                }
+                if (!dans_ligne) lignes.push_back({y, y, droite});
+                dans_ligne = true;
+                lignes.back().bas = y;
+                lignes.back().droite = std::max(lignes.back().droite, droite);
+            }
+            ASSERT_EQ(lignes.size(), 4u);
+            for (int j = 0; j < 4; ++j) {
+                const Ligne& l = lignes[static_cast<size_t>(j)];
+                if (j > 0) {
+                    EXPECT_GT(l.droite, lignes[static_cast<size_t>(j - 1)].droite) << "label " << j + 1;
+                }
+                EXPECT_EQ(legende.pixel(27, (l.haut + l.bas) / 2), rgb_de(couleurs[j])) << "label " << j + 1;
+            }
+            // Nothing of this band runs into the next title bar.
+            int taches = 0;
+            for (int y = b * (k + 1) + 2; k < 9 && y <= b * (k + 1) + 14; ++y)
+                for (int x = 40; x < 139; ++x) taches += legende.pixel(x, y) != rgb_de(0xF0F0F0);
+            EXPECT_EQ(taches, 0);
+        }
+    }
 }
 
 TEST_F(ObjDessin, HeaderLines) {

@@ -124,8 +124,13 @@ TEST_F(Ouverture, AucuneAnneeDonneOuvertureImpossible) {
     EXPECT_FALSE(c.ouvrable);
     EXPECT_TRUE(c.annees.isEmpty());
     ASSERT_EQ(m.shown.size(), 1u);
-    EXPECT_EQ(m.shown[0].text, "Ouverture impossible");
+    EXPECT_EQ(m.shown[0].text, "Ouverture impossible\nLe dossier " + QDir::toNativeSeparators(app_) +
+                                   " ne contient aucun dossier d'année (nommé par l'année, après 1990).");
     EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    QDir(app_).removeRecursively();
+    choisit_application(ini_produit(), kTitre, kAnneeCourante);
+    ASSERT_EQ(m.shown.size(), 2u);
+    EXPECT_EQ(m.shown[1].text, "Ouverture impossible\nLe dossier " + QDir::toNativeSeparators(app_) + " est introuvable.");
 }
 
 TEST_F(Ouverture, EntreeSansDossierNeListePasLeDossierCourant) {
@@ -140,7 +145,7 @@ TEST_F(Ouverture, EntreeSansDossierNeListePasLeDossierCourant) {
     QDir::setCurrent(ancien);
     EXPECT_FALSE(c.ouvrable);
     EXPECT_TRUE(c.annees.isEmpty());
-    EXPECT_TRUE(m.saw("Ouverture impossible"));
+    EXPECT_TRUE(m.saw("Ouverture impossible\nL'inscription de l'application dans Orvel.ini ne donne pas de dossier"));
 }
 
 TEST_F(Ouverture, AnneeCouranteListeeSansQuestion) {
@@ -290,20 +295,33 @@ TEST_F(Ouverture, ZoneOuHemisphereIlliblesArretentLaLecture) {
 
 // ---------------------------------------------------------------- open
 
+// The message says what is missing: the file, the application's section
+// (named), or the keys of the frame.
 TEST_F(Ouverture, CadreManquantDonneOuvertureImpossible) {
-    struct Cas { const char* lx; const char* ly; const char* div; };
-    const Cas cas[] = {{"0", "4880000", "50"}, {"600000", "", "50"}, {"600000", "4880000", "0"}};
+    struct Cas { const char* lx; const char* ly; const char* div; const char* configur; QString raison; };
+    const QString fichier = QDir::toNativeSeparators(app_ + "configur.ini");
+    const Cas cas[] = {
+        {"0", "4880000", "50", "", "Dans la section [" + kTitre + "] de " + fichier + ", limite_x manque ou vaut 0."},
+        {"600000", "", "50", "", "Dans la section [" + kTitre + "] de " + fichier + ", limite_y manque ou vaut 0."},
+        {"0", "4880000", "0", "",
+         "Dans la section [" + kTitre + "] de " + fichier + ", limite_x, divide manquent ou valent 0."},
+        {"600000", "4880000", "50", "[Autre application]\r\nlimite_x=600000\r\n",
+         "La section [" + kTitre + "] de l'application est absente de " + fichier + "."},
+        {"600000", "4880000", "50", "-", "Le fichier " + fichier + " est introuvable."},
+    };
     for (const Cas& k : cas) {
         annee("2024");
         configur({QString("limite_x=") + k.lx, QString("limite_y=") + k.ly, QString("divide=") + k.div, "maxix=640",
                   "maxiy=480"});
+        if (QByteArray(k.configur) == "-") QFile::remove(configur_ini());
+        else if (*k.configur) s_.write("app/configur.ini", k.configur);
         s_.write("app/2024/sections.dat", sections_voie("D1", 2, 250, 1));
         liste_noeuds_sections.clear();
         msg::Scripted m;
-        EXPECT_EQ(ouvre_annee(app_, kTitre, "2024", 0), ResultatOuverture::CadreManquant);
+        EXPECT_EQ(ouvre_annee(app_, kTitre, "2024", 0), ResultatOuverture::CadreManquant) << k.raison.toStdString();
         const bool dessine = !liste_noeuds_sections.empty(); // nothing built to draw
         ASSERT_EQ(m.shown.size(), 1u);
-        EXPECT_EQ(m.shown[0].text, "Ouverture impossible");
+        EXPECT_EQ(m.shown[0].text, "Ouverture impossible\n" + k.raison);
         EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
         EXPECT_FALSE(dessine);
         EXPECT_EQ(ini::readString(configur_ini(), "LARGEURS", "VERIFICATION", "absent"), "absent");

@@ -167,6 +167,12 @@ TEST_F(Apercu, MoveResizeTypeScaleSaveAndReopen) {
         a.close();
     }
     EXPECT_EQ(ini::readString(s.file("configur.ini"), "APERCU", "Echelle", ""), echelle);
+    // Every element is saved, hidden ones too, in the order of the layout:
+    // without a zoom map on screen, its element's default placement.
+    EXPECT_EQ(ini::keys(s.file("configur.ini"), "APERCU"),
+              (QStringList{"orientation", "carte", "logo", "departement", "statistiques", "rose_des_vents", "carte_zoom",
+                           "Echelle"}));
+    EXPECT_EQ(ini::readString(s.file("configur.ini"), "APERCU", "carte_zoom", ""), "150,150,300");
     Tdialogue_apercu b(sources());
     for (int tag : {kTagCarte, kTagStatistiques, kTagRose}) {
         EXPECT_EQ(b.elements[tag].left, avant[tag].left) << tag;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -94,10 +95,28 @@ TEST(DialogueOutilsGE, PageOpensInTheBrowserFromAFolderWithBlanksAndHashes) {
     EXPECT_EQ(boites.shown[1].icon, msg::Icon::Error);
     EXPECT_TRUE(boites.shown[1].text.startsWith(QString::fromUtf8("Impossible de créer le dossier")));
 
-    // The browser that will not start leaves the save as it was.
+    // The browser that will not start: the page is written all the same,
+    // the message says so and the save copies it.
+    QFile::remove(repertoire_depart + "/temp/save_1");
+    o.reussit = false;
+    d.ToolButton_sauve_web->setEnabled(false);
+    d.ToolButton_fenetre_ge->click();
+    ASSERT_EQ(boites.shown.size(), 3u);
+    EXPECT_EQ(boites.shown[2].icon, msg::Icon::Error);
+    EXPECT_TRUE(boites.shown[2].text.startsWith("Impossible d'ouvrir la page")) << boites.shown[2].text.toStdString();
+    EXPECT_TRUE(boites.shown[2].text.contains(QString::fromUtf8("Sauvegarde dernière exploitation Google Maps")));
+    ASSERT_TRUE(d.ToolButton_sauve_web->isEnabled());
+    d.ToolButton_sauve_web->click();
+    ASSERT_EQ(boites.shown.size(), 4u);
+    EXPECT_EQ(boites.shown[3].icon, msg::Icon::Information) << boites.shown[3].text.toStdString();
+    EXPECT_TRUE(boites.shown[3].text.startsWith("Sauvegarde WEB dans: "));
+    EXPECT_TRUE(QFile::exists(repertoire_depart + "/temp/save_2/Script_ORVEL2.html"));
+
+    // No page at all: nothing to save.
     liste_noeuds_sections.clear();
     liste_noeuds_voies.clear();
-    o.reussit = false;
+    QDir(repertoire_depart + "/temp").removeRecursively();
     d.ToolButton_fenetre_ge->click();
-    EXPECT_TRUE(boites.saw("Impossible d'ouvrir la page"));
+    EXPECT_TRUE(boites.saw("Pas de données  pour Google Maps"));
+    EXPECT_FALSE(d.ToolButton_sauve_web->isEnabled());
 }

@@ -305,12 +305,7 @@ TEST(PresentationApercu, SavedLayoutReadsBackTheSame) {
         EXPECT_EQ(e.top, el[tag].top) << tag;
         EXPECT_NEAR(e.diviseur, el[tag].diviseur, 1e-9) << tag;
     }
-    // Without the zoom map its saved value stays as it was.
-    ini::writeString(f, "APERCU", "carte_zoom", "11,22,333");
-    w.avec_zoom = false;
-    ASSERT_EQ(ecrit_presentation(f, w), QString());
-    EXPECT_EQ(ini::readString(f, "APERCU", "carte_zoom", ""), "11,22,333");
-    // ...and is not read.
+    // Without the zoom map its saved value is not read.
     EXPECT_FALSE(lit_presentation(f, false).positions[kTagZoom]);
 }
 

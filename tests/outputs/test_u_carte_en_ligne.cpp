@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -266,6 +267,10 @@ TEST(PageCarteEnLigne, PageTextDeclaresItsCharsetAndClosesItsBoxes) {
     EXPECT_TRUE(page.contains("?v=quarterly&amp;key=a%20b%26c%22%3C&amp;callback=initialisation\"\r\ndefer></script>"));
     // The last polyline's declaration has no blank before strokeOpacity.
     EXPECT_TRUE(page.contains("\",strokeOpacity:1.0,strokeWeight:6});"));
+    // One kind of line end throughout, inside the script blocks too.
+    EXPECT_GT(page.count("\r\n"), 100);
+    EXPECT_EQ(page.count('\n'), page.count("\r\n"));
+    EXPECT_EQ(page.count('\r'), page.count("\r\n"));
 }
 
 TEST(PageCarteEnLigne, SettingsAreWrittenWithDefaultsAndCheckedWhenRead) {
@@ -367,6 +372,42 @@ TEST(PageCarteEnLigne, TitleImage) {
     EXPECT_GT(compte(t, QRect(40, 5, 120, 16), Qt::blue), 20);
     EXPECT_GT(compte(t, QRect(40, 5, 120, 16), Qt::white), 10);
     EXPECT_GT(compte(t, QRect(40, 25, 120, 40), Qt::black), 20);
+}
+
+// A situation or a road too long for 200 pixels widens the card: every
+// pixel of the text is on it, inside the frame.
+TEST(PageCarteEnLigne, TitleImageHoldsLongLinesWhole) {
+    LegendePage l = legende_de_test();
+    const QString longues[] = {QString::fromUtf8("Voie lente et voie rapide, toutes chaussées confondues"),
+                               QString::fromUtf8("Route départementale de la vallée")};
+    for (int cas = 0; cas < 2; ++cas) {
+        l.situation = cas == 0 ? longues[0] : QStringLiteral("Toutes");
+        l.voie = cas == 1 ? longues[1] : QStringLiteral("D1");
+        const QString texte = cas == 0 ? l.situation : "VOIE: " + l.voie;
+        const int y = cas == 0 ? 25 : 45;
+        // The same line drawn alone, with room to spare.
+        QFont f = l.police;
+        f.setStyleStrategy(QFont::NoAntialias);
+        const QFontMetrics m(f);
+        QImage seule(m.horizontalAdvance(texte) + 40, m.height(), QImage::Format_RGB32);
+        seule.fill(Qt::white);
+        {
+            QPainter g(&seule);
+            g.setRenderHint(QPainter::TextAntialiasing, false);
+            g.setFont(f);
+            g.setPen(Qt::black);
+            g.drawText(QRect(20, 0, m.horizontalAdvance(texte), m.height()), int(Qt::AlignHCenter | Qt::AlignTop), texte);
+        }
+        const int encre = compte(seule, seule.rect(), Qt::black);
+        ASSERT_GT(m.horizontalAdvance(texte), 200) << cas;
+        const QImage t = image_titre(l);
+        EXPECT_EQ(t.height(), 70);
+        EXPECT_GT(t.width(), m.horizontalAdvance(texte)) << cas;
+        // Inside the frame's black outline, on the line's band.
+        EXPECT_EQ(compte(t, QRect(3, y, t.width() - 6, m.height()), Qt::black), encre) << cas;
+        EXPECT_EQ(t.pixelColor(t.width() - 1, 35), QColor(Qt::white)) << cas;
+        EXPECT_EQ(t.pixelColor(t.width() - 2, 35), QColor(Qt::black)) << cas;
+    }
 }
 
 TEST(PageCarteEnLigne, NoSectionsLeaveThePreviousPageAndItsImagesAlone) {

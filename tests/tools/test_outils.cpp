@@ -73,6 +73,36 @@ TEST(OrvelDemo, RefusesCountsPastItsBoundsWithoutWriting) {
     }
 }
 
+TEST(OrvelDemo, OptionsPrintTheUsageAndDashNamesAreNoFolders) {
+    struct Cas {
+        QStringList arguments;
+        int code;
+        const char* attendu; // in standard output for 0, in standard error otherwise
+    };
+    const Cas cas[] = {
+        {{"--help"}, 0, "usage : orvel_demo DOSSIER"},
+        {{"-h"}, 0, "usage : orvel_demo DOSSIER"},
+        {{"dossier", "--help"}, 0, "usage : orvel_demo DOSSIER"},
+        {{"--version"}, 2, "option inconnue : --version"},
+        {{"-x", "100"}, 2, "option inconnue : -x"},
+        {{"-dossier"}, 2, "option inconnue : -dossier"},
+        {{}, 2, "usage : orvel_demo DOSSIER"},
+    };
+    for (const Cas& c : cas) {
+        testsupport::Scratch s;
+        QProcess p;
+        p.setWorkingDirectory(s.path());
+        p.start(ORVEL_DEMO, c.arguments);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const std::string quoi = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << quoi;
+        EXPECT_EQ(p.exitCode(), c.code) << quoi;
+        const QString sortie = QString::fromLocal8Bit(c.code == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
+        EXPECT_TRUE(sortie.contains(QString::fromUtf8(c.attendu))) << quoi << ": " << sortie.toStdString();
+        EXPECT_EQ(fichiers(s.path()), QStringList()) << quoi << " wrote into the working folder";
+    }
+}
+
 TEST(OrvelDemo, BoundsOfTheGenerator) {
     ParametresDemo p;
     EXPECT_TRUE(refus_parametres_demo(p).isEmpty());
