@@ -263,7 +263,8 @@ TEST_F(Tablette, APrOrAPointWhereTheSectionWasJustCutInsertsOneRecord) {
         // Every record but the one entered has a length.
         for (int i = 1; i <= nb_sections; ++i) {
             const Tsection& s = feuille_sections[static_cast<size_t>(i)];
-            if (i != 2) EXPECT_GT(metres_pk(s.pk_fin), metres_pk(s.pk_debut)) << i;
+            if (i == 2) continue;
+            EXPECT_GT(metres_pk(s.pk_fin), metres_pk(s.pk_debut)) << i;
         }
     }
 }
