@@ -73,7 +73,7 @@ void BM_Recuperation(benchmark::State& st) {
     ini::writeString(o.ini_produit, "INITIALISATION", "1", "Routes du Gard," + dest.path() + "/");
     for (auto _ : st) {
         t_outil_backup r = outil(o.ini_produit);
-        if (!r.recupere(cle.path(), configur)) st.SkipWithError("restore failed");
+        if (!r.recupere(configur)) st.SkipWithError("restore failed");
     }
     st.SetBytesProcessed(st.iterations() * octets_annee());
 }

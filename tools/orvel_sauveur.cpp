@@ -484,7 +484,7 @@ private:
         annonce("recuperation_amovible", avant, attendu);
         for (const auto& [chemin, etats] : fichiers) annonce_fichier(chemin, etats);
         o.etape_copie = [](const QString& etape, const QString& fichier) { note_etape(etape, fichier); };
-        const bool ok = o.recupere(volume_, configurs.front());
+        const bool ok = o.recupere(configurs.front());
         note("etape fin");
         if (!ok) note("erreur recuperation amovible refusee");
         return constate_fichiers(fichiers) && constate(attendu) && ok;

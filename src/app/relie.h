@@ -18,7 +18,7 @@ void relie_saisie(TFenetre_Principale& f);
 // the chosen year.
 void ouvre_dialogue_fichiers(TFenetre_Principale& f);
 // Opens a year as chosen in the dialog and tells the program: the main
-// window's gauge follows the load, which lets no user input through.
+// window's gauge follows the load, which lets no event through.
 void ouvre_annee_choisie(TFenetre_Principale& f, const QString& repertoire, const QString& titre,
                          const QString& annee, int indice);
 // The section lists of the maps read again from sections.dat, the whole map drawn.

@@ -1,12 +1,15 @@
 #include "core/d_stockage_donnees.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +57,11 @@ Tdialogue_stockage_donnees::Tdialogue_stockage_donnees(QWidget* parent) : QDialo
     ligne->addWidget(BitBtn_cle_invisible);
     col->addLayout(ligne);
     auto* boutons = new QHBoxLayout;
+    bouton_dossier = new QPushButton(QStringLiteral("Autre dossier ..."), this);
+    bouton_dossier->setObjectName("bouton_dossier");
+    bouton_dossier->setToolTip(QStringLiteral("Choisir n'importe quel dossier, quand la clé n'est pas dans la liste"));
+    bouton_dossier->setAutoDefault(false);
+    boutons->addWidget(bouton_dossier);
     boutons->addStretch();
     bouton_ok = new QPushButton("OK", this);
     bouton_ok->setObjectName("bouton_ok");
@@ -67,6 +75,14 @@ Tdialogue_stockage_donnees::Tdialogue_stockage_donnees(QWidget* parent) : QDialo
     connect(bouton_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(bouton_annuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn_cle_invisible, &QToolButton::clicked, this, &Tdialogue_stockage_donnees::BitBtn_cle_invisibleClick);
+    connect(bouton_dossier, &QPushButton::clicked, this, &Tdialogue_stockage_donnees::bouton_dossierClick);
+    // OK only while a volume is chosen: nothing is chosen for the user but a removable one.
+    connect(ComboBox_drive, &QComboBox::currentIndexChanged, this,
+            [this](int index) { bouton_ok->setEnabled(index >= 0); });
+    ComboBox_drive->setPlaceholderText(QStringLiteral("Choisir un volume"));
+    demande_dossier = [this](const QString& depart) {
+        return choisit_dossier(this, QStringLiteral("Dossier de la clé ou du disque"), depart);
+    };
 }
 
 void Tdialogue_stockage_donnees::showEvent(QShowEvent* e) {
@@ -79,20 +95,53 @@ void Tdialogue_stockage_donnees::showEvent(QShowEvent* e) {
 
 void Tdialogue_stockage_donnees::remplit(bool tous) {
     ComboBox_drive->clear();
-    bouton_ok->setEnabled(false);
-    for (const volumes::Volume& v : tous ? volumes::avec_fichiers() : volumes::amovibles())
-        ComboBox_drive->addItem(QIcon(image_disque_amovible), volumes::libelle(v), v.racine);
-    if (ComboBox_drive->count() > 0) {
-        ComboBox_drive->setCurrentIndex(0);
-        bouton_ok->setEnabled(true);
+    int choisi = -1;
+    for (const volumes::Volume& v : tous ? volumes::avec_fichiers() : volumes::amovibles()) {
+        if (v.amovible && choisi < 0) choisi = ComboBox_drive->count();
+        ComboBox_drive->addItem(QIcon(v.amovible ? image_disque_amovible : image_disque_fixe), volumes::libelle(v),
+                                v.racine);
     }
+    ComboBox_drive->setCurrentIndex(choisi);
+    bouton_ok->setEnabled(choisi >= 0);
 }
 
 void Tdialogue_stockage_donnees::FormActivate() { remplit(false); }
 void Tdialogue_stockage_donnees::BitBtn_cle_invisibleClick() { remplit(true); }
 
+void Tdialogue_stockage_donnees::bouton_dossierClick() {
+    QString depart = volume_choisi();
+    for (const char* d : {"/media", "/run/media", "/mnt"})
+        if (depart.isEmpty() && QDir(QString::fromLatin1(d)).exists()) depart = QString::fromLatin1(d);
+    const std::optional<QString> dossier = demande_dossier ? demande_dossier(depart) : std::nullopt;
+    if (!dossier || dossier->isEmpty()) return;
+    const QString chemin = QDir(*dossier).absolutePath();
+    int index = ComboBox_drive->findData(chemin);
+    if (index < 0) {
+        ComboBox_drive->addItem(style()->standardIcon(QStyle::SP_DirIcon), QDir::toNativeSeparators(chemin), chemin);
+        index = ComboBox_drive->count() - 1;
+    }
+    ComboBox_drive->setCurrentIndex(index);
+}
+
 QString Tdialogue_stockage_donnees::volume_choisi() const {
     return ComboBox_drive->currentIndex() < 0 ? QString() : ComboBox_drive->currentData().toString();
+}
+
+std::optional<QString> choisit_dossier(QWidget* parent, const QString& titre, const QString& depart) {
+    // The dialog of the program itself, the same on every desktop, so that
+    // it opens in front like every other box of the program.
+    QFileDialog d(parent, titre, depart);
+    d.setObjectName("choix_dossier");
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Choisir"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    d.setLabelText(QFileDialog::LookIn, QStringLiteral("Dans :"));
+    d.setLabelText(QFileDialog::FileName, QStringLiteral("Dossier :"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("Type :"));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+    return d.selectedFiles().front();
 }
 
 Tdialogue_listing_configur::Tdialogue_listing_configur(QWidget* parent) : QDialog(parent) {
@@ -136,6 +185,9 @@ void prepare_outil_backup(t_outil_backup& outil, QWidget* parent, QWidget* panne
         d.ListBox_configur->addItems(configurs);
         if (d.exec() != QDialog::Accepted || d.configur_choisi().isEmpty()) return std::nullopt;
         return d.configur_choisi();
+    };
+    outil.choisit_dossier_application = [parent](const QString& titre) {
+        return choisit_dossier(parent, QStringLiteral("Dossier où récupérer l'application ") + titre, QDir::homePath());
     };
     outil.ligne_copie = [memo](const QString& l) {
         if (!memo) return;

@@ -4,6 +4,7 @@
 // t_outil_backup (core/u_backup.h).
 #include <QDialog>
 #include <QPixmap>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -22,14 +23,24 @@ public:
     QPushButton* bouton_ok = nullptr;
     QPushButton* bouton_annuler = nullptr;
     QToolButton* BitBtn_cle_invisible = nullptr;
+    // "Autre dossier ...": any folder, chosen in a folder chooser.
+    QPushButton* bouton_dossier = nullptr;
     QPixmap image_disque_amovible;
     QPixmap image_disque_fixe;
 
-    // Lists the removable volumes.
+    // The folder chooser (the dialog's own by default; tests put theirs):
+    // the folder chosen, nullopt on cancel.
+    std::function<std::optional<QString>(const QString& depart)> demande_dossier;
+
+    // Lists the removable volumes; the first one is chosen.
     void FormActivate();
-    // Lists every volume with ordinary files but the root file system.
+    // Lists every volume that may be a disk the user plugged in (never the
+    // root, a file system of the kernel or of memory, or a system mount);
+    // only a removable one is chosen for the user, else none.
     void BitBtn_cle_invisibleClick();
-    // Root of the chosen volume, empty when none is listed.
+    // Asks for any folder and lists it, chosen.
+    void bouton_dossierClick();
+    // Root of the chosen volume, empty when none is chosen.
     QString volume_choisi() const;
 
 protected:
@@ -52,6 +63,10 @@ public:
     void ListBox_configurClick();
     QString configur_choisi() const;
 };
+
+// The program's folder chooser: folders only, a new one may be made in it.
+// The folder chosen, nullopt on cancel.
+std::optional<QString> choisit_dossier(QWidget* parent, const QString& titre, const QString& depart);
 
 // Gives the tool its dialogs (parented to `parent`) and the main window's
 // progress panel and list of copied files.

@@ -97,6 +97,13 @@ bool garde_btx(const QString& fichier, const QString& btx) {
 
 const QString kErreurRecuperation = QStringLiteral("Erreur récupération données");
 
+// The application title of a configur.ini: the name of its first section.
+QString premiere_section(const QStringList& lignes) {
+    for (const QString& l : lignes)
+        if (l.startsWith('[')) return l.mid(1, l.size() - 2);
+    return {};
+}
+
 } // namespace
 
 QList<Tentree_backup> liste_fichiers_backup(const QString& annee) {
@@ -226,10 +233,39 @@ void t_outil_backup::recuperation() {
     }
     const std::optional<QString> choisi = choisit_configur(configurs);
     if (!choisi) return;
-    recupere(*racine, *choisi);
+    recupere(*choisi);
 }
 
-bool t_outil_backup::recupere(const QString& racine, const QString& configur) {
+// The folder chosen for an application that is not registered: a new (or
+// empty) folder, or the one that already holds this application on the hard
+// disk. Any other folder, and the copy itself, are refused and the choice
+// asked again, so that a restore never mixes its files with another folder's.
+std::optional<QString> t_outil_backup::dossier_nouvelle_application(const QString& titre, const QString& titre_affiche,
+                                                                    const QString& copie) {
+    if (!choisit_dossier_application) return std::nullopt;
+    for (;;) {
+        const std::optional<QString> choisi = choisit_dossier_application(titre_affiche);
+        if (!choisi || choisi->isEmpty()) return std::nullopt;
+        const QString dossier = QDir(*choisi).absolutePath();
+        const QDir d(dossier);
+        const QString nom = QDir::toNativeSeparators(dossier);
+        QString refus;
+        if (d.exists() && d.canonicalPath() == QDir(copie).canonicalPath()) {
+            refus = QStringLiteral("Le dossier %1 est celui de la copie sur le disque amovible.").arg(nom);
+        } else if (!d.exists() || d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            return dossier;
+        } else {
+            bool lu = false;
+            const QStringList lignes = textfile::readLines(paths::findNoCase(dossier, QStringLiteral("configur.ini")), &lu);
+            if (lu && premiere_section(lignes) == titre) return dossier;
+            refus = QStringLiteral("Le dossier %1 n'est pas vide et ne contient pas l'application %2.").arg(nom, titre_affiche);
+        }
+        msg::warning(refus + QStringLiteral("\nChoisissez un dossier vide, ou créez-en un nouveau, pour y récupérer "
+                                            "l'application."));
+    }
+}
+
+bool t_outil_backup::recupere(const QString& configur) {
     const QString dossier = paths::withSeparator(QFileInfo(configur).absolutePath());
     const QString annee = annee_sur_volume(dossier);
     if (annee.isEmpty()) {
@@ -243,23 +279,19 @@ bool t_outil_backup::recupere(const QString& racine, const QString& configur) {
         msg::error(QStringLiteral("Lecture impossible du fichier ") + configur);
         return false;
     }
-    QString titre, titre_affiche;
-    for (const QString& l : lignes) {
-        if (titre.isEmpty() && l.startsWith('[')) titre = l.mid(1, l.size() - 2);
+    const QString titre = premiere_section(lignes);
+    QString titre_affiche;
+    for (const QString& l : lignes)
         if (l.startsWith(QStringLiteral("titre="))) titre_affiche = l.mid(6);
-    }
 
-    // The destination: the folder the title is registered with, else the
-    // volume's path below its root, registered under the first free key.
+    // The destination: the folder the title is registered with, else a
+    // folder the user chooses, registered under the first free key. Where
+    // the copy lies on the volume says nothing of where it goes.
     QString destination;
     for (const Tentree_application& e : lit_applications(ini_produit))
         if (e.titre == titre) destination = e.dossier;
     int cle_libre = 0;
     if (destination.isEmpty()) {
-        const QString racine_abs = QDir(racine).absolutePath();
-        QString dessous = dossier.mid(racine_abs == "/" ? 0 : racine_abs.size());
-        if (!dessous.startsWith('/')) dessous.prepend('/');
-        destination = dessous;
         auto interdit = [](const QString& t) {
             return t.contains(',') || t.contains('[') || t.contains(']') || t.contains('\n') || t.contains('\r');
         };
@@ -269,6 +301,17 @@ bool t_outil_backup::recupere(const QString& racine, const QString& configur) {
                                       "ou de retour à la ligne : récupération impossible."));
             return false;
         }
+        for (int k = 1; k <= kMaxApplications && !cle_libre; ++k)
+            if (ini::readString(ini_produit, QStringLiteral("INITIALISATION"), QString::number(k), "").isEmpty())
+                cle_libre = k;
+        if (!cle_libre) {
+            msg::error(QStringLiteral("Plus de place pour une nouvelle application (%1 au plus) : récupération "
+                                      "impossible.").arg(kMaxApplications));
+            return false;
+        }
+        const std::optional<QString> choisi = dossier_nouvelle_application(titre, titre_affiche.isEmpty() ? titre : titre_affiche, dossier);
+        if (!choisi) return false;
+        destination = paths::withSeparator(*choisi);
         if (destination.contains(',') || destination.contains('\n') || destination.contains('\r')) {
             msg::error(QStringLiteral("Le chemin du dossier de l'application contient une virgule ou un retour à la "
                                       "ligne : récupération impossible.\n") + destination);
@@ -281,17 +324,10 @@ bool t_outil_backup::recupere(const QString& racine, const QString& configur) {
                            .arg(valeur.size()).arg(kLongueurEntree) + destination);
             return false;
         }
-        for (int k = 1; k <= kMaxApplications && !cle_libre; ++k)
-            if (ini::readString(ini_produit, QStringLiteral("INITIALISATION"), QString::number(k), "").isEmpty())
-                cle_libre = k;
-        if (!cle_libre) {
-            msg::error(QStringLiteral("Plus de place pour une nouvelle application (%1 au plus) : récupération "
-                                      "impossible.").arg(kMaxApplications));
-            return false;
-        }
     }
 
-    if (!msg::confirm(QStringLiteral("Récupération données: ") + titre_affiche + QStringLiteral(" pour: ") + annee))
+    if (!msg::confirm(QStringLiteral("Récupération données: ") + titre_affiche + QStringLiteral(" pour: ") + annee +
+                      QStringLiteral("\n\nDossier de destination : ") + QDir::toNativeSeparators(destination)))
         return false;
 
     dossier_source = dossier;

@@ -52,6 +52,10 @@ public:
     // hide the progress panel. Without them nothing is chosen.
     std::function<std::optional<QString>(const QString& titre)> choisit_volume;
     std::function<std::optional<QString>(const QStringList& configurs)> choisit_configur;
+    // The folder a restored application that is not registered goes to
+    // (nullopt on cancel), asked with the application's displayed title.
+    // Without it such an application is not restored.
+    std::function<std::optional<QString>(const QString& titre)> choisit_dossier_application;
     std::function<void(const QString& ligne)> ligne_copie;
     std::function<void(bool visible)> progression;
     // Told before each file step of a copy: the step ("lecture", "ecriture",
@@ -67,7 +71,11 @@ public:
     // The backup onto a volume root already chosen; true on "Sauvegarde OK".
     bool sauvegarde_vers(const QString& racine);
     // The restore of a chosen configur.ini of a volume; true on "Récupération OK".
-    bool recupere(const QString& racine, const QString& configur);
+    // The files go only to the application's own folder: the one its title
+    // is registered with, or, for a title not registered, a folder the user
+    // chooses that is empty or already holds that application. The folder
+    // on the volume never decides where anything is written.
+    bool recupere(const QString& configur);
 
     // Copies the list: 1 backup, 2 restore. True when every file went through.
     bool copie_fichiers(int mode);
@@ -77,6 +85,8 @@ public:
     QStringList cherche_configur(const QString& racine);
 
 private:
+    std::optional<QString> dossier_nouvelle_application(const QString& titre, const QString& titre_affiche,
+                                                        const QString& copie);
     bool sauvegarde_liste();
     bool recupere_liste();
     void ligne(const QString& l);

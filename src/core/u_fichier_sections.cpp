@@ -58,7 +58,7 @@ Tsection& section_feuille(std::int32_t i) {
 bool ouvre_fichier_sections(RecordFile& fichier_sections) {
     fichier_sections.assign(chemin_sections());
     verifie_fichier_ferme(fichier_sections, 88, "d_FEUILL");
-    return fichier_sections.reset(Tsection::kSize);
+    return fichier_sections.resetReadOnly(Tsection::kSize);
 }
 
 namespace {

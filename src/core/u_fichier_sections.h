@@ -20,9 +20,10 @@ void purge_tampon();
 // std::out_of_range outside the buffer's capacity.
 Tsection& section_feuille(std::int32_t i);
 
-// Binds `fichier` to the year's sections.dat and opens it for reading and
-// writing ("erreur 88 d_FEUILL" when it was left open). A failed open is
-// not reported here; readers find the file closed.
+// Binds `fichier` to the year's sections.dat and opens it for reading
+// ("erreur 88 d_FEUILL" when it was left open): every change rewrites the
+// file whole, nothing writes it in place. A failed open is not reported
+// here; readers find the file closed.
 bool ouvre_fichier_sections(RecordFile& fichier);
 // Writes the road list: one line (raw Windows-1252 bytes, CR LF) for each
 // run of equal road names of the open `fichier`, in file order. The list is

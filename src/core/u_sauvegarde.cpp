@@ -250,7 +250,7 @@ void rouvre_sections(RecordFile* fichier_sections, const QString& chemin) {
     if (!fichier_sections) return;
     fichier_sections->assign(chemin);
     verifie_fichier_ferme(*fichier_sections, 1081, "d_FEUILL");
-    fichier_sections->reset(Tsection::kSize); // a failure surfaces at the next read
+    fichier_sections->resetReadOnly(Tsection::kSize); // a failure surfaces at the next read
 }
 
 } // namespace
@@ -386,7 +386,7 @@ bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)
     if (copie.isEmpty()) {
         if (ouvert) {
             ouvert->assign(chemin);
-            ouvert->reset(T);
+            ouvert->resetReadOnly(T);
         }
         sablier.reset();
         msg::error(QStringLiteral("Copie de sauvegarde de ") + QDir::toNativeSeparators(chemin) +
@@ -413,7 +413,7 @@ bool reecrit_sections(const QString& chemin, const std::function<bool(Tsection&)
     if (ouvert) {
         ouvert->assign(chemin);
         verifie_fichier_ferme(*ouvert, 780, "d_FEUILL");
-        ouvert->reset(T);
+        ouvert->resetReadOnly(T);
     }
     return true;
 }

@@ -347,7 +347,7 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
     auto rouvre = [&] {
         if (!ouvert) return;
         ouvert->assign(chemin);
-        ouvert->reset(T); // a failure surfaces at the next read
+        ouvert->resetReadOnly(T); // a failure surfaces at the next read
     };
     std::optional<waitcursor::Scope> sablier(std::in_place);
     auto arret = [&](const QString& code) {

@@ -141,5 +141,9 @@ void Tdialogue_listing::bouton_excelClick() {
         msg::error(QString::fromUtf8("Ecriture impossible : ") + QDir::toNativeSeparators(chemin));
         return;
     }
-    if (fonctions_procedures) fonctions_procedures->lance_programme(*openoffice ? "scalc" : "excel", chemin);
+    const bool form_openoffice = *openoffice;
+    if (fonctions_procedures)
+        fonctions_procedures->lance_programme(form_openoffice ? "scalc" : "excel", [&](const QString& programme) {
+            return arguments_tableur(programme, chemin, form_openoffice);
+        });
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
@@ -124,8 +125,9 @@ void Constructeur::ecrit_ligne_export() {
     const ClasseExport& k = *e_.classe_export;
     const double longueur = lit_nombre(QString::fromLatin1(sans_blancs(export_longueur_)));
     const double surface = lit_nombre(QString::fromLatin1(sans_blancs(export_surface_)));
-    const std::string champs[] = {k.nom_caracteristique, entier(k.code_caracteristique), k.libelle_classe,
-                                  entier(k.code_classe), export_voie_, export_libelle_, export_pr_debut_,
+    const std::string champs[] = {texte_tableur(k.nom_caracteristique), entier(k.code_caracteristique),
+                                  texte_tableur(k.libelle_classe), entier(k.code_classe),
+                                  texte_tableur(export_voie_), texte_tableur(export_libelle_), export_pr_debut_,
                                   export_abs_debut_, export_pr_fin_, export_abs_fin_,
                                   octets(num::grouped(longueur, 3)), octets(num::grouped(surface, 0))};
     std::string ligne;
@@ -281,6 +283,32 @@ std::string champ_csv(const std::string& texte) {
     return r + '"';
 }
 
+std::string texte_tableur(const std::string& texte) {
+    if (texte.empty() || std::string_view("=+-@").find(texte.front()) == std::string_view::npos) return texte;
+    std::string r = "=\"";
+    for (char c : texte) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + '"';
+}
+
+QString options_import_csv(bool openoffice) {
+    // Field separator ";" (59), text delimiter '"' (34), Windows-1252 (1),
+    // from line 1, standard columns, language (1036 French, 1033 English),
+    // quoted fields not forced to text, special numbers detected, three
+    // export-only tokens, spaces kept, no sheet, formulas not evaluated.
+    return QStringLiteral("CSV:59,34,1,1,,%1,false,true,false,false,false,,false").arg(openoffice ? 1036 : 1033);
+}
+
+QStringList arguments_tableur(const QString& programme, const QString& chemin_csv, bool openoffice) {
+    const QString nom = QFileInfo(programme).fileName().toLower();
+    const bool libreoffice = nom.startsWith(QStringLiteral("soffice")) || nom.startsWith(QStringLiteral("localc")) ||
+                             nom.startsWith(QStringLiteral("libreoffice")) || nom.startsWith(QStringLiteral("scalc"));
+    if (!libreoffice) return {chemin_csv};
+    return {QStringLiteral("--infilter=") + options_import_csv(openoffice), chemin_csv};
+}
+
 namespace {
 
 bool ecrit_fichier(const QString& chemin, const std::string& contenu) {
@@ -321,7 +349,7 @@ bool ecrit_csv_listing(const QString& chemin, const EntetesCsv& entetes, const s
 std::string entete_export_sections(const std::array<QString, 10>& noms) {
     std::string t = "VOIE;X_Debut;Y_Debut;Z_Debut;X_Fin;Y_Fin;Z_Fin;PK_Deb;PK_Fin;Longueur;Largeur;PR_Deb;"
                     "PR_Abscisse_Deb;PR_Fin;PR_Abscisse_Fin;Sens;";
-    for (const QString& n : noms) t += champ_csv(octets(n)) + ';';
+    for (const QString& n : noms) t += champ_csv(texte_tableur(octets(n))) + ';';
     return t + "\r\n";
 }
 
@@ -329,13 +357,13 @@ std::string ligne_export_section(const Tsection& s) {
     const std::int64_t l = num::Round(s.longueur * 1000);
     const std::int64_t abs_fin = s.sens == 0 ? s.abscisse_pr + l : s.abscisse_pr - l;
     const std::string champs[] = {
-        champ_csv(s.voie.str()), entier(s.x_debut), entier(s.y_debut), entier(s.z_debut), entier(s.x_fin),
+        champ_csv(texte_tableur(s.voie.str())), entier(s.x_debut), entier(s.y_debut), entier(s.z_debut), entier(s.x_fin),
         entier(s.y_fin), entier(s.z_fin), octets(num::fixed(s.pk_debut, 3)), octets(num::fixed(s.pk_fin, 3)),
         octets(num::fixed(s.longueur, 3)), octets(num::fixed(s.largeur, 1)), entier(s.pr), entier(s.abscisse_pr),
         entier(s.pr), entier(abs_fin), entier(s.sens)};
     std::string t;
     for (const auto& c : champs) t += c + ';';
-    for (int k = 1; k <= 10; ++k) t += champ_csv(std::string(1, s.code(k))) + ';';
+    for (int k = 1; k <= 10; ++k) t += champ_csv(texte_tableur(std::string(1, s.code(k)))) + ';';
     return t + "\r\n";
 }
 

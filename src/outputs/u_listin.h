@@ -96,6 +96,24 @@ bool ecrit_csv_listing(const QString& chemin, const EntetesCsv& entetes, const s
 // still splits into the right fields.
 std::string champ_csv(const std::string& texte);
 
+// A text field of the section and class exports as a spreadsheet must show
+// it. A text that begins with "=", "+", "-" or "@" would be run as a formula
+// (a road named =1+1 shown as 2): it is written as a formula that gives the
+// text itself, ="=1+1", its quotes doubled. Every other text is unchanged;
+// numbers never pass here.
+std::string texte_tableur(const std::string& texte);
+
+// How the located spreadsheet is started on the listing's CSV. LibreOffice
+// gets the file's import options: ";" fields, '"' quotes, Windows-1252, the
+// language of the chosen form (French for the "," decimals of the
+// OpenOffice form, English for the "." of the Excel form) and formulas not
+// evaluated, so that every text cell shows its text (a road named =1+1
+// stays =1+1) while the numbers stay numbers. Any other program gets the
+// file alone.
+QStringList arguments_tableur(const QString& programme, const QString& chemin_csv, bool openoffice);
+// The LibreOffice import options alone ("CSV:59,34,...").
+QString options_import_csv(bool openoffice);
+
 // The whole-file section export: a 26-field header then one 26-field line
 // per record of sections.dat, each field followed by ";". `progression`
 // gets the progress text each time the whole percentage grows. False when

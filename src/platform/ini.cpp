@@ -1,13 +1,19 @@
 #include "platform/whole_file.h"
 #include "platform/ini.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMutex>
 
+#include <cerrno>
+#include <climits>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 
 namespace ini {
 namespace {
@@ -17,11 +23,8 @@ struct Lines {
     std::vector<std::string> raw;
 };
 
-Lines load(const QString& file) {
+Lines decoupe(const QByteArray& data) {
     Lines l;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return l;
-    const QByteArray data = f.readAll();
     std::string cur;
     for (qsizetype i = 0; i < data.size(); ++i) {
         const char c = data[i];
@@ -40,13 +43,69 @@ Lines load(const QString& file) {
     return l;
 }
 
+// For a read: a file that is missing or cannot be read gives every default.
+Lines load(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return decoupe(f.readAll());
+}
+
+// One message per file that cannot be read, until a write to it goes
+// through again: a caller writing several keys in a row is told once.
+QMutex verrou_refus;
+QString dernier_refus;
+
+void signale_illisible(const QString& file) {
+    {
+        QMutexLocker garde(&verrou_refus);
+        if (dernier_refus == file) return;
+        dernier_refus = file;
+    }
+    msg::error(QStringLiteral("Le fichier %1 existe mais ne peut pas être lu : il n'est pas réécrit, "
+                              "pour que son contenu ne soit pas perdu.\nLe réglage n'est pas enregistré.")
+                   .arg(QDir::toNativeSeparators(file)));
+}
+
+void oublie_refus(const QString& file) {
+    QMutexLocker garde(&verrou_refus);
+    if (dernier_refus == file) dernier_refus.clear();
+}
+
+// For a rewrite: the whole file, or nothing when it exists and cannot be
+// read whole (no permission, a folder or a device in its place, a read
+// error), which is then reported. Rewriting from what could not be read
+// would put a file holding only the new key in place of the old one.
+std::optional<Lines> lueEntiere(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        if (errno == ENOENT) return Lines{};
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return decoupe(data);
+}
+
+std::optional<Lines> loadForWrite(const QString& file) {
+    std::optional<Lines> l = lueEntiere(file);
+    if (!l) signale_illisible(file);
+    return l;
+}
+
+bool coupe_ligne(const QString& t) { return t.contains('\r') || t.contains('\n'); }
+
 bool save(const QString& file, const Lines& l) {
     QByteArray data;
     for (const std::string& line : l.raw) {
         data.append(line.data(), static_cast<qsizetype>(line.size()));
         data.append("\r\n", 2);
     }
-    return wholefile::write(file, data);
+    if (!wholefile::write(file, data)) return false;
+    oublie_refus(file);
+    return true;
 }
 
 // Section name of a header line, or nothing.
@@ -124,9 +183,15 @@ int readInt(const QString& file, const QString& section, const QString& key, int
     bool neg = false;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) { neg = v[i] == '-'; ++i; }
     const qsizetype start = i;
+    // Up to one past INT_MAX, the magnitude of INT_MIN; anything longer is out of range.
+    constexpr long long kMax = static_cast<long long>(INT_MAX) + 1;
     long long n = 0;
-    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 10000000000LL) n = n * 10 + (v[i++].unicode() - '0');
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        n = n * 10 + (v[i++].unicode() - '0');
+        if (n > kMax) return def;
+    }
     if (i == start) return def;
+    if (!neg && n > INT_MAX) return def;
     return static_cast<int>(neg ? -n : n);
 }
 
@@ -156,7 +221,15 @@ bool hasSection(const QString& file, const QString& section) {
 }
 
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value) {
-    Lines l = load(file);
+    // A line break would end the line early and start another, or another section.
+    if (coupe_ligne(section) || coupe_ligne(key) || coupe_ligne(value)) {
+        msg::error(QStringLiteral("Écriture refusée dans %1 : le réglage %2 de [%3] contient un retour à la ligne.")
+                       .arg(QDir::toNativeSeparators(file), key.simplified(), section.simplified()));
+        return false;
+    }
+    std::optional<Lines> lu = loadForWrite(file);
+    if (!lu) return false;
+    Lines& l = *lu;
     const std::string line = cp1252::encode(key + "=" + value);
     const Range r = find(l, section);
     if (r.header < 0) {
@@ -178,7 +251,9 @@ bool writeString(const QString& file, const QString& section, const QString& key
 }
 
 bool eraseKey(const QString& file, const QString& section, const QString& key) {
-    Lines l = load(file);
+    std::optional<Lines> lu = loadForWrite(file);
+    if (!lu) return false;
+    Lines& l = *lu;
     const int at = findKey(l, find(l, section), key);
     if (at < 0) return true;
     l.raw.erase(l.raw.begin() + at);
@@ -186,7 +261,9 @@ bool eraseKey(const QString& file, const QString& section, const QString& key) {
 }
 
 bool eraseSection(const QString& file, const QString& section) {
-    Lines l = load(file);
+    std::optional<Lines> lu = loadForWrite(file);
+    if (!lu) return false;
+    Lines& l = *lu;
     const Range r = find(l, section);
     if (r.header < 0) return true;
     l.raw.erase(l.raw.begin() + r.header, l.raw.begin() + r.end);

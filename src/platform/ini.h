@@ -18,7 +18,8 @@ constexpr int kDefaultBuffer = 256;
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& def, int bufferSize = kDefaultBuffer);
 // Whole number at the start of the value (sign and digits), def when the key
-// is missing or the value does not start with a number.
+// is missing, the value does not start with a number or the number does not
+// fit in an int.
 int readInt(const QString& file, const QString& section, const QString& key, int def);
 // Key names of a section in file order (empty when the section is missing).
 QStringList keys(const QString& file, const QString& section);
@@ -28,11 +29,16 @@ bool hasSection(const QString& file, const QString& section);
 
 // Sets key = value, replacing the key's line in place, or adding the key at
 // the end of its section, or adding the section at the end of the file.
-// Creates the file when missing. Returns false when the file cannot be written.
+// Creates the file when missing. Returns false when the file cannot be
+// written. Refused, with a message naming the file, when the section, key
+// or value holds a line break, or when the file exists but cannot be read
+// whole (unreadable, or not a regular file): what could not be read is
+// never replaced by a file holding only the new key. The message for an
+// unreadable file is shown once until a write to that file goes through.
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value);
-// Removes one key line; other lines stay.
+// Removes one key line; other lines stay. Refused like writeString.
 bool eraseKey(const QString& file, const QString& section, const QString& key);
-// Removes a whole section, its header and its lines.
+// Removes a whole section, its header and its lines. Refused like writeString.
 bool eraseSection(const QString& file, const QString& section);
 
 } // namespace ini

@@ -1,8 +1,6 @@
 #include "platform/record_file.h"
 
 #include <QFile>
-#include <cerrno>
-#include <unistd.h>
 
 void RecordFile::assign(const QString& path) {
     // Binding a variable to a name leaves an open file open (the program's
@@ -12,31 +10,11 @@ void RecordFile::assign(const QString& path) {
     if (!file_) state_ = Closed;
 }
 
-bool RecordFile::reset(int recordSize) {
-    close();
-    recordSize_ = recordSize;
-    const QByteArray p = QFile::encodeName(path_);
-    file_ = std::fopen(p.constData(), "r+b");
-    if (file_) { state_ = InOut; return true; }
-    file_ = std::fopen(p.constData(), "rb");
-    if (file_) { state_ = Input; return true; }
-    state_ = Closed;
-    return false;
-}
-
 bool RecordFile::resetReadOnly(int recordSize) {
     close();
     recordSize_ = recordSize;
-    file_ = std::fopen(QFile::encodeName(path_).constData(), "rb");
+    file_ = std::fopen(QFile::encodeName(path_).constData(), "rbe");
     state_ = file_ ? Input : Closed;
-    return file_ != nullptr;
-}
-
-bool RecordFile::rewrite(int recordSize) {
-    close();
-    recordSize_ = recordSize;
-    file_ = std::fopen(QFile::encodeName(path_).constData(), "w+b");
-    state_ = file_ ? InOut : Closed;
     return file_ != nullptr;
 }
 
@@ -68,28 +46,6 @@ bool RecordFile::seek(std::int64_t record) {
 
 std::int64_t RecordFile::read(void* buffer, std::int64_t count) {
     if (!file_ || count <= 0) return 0;
-    // Switching from writing to reading needs a positioning call.
-    std::fseek(file_, 0, SEEK_CUR);
     const size_t n = std::fread(buffer, static_cast<size_t>(recordSize_), static_cast<size_t>(count), file_);
     return static_cast<std::int64_t>(n);
-}
-
-bool RecordFile::write(const void* buffer, std::int64_t count) {
-    if (!file_ || state_ == Input) return false;
-    if (count <= 0) return true;
-    std::fseek(file_, 0, SEEK_CUR);
-    return std::fwrite(buffer, static_cast<size_t>(recordSize_), static_cast<size_t>(count), file_) ==
-           static_cast<size_t>(count);
-}
-
-bool RecordFile::flush() {
-    if (!file_) return false;
-    if (std::fflush(file_) != 0) return false;
-    return ::fsync(fileno(file_)) == 0;
-}
-
-bool RecordFile::truncate() {
-    if (!file_) return false;
-    std::fflush(file_);
-    return ::ftruncate(fileno(file_), std::ftell(file_)) == 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A file of fixed-size records, with the states of the classic typed file
-// variable: bound to a name, then opened for reading, writing or both.
-// Read and write errors are reported by the return values.
+// variable: bound to a name, then opened for reading. Nothing writes such a
+// file in place: every rewrite replaces it whole (whole_file.h), so it is
+// only ever read. Read errors are reported by the return values.
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,8 @@
 
 class RecordFile {
 public:
-    // States as the program tests them before an open.
+    // States as the program tests them before an open (Output and InOut
+    // keep their numbers, though a record file is only ever read).
     enum State : std::uint8_t { Closed = 1, Input = 2, Output = 3, InOut = 4, Unbound = 5 };
 
     explicit RecordFile(int recordSize = 1) : recordSize_(recordSize) {}
@@ -24,12 +26,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     int recordSize() const { return recordSize_; }
 
-    // Opens an existing file for reading and writing (read-only when writing
-    // is refused); false when it cannot be opened.
-    bool reset(int recordSize);
+    // Opens an existing file for reading; false when it cannot be opened.
     bool resetReadOnly(int recordSize);
-    // Creates or empties the file and opens it for reading and writing.
-    bool rewrite(int recordSize);
     void close();
 
     std::int64_t size() const;      // whole records
@@ -38,11 +36,6 @@ public:
     bool eof() const { return position() >= size(); }
     // Reads count records; returns how many were read whole.
     std::int64_t read(void* buffer, std::int64_t count = 1);
-    // Writes count records; false on any short write.
-    bool write(const void* buffer, std::int64_t count = 1);
-    bool flush();
-    // Cuts the file at the current position.
-    bool truncate();
 
 private:
     QString path_;

@@ -142,18 +142,34 @@ QList<Volume> amovibles() {
     return out;
 }
 
+bool type_memoire(const QString& type) {
+    static const QStringList memoire = {"tmpfs", "ramfs"};
+    return memoire.contains(type, Qt::CaseInsensitive);
+}
+
+bool dossier_systeme(const QString& racine) {
+    // Some systems mount the keys the user plugs in below /run/media.
+    if (racine.startsWith(QStringLiteral("/run/media/"))) return false;
+    for (const char* d : {"/proc", "/sys", "/dev", "/run"}) {
+        const QString systeme = QString::fromLatin1(d);
+        if (racine == systeme || racine.startsWith(systeme + '/')) return true;
+    }
+    return false;
+}
+
 QList<Volume> avec_fichiers() {
     QList<Volume> out;
     for (const Volume& v : montes())
-        if (v.racine != QStringLiteral("/") && !type_virtuel(v.type)) out.append(v);
+        if (v.racine != QStringLiteral("/") && !type_virtuel(v.type) && !type_memoire(v.type) &&
+            !dossier_systeme(v.racine))
+            out.append(v);
     return out;
 }
 
 QList<Volume> fixes() {
-    static const QStringList memoire = {"tmpfs", "ramfs"};
     QList<Volume> out;
     for (const Volume& v : montes())
-        if (!v.amovible && !type_virtuel(v.type) && !memoire.contains(v.type, Qt::CaseInsensitive)) out.append(v);
+        if (!v.amovible && !type_virtuel(v.type) && !type_memoire(v.type)) out.append(v);
     return out;
 }
 

@@ -30,6 +30,12 @@ QList<Volume> lit(const Sources& s = {});
 
 // File system types that hold no ordinary files (as the file scanner skips).
 bool type_virtuel(const QString& type);
+// File system types held in memory (tmpfs, ramfs): gone at a restart, and
+// never a key.
+bool type_memoire(const QString& type);
+// The system's own trees (/proc, /sys, /dev, /run but /run/media, where some
+// systems mount the keys) and what is mounted in them.
+bool dossier_systeme(const QString& racine);
 
 // The text of a volume in a list: its mount point followed by its label.
 QString libelle(const Volume& v);
@@ -38,8 +44,10 @@ QString libelle(const Volume& v);
 QList<Volume> montes();
 // Removable volumes: the list the backup offers first.
 QList<Volume> amovibles();
-// Every volume holding ordinary files except the root file system: the
-// list offered when the user does not see the key.
+// Every volume that may be a disk the user plugged in: not the root file
+// system, not a file system of the kernel or of memory, nothing mounted in
+// the system's own trees. The list offered when the user does not see the
+// key.
 QList<Volume> avec_fichiers();
 // Fixed volumes whose files outlive a restart (not removable, not held in
 // memory): where new data folders are offered a place.

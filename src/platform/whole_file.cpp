@@ -12,6 +12,31 @@
 
 namespace wholefile {
 
+namespace {
+
+// The file a path names once its symbolic links are followed: writing
+// through a link writes what it points to and leaves the link in place. A
+// link that points nowhere yet names the file to create. Empty for a loop.
+QByteArray cible(const QByteArray& chemin) {
+    QByteArray p = chemin;
+    for (int sauts = 0; sauts < 40; ++sauts) {
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        QByteArray lien(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(p.constData(), lien.data(), static_cast<size_t>(lien.size()));
+        if (n <= 0 || n >= lien.size()) return {};
+        lien.truncate(n);
+        if (!lien.startsWith('/')) {
+            const qsizetype barre = p.lastIndexOf('/');
+            lien.prepend(barre < 0 ? QByteArray() : p.left(barre + 1));
+        }
+        p = lien;
+    }
+    return {};
+}
+
+} // namespace
+
 // Each writer holds a lock on its temporary file for its whole life; one whose
 // lock can be taken belongs to a writer that ended without committing or
 // cancelling (a killed program).
@@ -37,8 +62,9 @@ Writer::~Writer() { cancel(); }
 
 bool Writer::open(const QString& path) {
     cancel();
-    removeLeftovers(path);
-    target_ = QFile::encodeName(path);
+    target_ = cible(QFile::encodeName(path));
+    if (target_.isEmpty()) return false;
+    removeLeftovers(QFile::decodeName(target_));
     temp_ = target_ + ".tmpXXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     ok_ = fd_ >= 0;

@@ -4,7 +4,8 @@
 // a failure, which QSaveFile lets through and then commits), the data is
 // flushed to disk, and only then is the temporary file renamed over the old
 // one. On any failure the old file is left as it was and the temporary file
-// removed.
+// removed. Through a symbolic link, the file it points to is replaced and
+// the link stays a link.
 #include <QByteArray>
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <map>
 
 #include "core/aide_backup.h"
 #include "core/u_backup.h"
@@ -173,8 +174,9 @@ TEST(Backup, RoundTripThroughTheKeyIntoAFreshFolder) {
     QStringList lignes;
     o.ligne_copie = [&](const QString& l) { lignes << l; };
     msg::Scripted m;
-    ASSERT_TRUE(o.recupere(b.cle, configurs[0])) << m.texts().join(" | ").toStdString();
-    EXPECT_TRUE(m.saw(QStringLiteral("Récupération données: ") + kTitreTest + " pour: 2024"));
+    ASSERT_TRUE(o.recupere(configurs[0])) << m.texts().join(" | ").toStdString();
+    EXPECT_TRUE(m.saw(QStringLiteral("Récupération données: ") + kTitreTest + " pour: 2024\n\nDossier de destination : " +
+                      dest + "/"));
     EXPECT_TRUE(m.saw(QStringLiteral("Récupération OK")));
     EXPECT_EQ(lignes.size(), 10);
     EXPECT_EQ(contenus(dest), avant);
@@ -193,7 +195,7 @@ TEST(Backup, EmptyFileStoredAsTheEmptyStreamAndRestoredEmpty) {
     ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
     msg::Scripted m;
     t_outil_backup o = b.outil();
-    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini")));
+    ASSERT_TRUE(o.recupere(b.stocke("configur.ini")));
     EXPECT_TRUE(QFileInfo::exists(b.dans(b.app, "2024/h_lieux.dat")));
     EXPECT_EQ(QFileInfo(b.dans(b.app, "2024/h_lieux.dat")).size(), 0);
     EXPECT_EQ(readAll(b.app + "/2024/h_lieux.BTX"), "pas vide");
@@ -220,7 +222,7 @@ TEST(Backup, DamagedCopyRefusesTheRestoreAndTouchesNothing) {
         ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
         msg::Scripted m;
         t_outil_backup o = b.outil();
-        EXPECT_FALSE(o.recupere(b.cle, b.stocke("configur.ini")));
+        EXPECT_FALSE(o.recupere(b.stocke("configur.ini")));
         ASSERT_FALSE(m.shown.empty());
         EXPECT_TRUE(m.shown.back().text.startsWith(QStringLiteral("Erreur récupération données")));
         EXPECT_TRUE(m.shown.back().text.contains("sections.daz"));
@@ -239,7 +241,7 @@ TEST(Backup, FileTheKeyLacksStaysWhereItIs) {
     ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
     msg::Scripted m;
     t_outil_backup o = b.outil();
-    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini")));
+    ASSERT_TRUE(o.recupere(b.stocke("configur.ini")));
     EXPECT_EQ(readAll(b.dans(b.app, "2024/sections.dat")), sections);
     EXPECT_FALSE(QFileInfo::exists(b.app + "/2024/sections.BTX"));
     EXPECT_TRUE(QFileInfo::exists(b.app + "/2024/fichvoie.BTX")); // the others were replaced
@@ -272,7 +274,7 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
     {
         msg::Scripted m;
         t_outil_backup o = b.outil();
-        ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini")));
+        ASSERT_TRUE(o.recupere(b.stocke("configur.ini")));
         EXPECT_FALSE(m.saw(QStringLiteral("Remplacer le fichier existant")));
         EXPECT_EQ(contenus(b.app), origine);
         EXPECT_EQ(readAll(b.app + "/2024/sections.BTX"), "modifié 2024/sections.dat");
@@ -286,7 +288,7 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
     msg::Scripted m;
     m.answer(msg::Answer::Yes).answer(msg::Answer::No);
     t_outil_backup o = b.outil();
-    EXPECT_FALSE(o.recupere(b.cle, b.stocke("configur.ini")));
+    EXPECT_FALSE(o.recupere(b.stocke("configur.ini")));
     ASSERT_EQ(m.shown.size(), 3u);
     EXPECT_TRUE(m.shown[1].text.startsWith(QStringLiteral("Remplacer le fichier existant et plus récent ? ") +
                                            b.app + "/2024/sections.dat\n\nDisque dur:"));
@@ -332,7 +334,7 @@ TEST(Backup, RestoreNeverLeavesAFileMissingBetweenItsSteps) {
             }
         }
     };
-    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    ASSERT_TRUE(o.recupere(b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
     EXPECT_EQ(contenus(b.app), restaure);
     for (const Tentree_backup& e : liste_fichiers_backup(kAnnee)) {
         const QString f = b.dans(b.app, e.nom);
@@ -355,23 +357,75 @@ TEST(Backup, BtxCopiedWhereNoSecondNameCanBeMade) {
     ASSERT_TRUE(QDir().mkpath(b.app + "/2024/sections.BTX.orvel-tmp"));
     msg::Scripted m;
     t_outil_backup o = b.outil();
-    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
+    ASSERT_TRUE(o.recupere(b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
     EXPECT_EQ(readAll(sections), restaure);
     EXPECT_EQ(readAll(b.app + "/2024/sections.BTX"), "ancien sections.dat");
 }
 
-TEST(Backup, UnregisteredTitleTakesFirstFreeKeyAndItsPath) {
-    Banc b;
-    ASSERT_TRUE(b.sauvegarde());
-    const QMap<QString, QByteArray> avant = contenus(b.app);
-    ASSERT_TRUE(QDir().rename(b.app, b.app + "_ailleurs"));
-    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", "Autre,/x/"));
-    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "2", "Encore,/y/"));
-    msg::Scripted m;
-    t_outil_backup o = b.outil();
-    ASSERT_TRUE(o.recupere(b.cle, b.stocke("configur.ini"))) << m.texts().join(" | ").toStdString();
-    EXPECT_EQ(ini::readString(b.ini, "INITIALISATION", "3", ""), kTitreTest + "," + b.app + "/");
-    EXPECT_EQ(contenus(b.app), avant);
+// Where the copy lies on the volume never says where the restore writes
+// (a volume could hold it below home/x/.config/ and have that folder made and
+// filled). An application that is not registered goes only to the folder
+// the user chooses: a new or empty one, or the one already holding it; any
+// other folder, or the copy itself, is refused and the choice asked again.
+// The question shows the folder before anything is written.
+TEST(Backup, AnUnregisteredApplicationGoesOnlyToTheFolderTheUserChooses) {
+    enum Choix { Annule, Vide, Absent, Occupe, Copie, Sienne };
+    struct Cas {
+        const char* nom;
+        std::vector<Choix> reponses;
+        bool restaure;
+        int refus;
+    };
+    const Cas cas[] = {
+        {"cancelled", {Annule}, false, 0},
+        {"new empty folder", {Vide}, true, 0},
+        {"folder made by the restore", {Absent}, true, 0},
+        {"occupied folder, then the copy, then cancelled", {Occupe, Copie, Annule}, false, 2},
+        {"occupied folder, then an empty one", {Occupe, Vide}, true, 1},
+        {"the folder that already holds it", {Sienne}, true, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Banc b;
+        ASSERT_TRUE(b.sauvegarde());
+        const QMap<QString, QByteArray> avant = contenus(b.app);
+        const QString sienne = b.app + "_ailleurs";
+        ASSERT_TRUE(QDir().rename(b.app, sienne));
+        ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", "Autre,/x/"));
+        ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "2", "Encore,/y/"));
+        const QByteArray ini_avant = readAll(b.ini);
+        b.s.write("occupe/photo.jpg", "x");
+        QDir().mkpath(b.s.file("vide"));
+        std::map<Choix, QString> dossiers = {{Vide, b.s.file("vide")}, {Absent, b.s.file("a/creer")},
+                                             {Occupe, b.s.file("occupe")}, {Copie, b.copie()}, {Sienne, sienne}};
+        msg::Scripted m;
+        t_outil_backup o = b.outil();
+        size_t demandes = 0;
+        o.choisit_dossier_application = [&](const QString& titre) -> std::optional<QString> {
+            EXPECT_EQ(titre, kTitreTest);
+            if (demandes >= c.reponses.size() || c.reponses[demandes] == Annule) return std::nullopt;
+            return dossiers[c.reponses[demandes++]];
+        };
+        const bool ok = o.recupere(b.stocke("configur.ini"));
+        EXPECT_EQ(ok, c.restaure) << m.texts().join(" | ").toStdString();
+        // Nothing where the copy lies on the volume.
+        EXPECT_FALSE(QFileInfo::exists(b.app));
+        int refus = 0;
+        for (const msg::Message& message : m.shown) refus += message.text.contains("Choisissez un dossier vide");
+        EXPECT_EQ(refus, c.refus);
+        EXPECT_EQ(readAll(b.s.file("occupe/photo.jpg")), "x");
+        EXPECT_EQ(QDir(b.s.file("occupe")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"photo.jpg"});
+        if (!c.restaure) {
+            EXPECT_EQ(readAll(b.ini), ini_avant);
+            EXPECT_FALSE(m.saw(QStringLiteral("Récupération données: ")));
+            EXPECT_TRUE(QDir(b.s.file("vide")).isEmpty());
+            continue;
+        }
+        const QString choisi = dossiers[c.reponses.back()];
+        EXPECT_TRUE(m.saw(QStringLiteral("Dossier de destination : ") + choisi + "/"));
+        EXPECT_EQ(contenus(choisi), avant);
+        EXPECT_EQ(ini::readString(b.ini, "INITIALISATION", "3", ""), kTitreTest + "," + choisi + "/");
+    }
 }
 
 TEST(Backup, RegistrationRefusedBeforeAnythingIsCopied) {
@@ -379,6 +433,7 @@ TEST(Backup, RegistrationRefusedBeforeAnythingIsCopied) {
         const char* nom;
         std::function<void(Banc&)> prepare;
         const char* message;
+        QString dossier = "choisi"; // the folder the user chooses
     };
     const Cas cas[] = {
         {"no free key",
@@ -393,13 +448,8 @@ TEST(Backup, RegistrationRefusedBeforeAnythingIsCopied) {
              writeAll(b.stocke("configur.ini"), t.replace("[" + kTitreTest + "]", "[Routes, Gard]").toLatin1());
          },
          "Titre d'application incorrect"},
-        {"value too long",
-         [](Banc& b) {
-             const QString longue = b.cle + "/" + QString(120, 'x');
-             QDir().mkpath(QFileInfo(longue + b.s.path()).absolutePath());
-             ASSERT_TRUE(QDir().rename(b.cle + b.s.path(), longue + b.s.path()));
-         },
-         "trop longs"},
+        {"value too long", [](Banc&) {}, "trop longs", QString(120, 'x')},
+        {"comma in the folder", [](Banc&) {}, "virgule", "choisi, oui"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -412,10 +462,12 @@ TEST(Backup, RegistrationRefusedBeforeAnythingIsCopied) {
         ASSERT_EQ(configurs.size(), 1);
         msg::Scripted m;
         t_outil_backup o = b.outil();
-        EXPECT_FALSE(o.recupere(b.cle, configurs[0]));
+        o.choisit_dossier_application = [&](const QString&) { return std::optional<QString>(b.s.file(c.dossier)); };
+        EXPECT_FALSE(o.recupere(configurs[0]));
         EXPECT_TRUE(m.saw(QString::fromUtf8(c.message))) << m.texts().join(" | ").toStdString();
         EXPECT_FALSE(m.saw(QStringLiteral("Récupération données: "))); // refused before the question
         EXPECT_FALSE(QFileInfo::exists(b.app));
+        EXPECT_FALSE(QFileInfo::exists(b.s.file(c.dossier)));
         EXPECT_EQ(QString::fromLatin1(readAll(b.ini)), ini_avant);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -48,6 +50,53 @@ TEST(DialogueStockageDonnees, ListsRemovableVolumesThenEveryOther) {
         EXPECT_FALSE(d.bouton_ok->isEnabled());
         EXPECT_EQ(d.volume_choisi(), "");
     }
+}
+
+// "Je ne vois pas ma clé" on a system without a removable volume: the
+// volumes that may be a disk are listed, none of the system's, and none is
+// chosen for the user; any folder can then be chosen in a folder chooser.
+TEST(DialogueStockageDonnees, TheKeyNotSeenChoosesNothingButARemovableVolumeOrAFolder) {
+    Scratch s;
+    volumes::Fixe fixe({{"/", "", "/dev/vda1", "ext4", false},
+                        {"/dev/shm", "", "tmpfs", "tmpfs", false},
+                        {"/mnt/sandboxing/outils", "", "outils", "tmpfs", false},
+                        {"/sys/fs/cgroup", "", "tmpfs", "tmpfs", false},
+                        {s.file("disque"), "", "/dev/vda2", "ext4", false}});
+    Tdialogue_stockage_donnees d;
+    QStringList departs;
+    std::optional<QString> reponse;
+    d.demande_dossier = [&](const QString& depart) {
+        departs << depart;
+        return reponse;
+    };
+    d.show();
+    EXPECT_EQ(d.ComboBox_drive->count(), 0);
+    d.BitBtn_cle_invisible->click();
+    ASSERT_EQ(d.ComboBox_drive->count(), 1);
+    EXPECT_EQ(d.ComboBox_drive->itemText(0), s.file("disque"));
+    EXPECT_EQ(d.ComboBox_drive->currentIndex(), -1);
+    EXPECT_FALSE(d.bouton_ok->isEnabled());
+    EXPECT_EQ(d.volume_choisi(), "");
+    // The user picks the listed disk himself.
+    d.ComboBox_drive->setCurrentIndex(0);
+    EXPECT_TRUE(d.bouton_ok->isEnabled());
+    EXPECT_EQ(d.volume_choisi(), s.file("disque"));
+
+    // A folder chooser cancelled changes nothing; a folder chosen is listed and chosen.
+    d.bouton_dossier->click();
+    EXPECT_EQ(d.ComboBox_drive->count(), 1);
+    EXPECT_EQ(d.volume_choisi(), s.file("disque"));
+    reponse = s.file("cle/sous dossier");
+    d.bouton_dossier->click();
+    ASSERT_EQ(d.ComboBox_drive->count(), 2);
+    EXPECT_EQ(d.volume_choisi(), s.file("cle/sous dossier"));
+    EXPECT_TRUE(d.bouton_ok->isEnabled());
+    // Chosen again, it is not listed twice.
+    d.bouton_dossier->click();
+    EXPECT_EQ(d.ComboBox_drive->count(), 2);
+    // The chooser opens on the volume chosen.
+    EXPECT_EQ(departs, QStringList({s.file("disque"), s.file("disque"), s.file("cle/sous dossier")}));
+    EXPECT_EQ(d.bouton_dossier->text(), QStringLiteral("Autre dossier ..."));
 }
 
 TEST(DialogueListingConfigur, OkOnlyOnceAnItemIsClicked) {
@@ -102,13 +151,16 @@ TEST(DialogueStockageDonnees, BackupAndRestoreThroughTheDialogs) {
         EXPECT_TRUE(r.answered());
         EXPECT_TRUE(m.shown.empty());
     }
-    // The restore: the volume, then the application found on it.
+    // The restore: the volume, then the application found on it, then, as
+    // it is not registered, the folder it goes to (made new in the chooser).
     const QByteArray sections = readAll(app + "/2024/sections.dat");
     ASSERT_TRUE(QDir(app).removeRecursively());
+    const QString neuf = s.file("Gard récupéré");
     t_outil_backup o;
     o.ini_produit = s.file("Orvel.ini");
     prepare_outil_backup(o, &fenetre, &panneau, &memo);
     QStringList listes;
+    QString titre_choix;
     DialogAnswer r1(dialogOf<Tdialogue_stockage_donnees>([](Tdialogue_stockage_donnees* d) { d->bouton_ok->click(); }));
     DialogAnswer r2(dialogOf<Tdialogue_listing_configur>([&](Tdialogue_listing_configur* d) {
         for (int i = 0; i < d->ListBox_configur->count(); ++i) listes << d->ListBox_configur->item(i)->text();
@@ -116,14 +168,24 @@ TEST(DialogueStockageDonnees, BackupAndRestoreThroughTheDialogs) {
         d->ListBox_configurClick();
         d->OKBtn->click();
     }));
+    DialogAnswer r3(dialogOf<QFileDialog>([&](QFileDialog* d) {
+        titre_choix = d->windowTitle();
+        QDir().mkpath(neuf);
+        d->setDirectory(neuf);
+        static_cast<QDialog*>(d)->accept(); // as "Choisir" does
+    }));
     msg::Scripted m;
     o.recuperation();
     EXPECT_TRUE(r1.answered());
     EXPECT_TRUE(r2.answered());
+    EXPECT_TRUE(r3.answered());
+    EXPECT_EQ(titre_choix, QStringLiteral("Dossier où récupérer l'application ") + kTitreTest);
     EXPECT_EQ(listes, QStringList{s.file("cle") + app + "/configur.ini"});
+    EXPECT_TRUE(m.saw(QStringLiteral("Dossier de destination : ") + neuf + "/")) << m.texts().join(" | ").toStdString();
     EXPECT_TRUE(m.saw(QStringLiteral("Récupération OK"))) << m.texts().join(" | ").toStdString();
-    EXPECT_EQ(readAll(app + "/2024/sections.dat"), sections);
-    EXPECT_EQ(ini::readString(s.file("Orvel.ini"), "INITIALISATION", "1", ""), kTitreTest + "," + app + "/");
+    EXPECT_EQ(readAll(neuf + "/2024/sections.dat"), sections);
+    EXPECT_FALSE(QFileInfo::exists(app));
+    EXPECT_EQ(ini::readString(s.file("Orvel.ini"), "INITIALISATION", "1", ""), kTitreTest + "," + neuf + "/");
 }
 
 TEST(DialogueStockageDonnees, NoConfigurOnTheVolume) {

@@ -2,6 +2,8 @@
 // rebuilt from the file, and the repair of impossible widths.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -125,8 +127,31 @@ TEST_F(FichierSections, OpeningAFileLeftOpenWarnsAndOpensAllTheSame) {
     ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].text, "erreur 88 d_FEUILL");
-    EXPECT_EQ(fichier_sections.state(), RecordFile::InOut);
+    EXPECT_EQ(fichier_sections.state(), RecordFile::Input);
     EXPECT_EQ(fichier_sections.size(), 1);
+}
+
+// Every change of sections.dat rewrites it whole beside it; the file
+// variable that stays open while the sheet window lives only reads, so the
+// system holds no descriptor that could write the file in place.
+TEST_F(FichierSections, TheSectionsFileIsOnlyOpenedForReading) {
+    const QString chemin = scratch_.write("2024/sections.dat", enregistrements({section("RD1")}));
+    ASSERT_TRUE(ouvre_fichier_sections(fichier_sections));
+    EXPECT_EQ(fichier_sections.state(), RecordFile::Input);
+    int vus = 0;
+    const QString cible = QFileInfo(chemin).canonicalFilePath();
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() != cible) continue;
+        ++vus;
+        const QByteArray info = testsupport::readAll("/proc/self/fdinfo/" + fd.fileName());
+        const qsizetype debut = info.indexOf("flags:");
+        ASSERT_GE(debut, 0);
+        bool ok = false;
+        const int drapeaux = info.mid(debut + 6, info.indexOf('\n', debut) - debut - 6).trimmed().toInt(&ok, 8);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(drapeaux & O_ACCMODE, O_RDONLY);
+    }
+    EXPECT_EQ(vus, 1);
 }
 
 TEST_F(FichierSections, EmptySectionsFileGivesAnEmptyRoadList) {

@@ -184,7 +184,7 @@ protected:
         noms_ = noms;
         const QString chemin = scratch_.write("sections.dat", octets);
         fichier_sections.assign(chemin);
-        ASSERT_TRUE(fichier_sections.reset(Tsection::kSize));
+        ASSERT_TRUE(fichier_sections.resetReadOnly(Tsection::kSize));
     }
     void TearDown() override { fichier_sections.close(); }
     RecordFile fichier_sections{Tsection::kSize};
@@ -334,8 +334,8 @@ TEST(EtatFichier, StatesOfFileObjects) {
     EXPECT_EQ(fp.etat_fichier(r), 5);
     r.assign(chemin);
     EXPECT_EQ(fp.etat_fichier(r), 1);
-    ASSERT_TRUE(r.reset(1));
-    EXPECT_EQ(fp.etat_fichier(r), 4);
+    ASSERT_TRUE(r.resetReadOnly(1));
+    EXPECT_EQ(fp.etat_fichier(r), 2);
     r.close();
     EXPECT_EQ(fp.etat_fichier(r), 1);
 }

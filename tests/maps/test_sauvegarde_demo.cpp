@@ -68,7 +68,7 @@ TEST(SauvegardeDemo, RoundTripIntoAFreshFolder) {
     ASSERT_TRUE(ini::writeString(ini, "INITIALISATION", "1", kTitreDemo + "," + neuf + "/"));
     t_outil_backup r;
     r.ini_produit = ini;
-    ASSERT_TRUE(r.recupere(cle, cle + app + "/configur.ini")) << m.texts().join(" | ").toStdString();
+    ASSERT_TRUE(r.recupere(cle + app + "/configur.ini")) << m.texts().join(" | ").toStdString();
     EXPECT_TRUE(m.saw(QStringLiteral("Récupération OK")));
     for (const Tentree_backup& e : liste_fichiers_backup("2024"))
         EXPECT_EQ(readAll(dans(neuf, e.nom)), avant[e.nom]) << e.nom.toStdString();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "aide_libreoffice.h"
 #include "core/f_princi.h"
 #include "core/u_fonpro.h"
 #include "core/u_libelles.h"
@@ -140,7 +141,53 @@ TEST_F(Listing, SpreadsheetChoiceWritesOrvelCsvAndStartsTheSpreadsheet) {
         EXPECT_TRUE(testsupport::readAll(dir.file("2024/Orvel.csv")).contains(c.longueur)) << c.longueur;
         ASSERT_EQ(demarres.size(), 1u);
         EXPECT_EQ(demarres[0].first, tableur);
-        EXPECT_EQ(demarres[0].second, QStringList{dir.file("2024/Orvel.csv")});
+        // LibreOffice opens the file with its import options, the file last.
+        ASSERT_EQ(demarres[0].second.size(), 2);
+        EXPECT_TRUE(demarres[0].second[0].startsWith(*c.choix ? "--infilter=CSV:59,34,1,1,,1036,"
+                                                              : "--infilter=CSV:59,34,1,1,,1033,"));
+        EXPECT_EQ(demarres[0].second[1], dir.file("2024/Orvel.csv"));
+    }
+}
+
+// Roads whose names a spreadsheet would take for formulas: the spreadsheet
+// the listing starts shows them as their text in the VOIE and Libellé
+// columns, and the lengths stay numbers, in both forms.
+TEST_F(Listing, TheSpreadsheetShowsRoadsNamedLikeFormulasAsTheirText) {
+    QByteArray octets = testsupport::readAll(dir.file("2024/sections.dat"));
+    const char* noms[] = {"=1+1", "=1+1", "-A"};
+    for (int i = 0; i < 3; ++i) {
+        Tsection s = Tsection::decode(reinterpret_cast<const std::uint8_t*>(octets.constData()) + i * Tsection::kSize);
+        s.voie.assign(noms[i]);
+        const auto b = s.bytes();
+        octets.replace(i * Tsection::kSize, Tsection::kSize, QByteArray(reinterpret_cast<const char*>(b.data()), b.size()));
+    }
+    dir.write("2024/sections.dat", octets);
+    liste_noeuds_voies = {{"=1+1", 0}, {"-A", 2}};
+    struct Cas { bool openoffice; QStringList premiere, seconde; };
+    const Cas cas[] = {{false, {"\"=1+1\"", "\"=1+1\"", "1.25"}, {"\"-A\"", "\"-A\"", "2"}},
+                       {true, {"\"=1+1\"", "\"=1+1\"", "1.25"}, {"\"-A\"", "\"-A\"", "2"}}};
+    for (const Cas& c : cas) {
+        demarres.clear();
+        msg::Scripted m;
+        Tdialogue_listing d;
+        d.choix_tableur = [&](const QString&) { return std::optional<bool>(c.openoffice); };
+        d.bouton_excelClick();
+        ASSERT_EQ(demarres.size(), 1u);
+        QStringList options = demarres[0].second;
+        ASSERT_FALSE(options.isEmpty());
+        EXPECT_EQ(options.takeLast(), dir.file("2024/Orvel.csv"));
+        // Read as the started spreadsheet reads it, its text cells quoted.
+        Scratch lecture;
+        const auto lignes = aide_libreoffice::lit(lecture, dir.file("2024/Orvel.csv"), options, true);
+        size_t entete = 0;
+        while (entete < lignes.size() && lignes[entete][0] != "\"Situation\"") ++entete;
+        ASSERT_EQ(lignes.size(), entete + 3) << c.openoffice;
+        for (size_t r = 1; r <= 2; ++r) {
+            const QStringList& l = lignes[entete + r];
+            ASSERT_GE(l.size(), 6);
+            const QStringList vu{l[1], l[2], l[5]};
+            EXPECT_EQ(vu, r == 1 ? c.premiere : c.seconde) << c.openoffice;
+        }
     }
 }
 

@@ -4,11 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <string>
 #include <vector>
 
+#include "aide_libreoffice.h"
 #include "outputs/u_listin.h"
 #include "platform/numbers.h"
 #include "support/test_support.h"
@@ -365,24 +364,9 @@ TEST(CsvListing, QuotingKeepsFieldsWhole) {
     for (const auto& [texte, attendu] : cas) EXPECT_EQ(champ_csv(texte), attendu) << texte;
 }
 
-// Converts a ";" CSV in Windows-1252 through LibreOffice into TAB-separated
-// UTF-8 and returns its rows.
+// Reads a ";" CSV in Windows-1252 as LibreOffice does in a language.
 std::vector<QStringList> lit_avec_libreoffice(const Scratch& s, const QString& csv, int langue) {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    EXPECT_FALSE(soffice.isEmpty()) << "LibreOffice (libreoffice-calc-nogui) is needed to read the exports back";
-    if (soffice.isEmpty()) return {};
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice, {"-env:UserInstallation=file://" + s.file("profil"), "--headless",
-                      QString("--infilter=CSV:59,34,1252,1,,%1").arg(langue),
-                      "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false",
-                      "--outdir", s.file("lu"), csv});
-    EXPECT_TRUE(p.waitForFinished(180000));
-    const QByteArray sortie = testsupport::readAll(s.file("lu/" + QFileInfo(csv).fileName()));
-    EXPECT_FALSE(sortie.isEmpty()) << p.readAll().constData();
-    std::vector<QStringList> lignes;
-    for (const QString& l : QString::fromUtf8(sortie).split('\n', Qt::SkipEmptyParts)) lignes.push_back(l.split('\t'));
-    return lignes;
+    return aide_libreoffice::lit(s, csv, {QString("--infilter=CSV:59,34,1,1,,%1").arg(langue)});
 }
 
 TEST(CsvListing, LibreOfficeReadsTheCellsOfBothForms) {
@@ -408,3 +392,107 @@ TEST(CsvListing, LibreOfficeReadsTheCellsOfBothForms) {
 }
 
 } // namespace
+
+// ---- texts a spreadsheet would take for formulas ---------------------------
+
+namespace {
+
+// Road names that a spreadsheet runs as formulas when it evaluates them.
+const char* const kFormules[] = {"=1+1", "+1+1", "-A", "@SUM(1)", "=\"x\"&1"};
+
+// A text cell as LibreOffice gives it back with its text cells quoted.
+QString cellule_texte(const QString& t) { return '"' + QString(t).replace("\"", "\"\"") + '"'; }
+
+} // namespace
+
+// The section export, opened by a spreadsheet that evaluates formulas (as a
+// headless LibreOffice does, or Excel): every road name shows as its text,
+// and the numbers, negative ones included, stay numbers.
+TEST(ExportsTableur, TheSectionExportShowsFormulaLikeRoadNamesAsTheirText) {
+    Scratch s;
+    QByteArray octets;
+    std::vector<QString> voies;
+    for (const char* v : kFormules) voies.push_back(v);
+    voies.push_back("RD7");
+    for (const QString& v : voies) {
+        Tsection r = section({"", 1.0f, 1.2f, 0.2, 4, -300, 1});
+        r.voie.assign(v.toLatin1().toStdString());
+        r.x_debut = 1, r.y_debut = 2, r.z_debut = 3, r.x_fin = 4, r.y_fin = 5, r.z_fin = 6;
+        const auto b = r.bytes();
+        octets.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+    }
+    const QString dat = s.write("sections.dat", octets);
+    std::array<QString, 10> noms;
+    for (int i = 0; i < 10; ++i) noms[i] = QString("C%1").arg(i);
+    noms[3] = "-Usure";
+    ASSERT_TRUE(exporte_sections(dat, s.file("export.csv"), noms));
+
+    const QByteArray brut = testsupport::readAll(s.file("export.csv"));
+    // Only the texts that would run change; every other byte is as before.
+    EXPECT_TRUE(brut.contains("\r\n\"=\"\"=1+1\"\"\";1;2;3;4;5;6;1.000;1.200;0.200;7.0;4;-300;4;-500;1;1;"));
+    EXPECT_TRUE(brut.contains("\r\nRD7;1;2;3;4;5;6;1.000;1.200;0.200;7.0;4;-300;4;-500;1;1;"));
+    EXPECT_TRUE(brut.contains(";C2;\"=\"\"-Usure\"\"\";C4;"));
+
+    const auto lignes = aide_libreoffice::lit(s, s.file("export.csv"), {"--infilter=CSV:59,34,1,1,,1033"}, true);
+    ASSERT_EQ(lignes.size(), 1 + voies.size());
+    EXPECT_EQ(lignes[0][19], cellule_texte("-Usure"));
+    for (size_t i = 0; i < voies.size(); ++i) {
+        const QStringList& l = lignes[i + 1];
+        ASSERT_GE(l.size(), 26) << i;
+        EXPECT_EQ(l[0], cellule_texte(voies[i]));
+        // Numbers come back unquoted.
+        EXPECT_EQ(l.mid(7, 9), (QStringList{"1", "1.2", "0.2", "7", "4", "-300", "4", "-500", "1"})) << i;
+    }
+}
+
+// The per-class export (TAB-separated text) read the same way: road,
+// label, characteristic and class texts as they are; abscissas, lengths and
+// surfaces numbers.
+TEST(ExportsTableur, TheClassExportShowsFormulaLikeTextsAsTheirText) {
+    Annee a;
+    a.classe = ClasseExport{"=Usure", 3, "-Moyen", 2};
+    float pk = 0;
+    for (const char* v : kFormules) {
+        a.voies.push_back({v, static_cast<std::int32_t>(a.recs.size())});
+        a.ajoute({v, pk, pk + 0.5f, 0.5, 7, -5, 1, '1', 1.5});
+        pk += 1;
+    }
+    const auto r = a.liste();
+    ASSERT_EQ(r.lignes_export.size(), std::size(kFormules));
+    std::string texte = entete_export_classes();
+    for (const std::string& l : r.lignes_export) texte += l;
+    Scratch s;
+    const QString fichier = s.write("classes.txt", QByteArray::fromStdString(texte));
+    EXPECT_TRUE(QByteArray::fromStdString(r.lignes_export[0]).startsWith("=\"=Usure\"\t3\t=\"-Moyen\"\t2\t=\"=1+1\"\t=\"=1+1\"\t7\t-005\t"));
+
+    const auto lignes = aide_libreoffice::lit(s, fichier, {"--infilter=Text - txt - csv (StarCalc):9,34,1,1,,1033"}, true);
+    ASSERT_EQ(lignes.size(), 1 + std::size(kFormules));
+    for (size_t i = 0; i < std::size(kFormules); ++i) {
+        const QStringList& l = lignes[i + 1];
+        ASSERT_GE(l.size(), 12) << i;
+        EXPECT_EQ(l.mid(0, 6), (QStringList{cellule_texte("=Usure"), "3", cellule_texte("-Moyen"), "2",
+                                            cellule_texte(kFormules[i]), cellule_texte(kFormules[i])}));
+        EXPECT_EQ(l.mid(6, 6), (QStringList{"7", "-5", "7", "-505", "0.5", "750"})) << i;
+    }
+}
+
+TEST(ExportsTableur, OnlyTextsThatWouldRunAreWrittenAsTheirOwnFormula) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"RD7", "RD7"}, {"", ""}, {"A=1", "A=1"}, {" =1", " =1"}, {"=1+1", "=\"=1+1\""}, {"+33", "=\"+33\""},
+        {"-", "=\"-\""}, {"@A1", "=\"@A1\""}, {"=\"x\"", "=\"=\"\"x\"\"\""}};
+    for (const auto& [texte, attendu] : cas) EXPECT_EQ(texte_tableur(texte), attendu) << texte;
+}
+
+// The listing's CSV is opened by LibreOffice with the file's own import
+// options; any other program gets the file alone.
+TEST(CsvListing, LibreOfficeIsStartedWithTheImportOptionsOfTheForm) {
+    struct Cas { QString programme; bool openoffice; QStringList attendu; };
+    const QString csv = "/data/2024/Orvel.csv";
+    const Cas cas[] = {
+        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,,1036,false,true,false,false,false,,false", csv}},
+        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,,1033,false,true,false,false,false,,false", csv}},
+        {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true), csv}},
+        {"/usr/bin/gnumeric", true, {csv}},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(arguments_tableur(c.programme, csv, c.openoffice), c.attendu) << c.programme.toStdString();
+}

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/cp1252.h"
 #include "platform/ini.h"
+#include "platform/messages.h"
 #include "support/test_support.h"
 
 using testsupport::Scratch;
@@ -56,11 +65,18 @@ TEST(Ini, CutsToTheBufferSize) {
 
 TEST(Ini, ReadsWholeNumbers) {
     Scratch s;
-    const QString f = s.write("a.ini", "[s]\r\na= -12x\r\nb=abc\r\nc=+7\r\n");
-    EXPECT_EQ(ini::readInt(f, "s", "a", 0), -12);
-    EXPECT_EQ(ini::readInt(f, "s", "b", 5), 5);
-    EXPECT_EQ(ini::readInt(f, "s", "c", 0), 7);
-    EXPECT_EQ(ini::readInt(f, "s", "missing", 9), 9);
+    const QString f = s.write("a.ini", "[s]\r\na= -12x\r\nb=abc\r\nc=+7\r\n"
+                                       "max=2147483647\r\nmin=-2147483648\r\nplus=2147483648\r\n"
+                                       "moins=-2147483649\r\ngrand=99999999999\r\ntour=4294967297\r\n"
+                                       "long=123456789012345678901234567890x\r\n");
+    struct Case { const char* key; int def; int expected; };
+    const Case cases[] = {
+        {"a", 0, -12}, {"b", 5, 5}, {"c", 0, 7}, {"missing", 9, 9},
+        {"max", 0, INT_MAX}, {"min", 0, INT_MIN},
+        // Out of range: the default, never a wrapped value.
+        {"plus", 9, 9}, {"moins", 9, 9}, {"grand", 9, 9}, {"tour", 9, 9}, {"long", 9, 9},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ini::readInt(f, "s", c.key, c.def), c.expected) << c.key;
 }
 
 TEST(Ini, ListsKeysAndSectionsInFileOrder) {
@@ -114,4 +130,105 @@ TEST(Ini, ReadsUnixLineEnds) {
     Scratch s;
     const QString f = s.write("a.ini", "[s]\nk=v\n");
     EXPECT_EQ(ini::readString(f, "S", "K", ""), "v");
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `f` with the file-system identity of user nobody on this thread, as a
+// program of another user would. The tests run as root, who reads any file
+// whatever its permissions; dropping the file-system identity drops that
+// override too, so a file only its owner may read becomes unreadable. Run as
+// another user than root, the file is made unreadable to its owner instead.
+template <class F>
+void commeAutreUtilisateur(const QString& fichierPrive, F f) {
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0), 0);
+        f();
+        return;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0600), 0);
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+    ASSERT_EQ(static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))), kNobody);
+    f();
+    ::setfsuid(0);
+    ::setfsgid(0);
+}
+
+QByteArray deuxApplications() {
+    return "[INITIALISATION]\r\n1=Routes Nord,/data/nord/\r\n2=Routes Sud,/data/sud/\r\n";
+}
+
+} // namespace
+
+// A settings file that exists but cannot be read is never rewritten from
+// what could not be read: the write is refused, with a message naming the
+// file, and the file keeps every byte.
+TEST(Ini, AFileThatCannotBeReadIsNeverRewritten) {
+    enum class Genre { AutreUtilisateur, Dossier };
+    const Genre genres[] = {Genre::AutreUtilisateur, Genre::Dossier};
+    for (const Genre g : genres) {
+        Scratch s;
+        // Anyone may create files in the folder, as in a shared program folder.
+        ASSERT_EQ(::chmod(QFile::encodeName(s.path()).constData(), 0777), 0);
+        const QString f = s.file("Orvel.ini");
+        if (g == Genre::Dossier) ASSERT_TRUE(QDir().mkpath(f + "/sous"));
+        else s.write("Orvel.ini", deuxApplications());
+        msg::Scripted script;
+        bool ecrit = true, efface = true, section = true, lu = false;
+        auto essaie = [&] {
+            // The folder itself is open to the writer: only the file is not.
+            QFile essai(s.file("essai"));
+            lu = essai.open(QIODevice::WriteOnly);
+            essai.close();
+            essai.remove();
+            ecrit = ini::writeString(f, "INITIALISATION", "3", "Routes Est,/data/est/");
+            efface = ini::eraseKey(f, "INITIALISATION", "1");
+            section = ini::eraseSection(f, "INITIALISATION");
+        };
+        if (g == Genre::Dossier) essaie();
+        else commeAutreUtilisateur(f, essaie);
+        ASSERT_TRUE(lu);
+        EXPECT_FALSE(ecrit);
+        EXPECT_FALSE(efface);
+        EXPECT_FALSE(section);
+        // Told once for the three refusals, naming the file.
+        ASSERT_EQ(script.shown.size(), 1u);
+        EXPECT_TRUE(script.shown[0].text.contains(QDir::toNativeSeparators(f)));
+        EXPECT_EQ(script.shown[0].icon, msg::Icon::Error);
+        if (g == Genre::Dossier) {
+            EXPECT_TRUE(QFileInfo(f).isDir());
+        } else {
+            EXPECT_EQ(testsupport::readAll(f), deuxApplications());
+            // Readable again, the file takes the write and keeps its two applications.
+            ASSERT_TRUE(ini::writeString(f, "INITIALISATION", "3", "Routes Est,/data/est/"));
+            EXPECT_EQ(ini::keys(f, "INITIALISATION"), QStringList({"1", "2", "3"}));
+        }
+        EXPECT_EQ(QDir(s.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+    }
+}
+
+// A line break in a section, key or value would end the line and start
+// another (a second [INITIALISATION], a key of its own): refused, the file
+// left as it was.
+TEST(Ini, ALineBreakInWhatIsWrittenIsRefused) {
+    struct Case { QString section, key, value; };
+    const Case cases[] = {
+        {"INITIALISATION", "3", "Titre,/data/\r\n[INITIALISATION]\r\n1=Pirate,/tmp/"},
+        {"INITIALISATION", "3", "Titre\n"},
+        {"INITIALISATION", "3", "Titre\r"},
+        {"INITIALISATION", "3\r\n4", "x"},
+        {"INITIALISATION]\r\n[AUTRE", "3", "x"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        const QString f = s.write("Orvel.ini", deuxApplications());
+        msg::Scripted script;
+        EXPECT_FALSE(ini::writeString(f, c.section, c.key, c.value)) << c.value.toStdString();
+        EXPECT_EQ(testsupport::readAll(f), deuxApplications());
+        ASSERT_EQ(script.shown.size(), 1u);
+        EXPECT_TRUE(script.shown[0].text.contains(f));
+    }
 }

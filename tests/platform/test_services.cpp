@@ -98,11 +98,10 @@ TEST(RecordFile, StatesAndWholeRecords) {
     EXPECT_EQ(f.state(), RecordFile::Unbound);
     f.assign(s.file("r.dat"));
     EXPECT_EQ(f.state(), RecordFile::Closed);
-    EXPECT_FALSE(f.reset(4));
-    ASSERT_TRUE(f.rewrite(4));
-    EXPECT_EQ(f.state(), RecordFile::InOut);
-    const char data[] = "aaaabbbbcccc";
-    ASSERT_TRUE(f.write(data, 3));
+    EXPECT_FALSE(f.resetReadOnly(4));
+    s.write("r.dat", "aaaabbbbcccc");
+    ASSERT_TRUE(f.resetReadOnly(4));
+    EXPECT_EQ(f.state(), RecordFile::Input);
     EXPECT_EQ(f.size(), 3);
     ASSERT_TRUE(f.seek(1));
     char buf[5] = {};
@@ -116,7 +115,7 @@ TEST(RecordFile, StatesAndWholeRecords) {
     ASSERT_TRUE(raw.open(QIODevice::Append));
     raw.write("dd");
     raw.close();
-    ASSERT_TRUE(f.reset(4));
+    ASSERT_TRUE(f.resetReadOnly(4));
     EXPECT_EQ(f.size(), 3);
     ASSERT_TRUE(f.seek(3));
     EXPECT_EQ(f.read(buf, 1), 0);

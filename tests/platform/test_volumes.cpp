@@ -112,3 +112,31 @@ TEST(Volumes, InstalledListsAndTheirFilters) {
     EXPECT_FALSE(volumes::montes().isEmpty());
     for (const volumes::Volume& v : volumes::avec_fichiers()) EXPECT_NE(v.racine, "/");
 }
+
+// When the user does not see the key, every volume that may be a disk is
+// offered, never a file system of the kernel or of memory nor what is
+// mounted in the system's own trees (as a sandbox or a container shows them).
+TEST(Volumes, WhatIsOfferedWhenTheKeyIsNotSeen) {
+    Scratch s;
+    volumes::Fixe fixe({{"/", "", "/dev/vda1", "ext4", false},
+                        {"/dev/shm", "", "tmpfs", "tmpfs", false},
+                        {"/sys/fs/cgroup", "", "tmpfs", "tmpfs", false},
+                        {"/sys/fs/cgroup/unified", "", "cgroup2", "cgroup2", false},
+                        {"/mnt/sandboxing/outils", "", "outils", "tmpfs", false},
+                        {"/run/user/1000", "", "tmpfs", "tmpfs", false},
+                        {"/run/media/paul/CLE", "CLE", "/dev/sdb1", "vfat", true},
+                        {"/dev/hugepages", "", "hugetlbfs", "hugetlbfs", false},
+                        {s.file("disque"), "", "/dev/vda2", "ext4", false},
+                        {s.file("cle"), "CLE", "/dev/sdc1", "vfat", true}});
+    QStringList offerts;
+    for (const volumes::Volume& v : volumes::avec_fichiers()) offerts << v.racine;
+    EXPECT_EQ(offerts, QStringList({"/run/media/paul/CLE", s.file("disque"), s.file("cle")}));
+}
+
+TEST(Volumes, TheRealSystemOffersNoSystemVolume) {
+    for (const volumes::Volume& v : volumes::avec_fichiers()) {
+        EXPECT_FALSE(volumes::type_virtuel(v.type)) << v.racine.toStdString();
+        EXPECT_FALSE(volumes::type_memoire(v.type)) << v.racine.toStdString();
+        EXPECT_FALSE(volumes::dossier_systeme(v.racine)) << v.racine.toStdString();
+    }
+}
