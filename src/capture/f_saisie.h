@@ -74,6 +74,10 @@ public:
     QImage image_bout;
     QLabel* Image_si = nullptr;
     QImage image_si;
+    // The recording's notices (lost links, refused distance) over the top
+    // of the diagram, hidden while there are none.
+    QFrame* panel_avis = nullptr;
+    QLabel* Label_avis = nullptr;
     // The tile of the window's background.
     QImage toile_de_fond;
     QTimer* Timer_serie = nullptr;
@@ -146,6 +150,8 @@ public:
 
     // The 200 ms tick: the devices polled, the recording moved on.
     void Timer_serieTimer();
+    // The notices of the recording, shown without stopping the timer.
+    void montre_avis(const std::vector<AvisSaisie>& avis);
     void bouton_debute_enregistrementClick();
     void bouton_coupe_sectionclick();
     void bouton_fin_enregistrementClick();
@@ -211,7 +217,6 @@ private:
     // it reads next.
     std::int64_t position_consultation_ = 0;
     void pas_consultation(void (Tenregistrement::*pas)());
-    bool dans_timer_ = false;
     bool dans_dessin_ = false;
     class Vue;
     std::shared_ptr<Vue> vue_;

@@ -2,7 +2,6 @@
 // the 200 ms timer, the device ports of the capture mode, the vehicle on
 // the zoom map and the live diagram. The rules themselves are in
 // u_enregistrement; this file only shows what they say.
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +47,13 @@ QLineEdit* lecture(QWidget* parent, int largeur) {
     return e;
 }
 
+void colore_cadre(QWidget* w, const QColor& fond) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, fond);
+    p.setColor(QPalette::WindowText, Qt::white);
+    w->setPalette(p);
+}
+
 void colore(QLineEdit* e, const QColor& fond, const QColor& texte = Qt::black) {
     QPalette p = e->palette();
     p.setColor(QPalette::Base, fond);
@@ -88,6 +94,7 @@ public:
         }
     }
     void affiche_points_libres(int n) override { f_.Edit_ngps->setText(QString::number(n)); }
+    void affiche_avis(const std::vector<AvisSaisie>& avis) override { f_.montre_avis(avis); }
     void selectionne_voie(const Tsection& s) override {
         const QString voie = cp1252::decode(s.voie.view());
         const int i = f_.ComboBox_voies->findText(voie);
@@ -293,6 +300,24 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     Image_si->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Image_si->setAutoFillBackground(true);
     ligne_schema->addWidget(Image_si, 1);
+    // The recording's notices over the top of the diagram: in sight of the
+    // driver, and the strip keeps its layout when they come and go.
+    panel_avis = new QFrame(Image_si);
+    panel_avis->setAutoFillBackground(true);
+    auto* la = new QHBoxLayout(panel_avis);
+    la->setContentsMargins(6, 3, 6, 3);
+    Label_avis = new QLabel(panel_avis);
+    Label_avis->setWordWrap(true);
+    QFont police_avis = Label_avis->font();
+    police_avis.setPixelSize(13);
+    police_avis.setBold(true);
+    Label_avis->setFont(police_avis);
+    la->addWidget(Label_avis, 1);
+    auto* lsi = new QVBoxLayout(Image_si);
+    lsi->setContentsMargins(0, 0, 0, 0);
+    lsi->addWidget(panel_avis);
+    lsi->addStretch();
+    panel_avis->hide();
     droite->addLayout(ligne_schema);
     droite->addStretch();
     lzone->addLayout(droite, 1);
@@ -308,15 +333,19 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     connect(bouton_suivant, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_suivantClick);
 }
 
-void Tfenetre_saisie::Timer_serieTimer() {
-    // A timer event let through by the events below, or by a box the tick
-    // opened, must not start another tick inside this one.
-    if (dans_timer_) return;
-    dans_timer_ = true;
-    enregistrement.tick();
-    // Buttons pressed during the tick are handled between ticks.
-    QCoreApplication::processEvents();
-    dans_timer_ = false;
+void Tfenetre_saisie::Timer_serieTimer() { enregistrement.tick(); }
+
+void Tfenetre_saisie::montre_avis(const std::vector<AvisSaisie>& avis) {
+    QStringList lignes;
+    bool alerte = false;
+    for (const AvisSaisie& a : avis) {
+        lignes << a.texte;
+        alerte = alerte || a.genre == AvisSaisie::Genre::Alerte;
+    }
+    Label_avis->setText(lignes.join(QLatin1Char('\n')));
+    // Red while a fault lasts, green when the only news is a link back.
+    colore_cadre(panel_avis, alerte ? QColor(192, 0, 0) : QColor(0, 128, 0));
+    panel_avis->setVisible(!avis.empty());
 }
 
 void Tfenetre_saisie::bouton_debute_enregistrementClick() { enregistrement.debute(); }
@@ -331,29 +360,11 @@ void Tfenetre_saisie::bouton_suivantClick() {
     enregistrement.suivant();
 }
 
-void Tfenetre_saisie::ouvre_ports() {
-    if ((mode_gps_odometre || mode_odometre_seul) && !comm_dm5e) {
-        comm_dm5e = new Tcomm_dm5e;
-        comm_dm5e->ouvre_port();
-    }
-    if ((mode_gps_odometre || mode_gps_seul) && !comm_gps) {
-        comm_gps = new tcomm_gps;
-        comm_gps->ouvre_port();
-    }
-}
+void Tfenetre_saisie::ouvre_ports() { enregistrement.ouvre_ports(); }
 
 void Tfenetre_saisie::ferme_ports() {
     if (Timer_serie) Timer_serie->stop();
-    if (comm_dm5e) {
-        comm_dm5e->ferme_port();
-        delete comm_dm5e;
-        comm_dm5e = nullptr;
-    }
-    if (comm_gps) {
-        comm_gps->ferme_port();
-        delete comm_gps;
-        comm_gps = nullptr;
-    }
+    enregistrement.ferme_ports();
 }
 
 namespace {

@@ -57,7 +57,16 @@ serial::LineSettings reglages_ligne(int code_vitesse, const QString& parite, con
 }
 
 std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const QString& section,
-                                                  const Treglages_port& defauts, const QString& appareil) {
+                                                  const Treglages_port& defauts, const QString& appareil,
+                                                  QString* erreur_texte) {
+    auto refuse = [&](const QString& chemin_port, const serial::OpenError& e) -> std::unique_ptr<serial::Port> {
+        const QString t = message_ouverture_port(appareil, chemin_port, e);
+        if (erreur_texte)
+            *erreur_texte = t;
+        else
+            msg::show(msg::Icon::Warning, t);
+        return nullptr;
+    };
     const Treglages_port r = lit_reglages_port(iniFile, section, defauts);
     const QString nom = nom_peripherique_com(r.port);
     std::unique_ptr<serial::Port> port;
@@ -69,18 +78,14 @@ std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const 
     } else {
         erreur.text = QStringLiteral("numéro de port « %1 » invalide dans Orvel.ini").arg(r.port);
     }
-    if (!port) {
-        msg::show(msg::Icon::Warning, message_ouverture_port(appareil, chemin, erreur));
-        return nullptr;
-    }
+    if (!port) return refuse(chemin, erreur);
     // The reader takes 12 and 24 besides what the dialog writes; 192 is
     // reserved to the dialog's test.
     const int code = r.vitesse.toInt();
     if (!port->setLine(reglages_ligne(code == 192 ? 0 : code, r.parite, r.stop, r.data))) {
         serial::OpenError reglage;
         reglage.text = QStringLiteral("le port refuse le réglage de la ligne (vitesse, parité, bits de stop, bits de données)");
-        msg::show(msg::Icon::Warning, message_ouverture_port(appareil, chemin, reglage));
-        return nullptr;
+        return refuse(chemin, reglage);
     }
     port->purge();
     port->setDtr(true);
@@ -118,8 +123,22 @@ void Tcomm_dm5e::ouvre_port(const QString& iniFile) {
     distance_courante = QStringLiteral("00000");
     longueur_trame = 0;
     sortie_pleine_signalee_ = false;
+    ini_ = iniFile;
     port_ = ouvre_port_appareil(iniFile, "ODOMETRE", defauts_odometre(), "ODOMETRE : ");
     port_ouvert = port_ != nullptr;
+}
+
+bool Tcomm_dm5e::rouvre_port(QString* erreur) {
+    if (port_ouvert) return true;
+    if (ini_.isEmpty()) return false;
+    // Never a box from here: the retries run under the recording's timer.
+    QString raison;
+    port_ = ouvre_port_appareil(ini_, "ODOMETRE", defauts_odometre(), "ODOMETRE : ", erreur ? erreur : &raison);
+    port_ouvert = port_ != nullptr;
+    // A frame cut by the loss must not be completed by the first bytes after it.
+    vide_trame();
+    longueur_trame = 0;
+    return port_ouvert;
 }
 
 void Tcomm_dm5e::vide_trame() {

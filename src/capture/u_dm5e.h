@@ -33,10 +33,12 @@ serial::LineSettings reglages_ligne(int code_vitesse, const QString& parite, con
 
 // Opens the port of a device by the rule above: resolves the COM name
 // through [PORTS] of iniFile, opens, sets the line, purges, raises DTR.
-// On failure (the port does not open, or refuses the line settings) shows
-// message_ouverture_port and returns nullptr.
+// On failure (the port does not open, or refuses the line settings) returns
+// nullptr with message_ouverture_port: in *erreur when given (the retries
+// of a lost link, which run under the recording's timer), else in a box.
 std::unique_ptr<serial::Port> ouvre_port_appareil(const QString& iniFile, const QString& section,
-                                                  const Treglages_port& defauts, const QString& appareil);
+                                                  const Treglages_port& defauts, const QString& appareil,
+                                                  QString* erreur = nullptr);
 // "ERREUR " + appareil + "Ouverture port", then the device and the reason in
 // French; a refused access also names the dialout group the user needs.
 QString message_ouverture_port(const QString& appareil, const QString& chemin, const serial::OpenError& erreur);
@@ -59,6 +61,14 @@ public:
     void ouvre_port();
     // Same with the settings file given.
     void ouvre_port(const QString& iniFile);
+    // A lost link opened again with the settings of the last ouvre_port,
+    // without a box (the reason goes to *erreur) and without touching the
+    // distance: the odometer went on counting while its line was away.
+    // True when the port is open.
+    bool rouvre_port(QString* erreur = nullptr);
+    // ouvre_port was called: the device belongs to the capture mode, and a
+    // port that is not open is a lost link.
+    bool liaison_prevue() const { return !ini_.isEmpty(); }
     // Reads every waiting byte and takes each complete distance frame. A
     // device fault is recorded, never shown from here: the poll runs under the
     // recording's timer, and a message box would run the timer's next ticks
@@ -94,4 +104,5 @@ private:
     std::unique_ptr<serial::Port> port_;
     bool sortie_pleine_signalee_ = false;
     QString defaut_;
+    QString ini_;
 };

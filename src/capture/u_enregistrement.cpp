@@ -44,6 +44,14 @@ std::int16_t abscisse_suivante(std::int16_t abscisse, std::uint8_t sens, double 
 
 QString nombre_aligne(std::int64_t v, int largeur) { return QString::number(v).rightJustified(largeur, QLatin1Char(' ')); }
 
+// "12 s", "3 min 20 s", "2 h 05 min".
+QString duree_texte(double secondes) {
+    const std::int64_t s = num::Trunc(std::clamp(secondes, 0.0, 1e9));
+    if (s < 120) return QStringLiteral("%1 s").arg(s);
+    if (s < 3600) return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
+    return QStringLiteral("%1 h %2 min").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 SuiviCarte suivi_carte(double px, double py, int largeur_image, int hauteur_image) {
@@ -70,6 +78,21 @@ Tsection& Tenregistrement::R(int i) { return section_feuille(i); }
 bool Tenregistrement::mode_embarque() const { return mode_gps_odometre || mode_gps_seul || mode_odometre_seul; }
 bool Tenregistrement::mode_avec_gps() const { return mode_gps_odometre || mode_gps_seul; }
 
+QString Tenregistrement::message_sans_xy() const {
+    QString t = QStringLiteral("SAISIE GPS IMPOSSIBLE, pas de XY\r");
+    if (!comm_gps || (comm_gps->liaison_prevue() && !comm_gps->port_ouvert))
+        return t + QStringLiteral("Pas de liaison avec le récepteur GPS : vérifier son câble et son port.");
+    if (comm_gps->instant_fix < 0) {
+        t += QStringLiteral("Le récepteur GPS n'a encore donné aucune position.");
+        if (x_gps != 0 && y_gps != 0) t += QStringLiteral("\rLes X et Y affichés ne viennent pas du récepteur.");
+        return t;
+    }
+    return t + QStringLiteral("La dernière position du récepteur GPS date de %1 ; il en faut une de moins de %2 s.\r"
+                              "Les X et Y affichés ne sont pas la position actuelle.")
+                   .arg(duree_texte(clk::seconds() - comm_gps->instant_fix))
+                   .arg(kAgeMaxiFix);
+}
+
 bool Tenregistrement::fix_recent() const {
     // x_gps, y_gps alone cannot tell: the sheets dialog sets them to the
     // sheet start, and a lost fix leaves the last one in place.
@@ -77,20 +100,65 @@ bool Tenregistrement::fix_recent() const {
            x_gps != 0 && y_gps != 0;
 }
 
-// ---- the tick ---------------------------------------------------------------
+// ---- the devices and the tick --------------------------------------------------
+
+void Tenregistrement::ouvre_ports() {
+    if ((mode_gps_odometre || mode_odometre_seul) && !comm_dm5e) {
+        comm_dm5e = new Tcomm_dm5e;
+        comm_dm5e->ouvre_port();
+    }
+    if (mode_avec_gps() && !comm_gps) {
+        comm_gps = new tcomm_gps;
+        comm_gps->ouvre_port();
+    }
+    sondage_.oublie();
+    montre_avis();
+}
+
+void Tenregistrement::ferme_ports() {
+    if (comm_dm5e) {
+        comm_dm5e->ferme_port();
+        delete comm_dm5e;
+        comm_dm5e = nullptr;
+    }
+    if (comm_gps) {
+        comm_gps->ferme_port();
+        delete comm_gps;
+        comm_gps = nullptr;
+    }
+    sondage_.oublie();
+    montre_avis();
+}
 
 void Tenregistrement::tick() {
     if (dans_tick_) return;
     Garde garde(dans_tick_);
     if (mode_embarque()) {
-        // The polls record a device fault; it is told once both reads are over.
-        Tsondage_appareils((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr,
-                           (mode_gps_odometre || mode_gps_seul) ? comm_gps : nullptr)
-            .sonde();
+        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr);
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
     }
     if (en_cours_ || mode_consultation) controle();
+    montre_avis();
+    if (en_cours_) etape(EtapeEnregistrement::Avance);
+}
+
+void Tenregistrement::etape(EtapeEnregistrement e) {
+    if (suivi) suivi(e);
+}
+
+void Tenregistrement::montre_avis() {
+    std::vector<AvisSaisie> a = mode_embarque() ? sondage_.avis() : std::vector<AvisSaisie>{};
+    if (a == avis_) return;
+    // A new fault beeps once, so that the driver looks at the strip.
+    for (const AvisSaisie& n : a)
+        if (n.genre == AvisSaisie::Genre::Alerte &&
+            std::find_if(avis_.begin(), avis_.end(), [&](const AvisSaisie& v) { return v.texte == n.texte; }) == avis_.end()) {
+            son::bip();
+            break;
+        }
+    avis_ = std::move(a);
+    vue_->affiche_avis(avis_);
 }
 
 int Tenregistrement::adapte_position() {
@@ -226,16 +294,19 @@ bool Tenregistrement::debute() {
         }
     }
     en_cours_ = true;
+    sauvegarde_faite_ = false;
     vue_->boutons_enregistrement(true);
     if (mode_manuel) vue_->fleches(false, nb_sections > 1);
     const Tsection& s1 = R(1);
     vue_->panel_enregistrement(true, nouvelle, s1.sens == 1 ? s1.pr - 1 : s1.pr + 1);
+    etape(EtapeEnregistrement::Debut);
     return true;
 }
 
 void Tenregistrement::coupe() {
     if (!en_cours_) return;
     enregistre_table(mode_manuel ? 5 : 2);
+    etape(EtapeEnregistrement::Avance);
 }
 
 void Tenregistrement::termine(bool depuis_bouton) {
@@ -258,6 +329,7 @@ void Tenregistrement::termine(bool depuis_bouton) {
     } else {
         enregistre_table(6);
     }
+    etape(EtapeEnregistrement::Fin);
     purge_tampon();
     vue_->boutons_enregistrement(false);
     vue_->mise_a_zero();
@@ -353,7 +425,11 @@ bool Tenregistrement::sauve_avec_questions(bool rappel, const std::function<void
         }
         // A refused save may have completed the track already: the next try starts from it as it was.
         if (comm_gps) comm_gps->nb_points = points;
-        if (vue_->sauvegarde(etat_feuille)) return true;
+        etape(EtapeEnregistrement::Sauvegarde);
+        if (vue_->sauvegarde(etat_feuille)) {
+            sauvegarde_faite_ = true;
+            return true;
+        }
         // Refused (no backup copy, trace not written): nothing was written and the buffer is kept; ask again.
     }
 }
@@ -554,7 +630,7 @@ bool Tenregistrement::lit_premiere_section() {
         return false;
     };
     if (gps && !fix_recent()) {
-        msg::warning(QStringLiteral("SAISIE GPS IMPOSSIBLE, pas de XY"));
+        msg::warning(message_sans_xy());
         return refuse();
     }
     if (gps && etat_feuille == kOuvrir && (section_affichee.x_debut != x_gps || section_affichee.y_debut != y_gps)) {

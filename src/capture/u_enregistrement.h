@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/u_sondage.h"
 #include "core/u_section.h"
 #include "platform/record_file.h"
 
@@ -36,9 +37,15 @@ public:
     virtual void affiche_inter_pr_fin(const QString&) {}
     virtual void affiche_pk(const QString& /*pkd*/, const QString& /*pkf*/) {}
     virtual void affiche_position(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*altitude*/) {}
+    // No live position: X, Y and the altitude show nothing rather than the last fix.
+    virtual void efface_position() {}
     virtual void affiche_gps(const QString& /*hdop*/, const QString& /*satellites*/, const QString& /*altitude*/,
                              CouleurNote) {}
     virtual void affiche_points_libres(int) {}
+    // The notices of the recording (lost links, refused distance), shown
+    // without stopping anything; an empty list clears them. Told only when
+    // they change.
+    virtual void affiche_avis(const std::vector<AvisSaisie>&) {}
     virtual void selectionne_voie(const Tsection&) {}
 
     // The vehicle moved: two dots on the zoom map (green at the previous
@@ -79,10 +86,19 @@ public:
     virtual std::optional<QString> demande_coupure(const QString& /*mini*/, const QString& /*maxi*/) { return std::nullopt; }
 };
 
+// The steps of a recording, told to whoever keeps it on disk as it goes:
+// Debut once it started, Avance after each tick of a running recording and
+// after each operation that changed the sheet buffer or the track, Sauvegarde
+// just before the sheet store is asked to save (the buffer then holds the
+// sheet as it will be saved), Fin once the recording is over, saved or not
+// (sauvegarde_faite tells), before the buffer is released.
+enum class EtapeEnregistrement { Debut, Avance, Sauvegarde, Fin };
+
 // Room of the sheet buffer a recording may fill.
 constexpr int kMaxSectionsSaisie = 3490;
 // Age limit of the fix a GPS start needs, seconds.
 constexpr double kAgeMaxiFix = 5.0;
+
 
 class Tenregistrement {
 public:
@@ -90,10 +106,17 @@ public:
     void vue(VueSaisie* v) { vue_ = v ? v : &vide_; }
     VueSaisie& vue_courante() { return *vue_; }
 
-    // ---- the tick and the distance follow ----
-    // One tick of the 200 ms timer (the window lets pending events through
-    // after it). A tick reached while another runs (a box it opened lets
-    // the timer fire) does nothing.
+    // ---- the devices, the tick and the distance follow ----
+    // The device objects of the capture mode created and opened (a port
+    // that does not open is told in a box: the operator just chose the
+    // mode), or closed and freed.
+    void ouvre_ports();
+    void ferme_ports();
+    // One tick of the 200 ms timer: the devices polled, the recording moved
+    // on, the notices brought up to date. It never opens a box nor lets
+    // events through, except at the end of the sheet, where it ends the
+    // recording and asks the save questions with the timer stopped. A tick
+    // reached while another runs does nothing.
     void tick();
     int adapte_position();
     void controle();
@@ -120,6 +143,12 @@ public:
     void suivant();
 
     bool en_cours() const { return en_cours_; }
+    // The last recording's save went through (for the Fin step).
+    bool sauvegarde_faite() const { return sauvegarde_faite_; }
+    // The notices in force, as last told to the view.
+    const std::vector<AvisSaisie>& avis() const { return avis_; }
+    // Told of each step of a recording; may be empty.
+    std::function<void(EtapeEnregistrement)> suivi;
     // The sections file the consultation walks, opened by its window for
     // each step and closed between steps.
     RecordFile& fichier_consultation() { return consultation_; }
@@ -137,6 +166,9 @@ private:
     bool mode_embarque() const;
     bool mode_avec_gps() const;
     bool fix_recent() const;
+    void montre_avis();
+    void etape(EtapeEnregistrement e);
+    QString message_sans_xy() const;
     void avance_par_distance();
     // Mode 3 on an opened sheet ended more than 20 m before its end: the
     // offer to cut it in two at the vehicle.
@@ -157,6 +189,9 @@ private:
     RecordFile consultation_{Tsection::kSize};
     bool en_cours_ = false;
     bool dans_tick_ = false;
+    bool sauvegarde_faite_ = false;
+    Tsondage_appareils sondage_;
+    std::vector<AvisSaisie> avis_;
 };
 
 // Where the dots of the vehicle go on a zoom image of the given size:

@@ -133,8 +133,23 @@ void tcomm_gps::ouvre_port(const QString& iniFile) {
     trace_pleine_ = false;
     longueur_trame = 0;
     enregistrement_gps = false;
+    debut_sommes_fausses = derniere_somme_fausse = -1;
+    ini_ = iniFile;
     port_ = ouvre_port_appareil(iniFile, "GPS", defauts_gps(), "GPS : ");
     port_ouvert = port_ != nullptr;
+}
+
+bool tcomm_gps::rouvre_port(QString* erreur) {
+    if (port_ouvert) return true;
+    if (ini_.isEmpty()) return false;
+    // Never a box from here: the retries run under the recording's timer.
+    QString raison;
+    port_ = ouvre_port_appareil(ini_, "GPS", defauts_gps(), "GPS : ", erreur ? erreur : &raison);
+    port_ouvert = port_ != nullptr;
+    vide_trame();
+    longueur_trame = 0;
+    debut_sommes_fausses = derniere_somme_fausse = -1;
+    return port_ouvert;
 }
 
 void tcomm_gps::vide_trame() {
@@ -222,8 +237,15 @@ double angle_nmea(double v) {
 void tcomm_gps::traite_gga() {
     // The line without its carriage return.
     const int longueur = longueur_trame;
-    // Line noise must not become a position: a wrong checksum drops the line.
-    if (!somme_nmea_correcte(trame, longueur)) return;
+    // Line noise must not become a position: a wrong checksum drops the
+    // line. The times are kept so that a receiver whose every sentence
+    // fails is told.
+    if (!somme_nmea_correcte(trame, longueur)) {
+        derniere_somme_fausse = clk::seconds();
+        if (debut_sommes_fausses < 0) debut_sommes_fausses = derniere_somme_fausse;
+        return;
+    }
+    debut_sommes_fausses = derniere_somme_fausse = -1;
     int fin = longueur;
     for (int i = 0; i < longueur; ++i)
         if (trame[i] == '*') {

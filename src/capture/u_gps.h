@@ -63,6 +63,12 @@ public:
     // Opens the port with [GPS] of the program's Orvel.ini.
     void ouvre_port();
     void ouvre_port(const QString& iniFile);
+    // A lost link opened again with the settings of the last ouvre_port,
+    // without a box (the reason goes to *erreur), keeping the track. True
+    // when the port is open.
+    bool rouvre_port(QString* erreur = nullptr);
+    // ouvre_port was called: a port that is not open is a lost link.
+    bool liaison_prevue() const { return !ini_.isEmpty(); }
     // Reads every waiting byte and handles each complete GGA sentence. A
     // device fault is recorded, never shown from here (see Tcomm_dm5e::lit).
     virtual void lit();
@@ -82,6 +88,10 @@ public:
     // Clock time (clk::seconds) of the last sentence with a fix; negative
     // before the first. The start of a recording wants a fresh one.
     double instant_fix = -1;
+    // Clock times of the first GGA sentence refused for its checksum since
+    // the last one accepted, and of the last one refused; negative when none.
+    double debut_sommes_fausses = -1;
+    double derniere_somme_fausse = -1;
 
     double longitude = 0;
     double latitude = 0;
@@ -107,4 +117,5 @@ private:
     std::unique_ptr<serial::Port> port_;
     bool trace_pleine_ = false;
     QString defaut_;
+    QString ini_;
 };

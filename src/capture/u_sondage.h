@@ -1,24 +1,62 @@
 #pragma once
-// One tick of the recording's device poll: the odometer and the GPS receiver
-// read what waits on their lines, then the faults they recorded are told,
-// once each, after both reads. A message box runs its own event loop, so the
-// poll timer keeps firing while one is up: a tick that comes while an earlier
-// tick is still telling does nothing, and a poll never runs inside another.
+// The recording's devices at each tick of its timer: the odometer and the
+// GPS receiver read what waits on their lines. Nothing here ever stops the
+// tick: a link that goes is told as a line of notice (never a box, which
+// would hold the timer while the vehicle drives on), tried again every
+// kDelaiEssai seconds without waiting, and reopened as soon as the device
+// answers; a receiver whose sentences all fail their checksum is told too.
+// The recording window shows the lines.
+#include <QString>
+#include <functional>
+#include <vector>
+
 class Tcomm_dm5e;
 class tcomm_gps;
 
+// One line of the notices the recording window shows over its read-outs.
+struct AvisSaisie {
+    // Alerte: a fault that lasts (red) until it is over; Retour: a link
+    // back (green), shown for kDureeRetour seconds.
+    enum class Genre { Alerte, Retour };
+    Genre genre = Genre::Alerte;
+    QString texte;
+    // The operator may take the distance read as the recording's position.
+    bool reprise = false;
+    bool operator==(const AvisSaisie&) const = default;
+};
+
+// Seconds between two tries to open a lost link.
+constexpr double kDelaiEssai = 2.0;
+// Seconds a "liaison rétablie" line stays.
+constexpr double kDureeRetour = 10.0;
+// Seconds of sentences refused for their checksum before it is told.
+constexpr double kDelaiSommesFausses = 3.0;
+
 class Tsondage_appareils {
 public:
-    // Either device may be absent (nullptr).
-    Tsondage_appareils(Tcomm_dm5e* odometre, tcomm_gps* gps) : odometre_(odometre), gps_(gps) {}
+    // Polls the devices (either may be nullptr, when the capture mode does
+    // not use it) and tries the lost links again when their time comes.
+    void sonde(Tcomm_dm5e* odometre, tcomm_gps* gps);
+    // The ports were closed, or opened for another capture mode.
+    void oublie();
 
-    // Polls both devices, then tells their faults. False when the tick was
-    // skipped because an earlier one has not finished.
-    bool sonde();
-    bool en_cours() const { return en_cours_; }
+    bool odometre_perdu() const { return odometre_.perdue; }
+    bool gps_perdu() const { return gps_.perdue; }
+    // The lines in force, the odometer's first.
+    std::vector<AvisSaisie> avis() const;
 
 private:
-    Tcomm_dm5e* odometre_;
-    tcomm_gps* gps_;
-    bool en_cours_ = false;
+    struct Liaison {
+        bool perdue = false;
+        QString texte;
+        double prochain_essai = 0;
+        double retour = -1; // when the link came back; negative when no line is due
+        QString texte_retour;
+    };
+    // One device: its fault recorded by the read, the loss, the retries.
+    static void suit(Liaison& l, bool present, bool ouvert, bool prevu, const QString& defaut, const QString& appareil,
+                     const QString& sans_liaison, const std::function<bool()>& rouvre);
+
+    Liaison odometre_, gps_;
+    bool sommes_fausses_ = false;
 };

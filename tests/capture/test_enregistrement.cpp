@@ -393,8 +393,11 @@ TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
         const char* nom;
         double age; // seconds since the last fix; negative: never one
         bool part;
+        const char* raison; // what the refusal says beside the X and Y shown
     };
-    for (const Cas& c : {Cas{"silent receiver", -1, false}, Cas{"fix 6 s old", 6, false}, Cas{"fix 4 s old", 4, true}}) {
+    for (const Cas& c : {Cas{"silent receiver", -1, false, "aucune position.\rLes X et Y affichés ne viennent pas du récepteur"},
+                         Cas{"fix 6 s old", 6, false, "date de 6 s ; il en faut une de moins de 5 s"},
+                         Cas{"fix 130 s old", 130, false, "date de 2 min 10 s"}, Cas{"fix 4 s old", 4, true, ""}}) {
         SCOPED_TRACE(c.nom);
         messages.shown.clear();
         auto f = ouverte_3();
@@ -412,6 +415,7 @@ TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
         EXPECT_EQ(e.debute(), c.part);
         EXPECT_EQ(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY"), !c.part);
         if (!c.part) {
+            EXPECT_TRUE(messages.saw(QString::fromUtf8(c.raison))) << messages.texts().join("|").toStdString();
             EXPECT_FALSE(feuille_chargee);
             EXPECT_FALSE(enregistrement_gps);
             EXPECT_EQ(testsupport::readAll(chemin), avant);

@@ -14,6 +14,7 @@
 
 #include "aide_saisie.h"
 #include "capture/d_coupe_section.h"
+#include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
 #include "capture/u_simulateurs.h"
 #include "core/f_feuill.h"
@@ -23,6 +24,7 @@
 #include "support/pty.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace aide;
@@ -85,12 +87,21 @@ protected:
     void tick() {
         t += 0.2;
         ++n;
+        if (au_tick) au_tick();
         if (comm_dm5e) {
             odometre.vitesse = vitesse_profil(profil, t);
-            odometre.recoit(pty_odometre.receive(0));
-            pty_odometre.deliver(odometre.avance(0.2));
+            // Unplugged, the odometer goes on counting the road (and its
+            // frames wait when nobody reads them).
+            if (pty_odometre.plugged() && pty_odometre.pty().pending() < 512) {
+                odometre.recoit(pty_odometre.receive(0));
+                pty_odometre.deliver(odometre.avance(0.2));
+            } else {
+                odometre.avance(0.2);
+            }
         }
-        if (comm_gps && n % 5 == 0 && gps_actif) pty_gps.deliver(journal.seconde_suivante());
+        // A receiver nobody reads any more would fill its line: it then waits.
+        if (comm_gps && n % 5 == 0 && gps_actif && pty_gps.plugged() && pty_gps.pty().pending() == 0)
+            pty_gps.deliver(journal.seconde_suivante());
         horloge.advance(0.2);
         fenetre->Timer_serieTimer();
         fenetre->Timer_serie->stop();
@@ -177,13 +188,15 @@ protected:
     }
 
     testsupport::Scratch scratch;
-    testsupport::Pty pty_odometre, pty_gps;
+    testsupport::NamedPty pty_odometre{scratch.file("odometre")}, pty_gps{scratch.file("gps")};
     clk::Fake horloge;
     msg::Scripted messages;
     SimulateurOdometre odometre;
     JournalNmea journal;
     std::vector<SegmentVitesse> profil;
     bool gps_actif = true;
+    // Called at the start of each tick, before the devices send.
+    std::function<void()> au_tick;
     double t = 0;
     int n = 0;
     Tfenetre_saisie* fenetre = nullptr;
@@ -281,6 +294,124 @@ TEST_F(EnregistrementComplet, AReceiverWithoutAFixRefusesTheStartOnAnOpenedSheet
     EXPECT_FALSE(fenetre->enregistrement.en_cours());
     EXPECT_FALSE(feuille_chargee);
     EXPECT_EQ(testsupport::readAll(chemin), avant);
+}
+
+// The operator who leaves a box up: while it is open the timer goes on
+// firing inside its event loop, and the vehicle goes on driving, until the
+// link is back; then OK.
+class BoiteLaissee : public msg::Scripted {
+public:
+    std::function<void()> pendant;
+    msg::Answer show(const msg::Message& m) override {
+        if (pendant && m.text.contains("liaison perdue")) pendant();
+        return msg::Scripted::show(m);
+    }
+};
+
+// A link cut during a "Nouvelle" recording at 90 km/h and back under the
+// same name: the ticks go on through the outage, the classes pressed then
+// are recorded, and the sheet reaches the driven distance.
+class PanneLiaison : public EnregistrementComplet {
+protected:
+    struct Releve {
+        double distance = 0; // km, accepted, at the press
+        QString avis;        // the notice shown then
+        bool boite_visible = false;
+    };
+    // Drives `duree` s after the start; the link of the GPS (or the
+    // odometer) is away from `debut` for `panne` s; "l02c2" is pressed
+    // `appui` s into the outage.
+    void roule_avec_panne(bool gps, double debut, double panne, double appui, double duree) {
+        boite.setFallback(msg::Answer::Yes);
+        testsupport::NamedPty& lien = gps ? pty_gps : pty_odometre;
+        mode(kTagGpsOdometre);
+        fenetre->montre_tablette();
+        ASSERT_TRUE(dialogue_tablette);
+        choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+        for (int i = 0; i < 5; ++i) tick();
+        fenetre->bouton_debute_enregistrementClick();
+        ASSERT_TRUE(fenetre->enregistrement.en_cours()) << boite.texts().join("|").toStdString();
+        profil = {{1000, 25}};
+        const double t0 = t;
+        bool appuye = false;
+        au_tick = [&, t0] {
+            const double e = t - t0;
+            if (lien.plugged() && e >= debut && e < debut + panne) lien.unplug();
+            if (!lien.plugged() && e >= debut + panne) lien.plugBack();
+            if (!appuye && e >= debut + appui) {
+                appuye = true;
+                dialogue_tablette->bouton("l02c2")->click();
+                releve.distance = fenetre->enregistrement.distance_km;
+                releve.avis = fenetre->Label_avis->text();
+                releve.boite_visible = fenetre->panel_avis->isVisibleTo(fenetre);
+            }
+        };
+        boite.pendant = [&] {
+            for (int i = 0; i < 5000 && !(pty_gps.plugged() && pty_odometre.plugged()); ++i) tick();
+        };
+        while (t - t0 < duree && fenetre->enregistrement.en_cours()) tick();
+        avis_final = fenetre->panel_avis->isVisibleTo(fenetre) ? fenetre->Label_avis->text() : QString();
+        fenetre->bouton_fin_enregistrementClick();
+        au_tick = nullptr;
+        boite.pendant = nullptr;
+    }
+    void TearDown() override {
+        if (fenetre) fenetre->libere_tablette();
+        EnregistrementComplet::TearDown();
+    }
+
+    BoiteLaissee boite;
+    Releve releve;
+    QString avis_final;
+};
+
+TEST_F(PanneLiaison, TheGpsLinkLostFortySecondsAtNinetyKmhNeitherStopsTheCutsNorTheClasses) {
+    roule_avec_panne(true, 10, 40, 15, 70);
+    EXPECT_FALSE(boite.saw("liaison perdue")) << "no box stops the recording";
+    EXPECT_TRUE(releve.avis.startsWith("GPS : liaison perdue")) << releve.avis.toStdString();
+    EXPECT_TRUE(releve.boite_visible);
+    const auto s = feuille_du_fichier("B", "02");
+    continue_et_finit(s, (1200.0 + std::lround(odometre.metres)) / 1000.0);
+    EXPECT_GT(odometre.metres, 1700);
+    // A cut every 20 m (at the first tick past them, 5 m a tick), or at the press.
+    for (size_t k = 0; k + 1 < s.size(); ++k) {
+        EXPECT_GT(s[k].longueur, 0.0) << k;
+        EXPECT_LE(s[k].longueur, 0.0251) << k << " from " << s[k].pk_debut;
+    }
+    EXPECT_GT(s.size(), 60u);
+    // The class pressed during the outage holds from the press on.
+    ASSERT_GT(releve.distance, 1.4f);
+    for (const Tsection& r : s) {
+        if (r.pk_fin <= releve.distance - 1e-4f) {
+            EXPECT_NE(r.code(3), '2') << r.pk_debut;
+        } else if (r.pk_debut >= releve.distance - 1e-4f) {
+            EXPECT_EQ(r.code(3), '2') << r.pk_debut;
+        }
+    }
+    // The link came back under its name: the track goes on past the outage.
+    const QByteArray trace = testsupport::readAll(scratch.file("2024/levesGPS/B_02.gps"));
+    float plus_loin = 0;
+    for (int i = 0; i + Tpoint_gps::kSize <= trace.size() - Tpoint_gps::kSize; i += Tpoint_gps::kSize)
+        plus_loin = std::max(plus_loin, Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(trace.constData()) + i).distance);
+    EXPECT_GT(plus_loin, 1200.0f + 25 * 55) << "no fix of the receiver after its return";
+    EXPECT_TRUE(avis_final.isEmpty() || avis_final.startsWith("GPS : liaison rétablie")) << avis_final.toStdString();
+}
+
+TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDrivenDistance) {
+    roule_avec_panne(false, 10, 20, 10, 50);
+    EXPECT_FALSE(boite.saw("liaison perdue"));
+    EXPECT_TRUE(releve.avis.startsWith("ODOMETRE : liaison perdue")) << releve.avis.toStdString();
+    const auto s = feuille_du_fichier("B", "02");
+    // The odometer counted on while its cable was out: the stretch it did
+    // not send is one section, and the sheet ends at the driven distance.
+    continue_et_finit(s, (1200.0 + std::lround(odometre.metres)) / 1000.0);
+    EXPECT_GT(odometre.metres, 1200);
+    EXPECT_EQ(s.back().code(3), '2');
+    for (const Tsection& r : s) {
+        if (r.pk_fin <= releve.distance - 1e-4f) {
+            EXPECT_NE(r.code(3), '2') << r.pk_debut;
+        }
+    }
 }
 
 TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {

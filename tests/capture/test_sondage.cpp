@@ -1,13 +1,8 @@
-// The recording's device poll under a firing timer: a device that fails is
-// told once, after the poll, and no poll ever runs inside another, even while
-// the message box spins its own event loop.
+// The recording's devices polled at each tick: a link that goes is told once
+// as a notice, never in a box, while the ticks and the other device go on; it
+// is tried again every two seconds and reopened when the device comes back
+// under its name; a receiver whose every sentence fails its checksum is told.
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <algorithm>
 
 #include "aide_saisie.h"
 #include "capture/u_dm5e.h"
@@ -19,188 +14,171 @@
 #include "support/pty.h"
 #include "support/test_support.h"
 
-using testsupport::Pty;
+using testsupport::NamedPty;
 
 namespace {
 
-// How deep the polls of the devices run inside one another.
-struct Profondeur {
-    int courante = 0;
-    int maximum = 0;
-    int appels = 0;
-    void entre() {
-        ++appels;
-        maximum = std::max(maximum, ++courante);
+// The notices as the window is told them.
+struct VueAvis : aide::VueEssai {
+    std::vector<std::vector<AvisSaisie>> dits;
+    void affiche_avis(const std::vector<AvisSaisie>& a) override { dits.push_back(a); }
+    // How many times a notice beginning with `debut` was newly told.
+    int fois(const QString& debut) const {
+        int n = 0;
+        bool avant = false;
+        for (const auto& a : dits) {
+            bool la = false;
+            for (const AvisSaisie& v : a) la = la || v.texte.startsWith(debut);
+            n += la && !avant;
+            avant = la;
+        }
+        return n;
     }
-    void sort() { --courante; }
-};
-
-class Odometre : public Tcomm_dm5e {
-public:
-    explicit Odometre(Profondeur& p) : p_(p) {}
-    void lit() override {
-        p_.entre();
-        Tcomm_dm5e::lit();
-        p_.sort();
-    }
-private:
-    Profondeur& p_;
-};
-
-class Gps : public tcomm_gps {
-public:
-    explicit Gps(Profondeur& p) : p_(p) {}
-    void lit() override {
-        p_.entre();
-        tcomm_gps::lit();
-        p_.sort();
-    }
-private:
-    Profondeur& p_;
-};
-
-// A message service that behaves as a modal box does: it runs an event loop
-// for a while (so timers keep firing) before it is answered.
-class BoiteModale : public msg::Service {
-public:
-    explicit BoiteModale(const Profondeur& polls) : polls_(polls) { previous_ = msg::install(this); }
-    ~BoiteModale() override { msg::install(previous_); }
-    msg::Answer show(const msg::Message& m) override {
-        textes << m.text;
-        if (polls_.courante > 0) depuis_un_poll = true;
-        profondeur_max = std::max(profondeur_max, ++profondeur_);
-        QEventLoop boucle;
-        QTimer::singleShot(60, &boucle, &QEventLoop::quit);
-        boucle.exec();
-        --profondeur_;
-        return msg::Answer::Ok;
-    }
-    std::optional<QString> askText(const msg::TextRequest&) override { return std::nullopt; }
-
-    QStringList textes;
-    bool depuis_un_poll = false;
-    int profondeur_max = 0;
-
-private:
-    const Profondeur& polls_;
-    msg::Service* previous_ = nullptr;
-    int profondeur_ = 0;
-};
-
-void attend(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-struct Remise {
-    ~Remise() {
-        feuille_chargee = false;
-        nb_sections = 0;
-        feuille_sections.clear();
+    QStringList derniers() const {
+        QStringList r;
+        if (!dits.empty())
+            for (const AvisSaisie& v : dits.back()) r << v.texte;
+        return r;
     }
 };
 
-TEST(SondageAppareils, ADeviceThatFailsIsToldOnceAfterThePollWhileTheTimerKeepsFiring) {
-    Remise remise;
-    Pty pty_odometre, pty_gps;
+class Sondage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        aide::remet_saisie();
+        ini = dir.write("Orvel.ini", "[PORTS]\r\nCOM1=" + odometre.name().toLocal8Bit() + "\r\nCOM5=" +
+                                         gps.name().toLocal8Bit() + "\r\n");
+    }
+    void TearDown() override { aide::remet_saisie(); }
+    // The capture mode's devices opened as the recording window opens them.
+    void ouvre(int tag) {
+        choisit_mode_saisie(tag);
+        if (tag != kTagGpsSeul) {
+            comm_dm5e = new Tcomm_dm5e;
+            comm_dm5e->ouvre_port(ini);
+            ASSERT_TRUE(comm_dm5e->port_ouvert);
+        }
+        if (tag != kTagOdometreSeul) {
+            comm_gps = new tcomm_gps;
+            comm_gps->ouvre_port(ini);
+            ASSERT_TRUE(comm_gps->port_ouvert);
+        }
+    }
+    void tick(double secondes = 0.2) {
+        horloge.advance(secondes);
+        e.tick();
+    }
+
     testsupport::Scratch dir;
-    const QString ini = dir.write("Orvel.ini", "[PORTS]\r\nCOM1=" + pty_odometre.name().toLocal8Bit() +
-                                                   "\r\nCOM5=" + pty_gps.name().toLocal8Bit() + "\r\n");
-    Profondeur polls;
-    BoiteModale boite(polls);
-    Odometre odometre(polls);
-    Gps gps(polls);
-    odometre.ouvre_port(ini);
-    gps.ouvre_port(ini);
-    ASSERT_TRUE(odometre.port_ouvert);
-    ASSERT_TRUE(gps.port_ouvert);
-
-    Tsondage_appareils sondage(&odometre, &gps);
-    int sautes = 0;
-    // Qt never fires one timer inside its own handler, but another source of
-    // ticks (a second timer here) reaches the poll while a box is up.
-    QTimer minuterie, autre;
-    for (QTimer* t : {&minuterie, &autre}) {
-        t->setInterval(t == &minuterie ? 2 : 3);
-        QObject::connect(t, &QTimer::timeout, [&] {
-            if (!sondage.sonde()) ++sautes;
-        });
-        t->start();
-    }
-
-    pty_odometre.deliver("A00042");
-    attend(40);
-    EXPECT_EQ(distance_courante, "000042");
-    EXPECT_TRUE(boite.textes.isEmpty());
-
-    pty_odometre.unplug(); // the odometer's cable comes out; the GPS stays
-    attend(300);
-    minuterie.stop();
-    autre.stop();
-
-    ASSERT_EQ(boite.textes.size(), 1) << boite.textes.join("|").toStdString();
-    EXPECT_TRUE(boite.textes[0].startsWith("ODOMETRE : liaison perdue"));
-    EXPECT_FALSE(boite.depuis_un_poll);
-    EXPECT_EQ(boite.profondeur_max, 1);
-    EXPECT_EQ(polls.maximum, 1);
-    EXPECT_GT(sautes, 0);           // ticks came while the box was up, and did nothing
-    EXPECT_FALSE(odometre.port_ouvert);
-    EXPECT_TRUE(gps.port_ouvert);   // the other device goes on being polled
-    const int appels = polls.appels;
-    attend(30);
-    EXPECT_EQ(polls.appels, appels);  // the timer is stopped: nothing polls behind our back
-}
-
-TEST(SondageAppareils, BothDevicesFailingInOneTickAreToldOneAfterTheOther) {
-    Remise remise;
-    Pty pty_odometre, pty_gps;
-    testsupport::Scratch dir;
-    const QString ini = dir.write("Orvel.ini", "[PORTS]\r\nCOM1=" + pty_odometre.name().toLocal8Bit() +
-                                                   "\r\nCOM5=" + pty_gps.name().toLocal8Bit() + "\r\n");
+    NamedPty odometre{dir.file("odometre")}, gps{dir.file("gps")};
+    QString ini;
+    clk::Fake horloge;
     msg::Scripted messages;
-    Tcomm_dm5e odometre;
-    tcomm_gps gps;
-    odometre.ouvre_port(ini);
-    gps.ouvre_port(ini);
-    Tsondage_appareils sondage(&odometre, &gps);
-    pty_odometre.unplug();
-    pty_gps.unplug();
-    EXPECT_TRUE(sondage.sonde());
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("ODOMETRE : liaison perdue"));
-    EXPECT_TRUE(messages.shown[1].text.startsWith("GPS : liaison perdue"));
-    EXPECT_TRUE(sondage.sonde());
-    EXPECT_EQ(messages.shown.size(), 2u);
-    EXPECT_FALSE(sondage.en_cours());
-    // A device left out is simply not polled.
-    Tsondage_appareils seul(nullptr, &gps);
-    EXPECT_TRUE(seul.sonde());
-}
-
-// The recording's own tick goes through the same poll: a receiver lost during
-// a recording is told once, after the reads, and later ticks stay quiet.
-TEST(SondageAppareils, TheRecordingTickTellsALostReceiverOnce) {
-    aide::remet_saisie();
-    Pty pty;
-    testsupport::Scratch dir;
-    const QString ini = dir.write("Orvel.ini", "[PORTS]\r\nCOM5=" + pty.name().toLocal8Bit() + "\r\n");
-    msg::Scripted messages;
-    comm_gps = new tcomm_gps;
-    comm_gps->ouvre_port(ini);
-    ASSERT_TRUE(comm_gps->port_ouvert);
-    choisit_mode_saisie(kTagGpsSeul);
-    aide::VueEssai vue;
+    VueAvis vue;
     Tenregistrement e{&vue};
-    e.tick();
+};
+
+TEST_F(Sondage, ALostLinkIsToldOnceAsANoticeWhileTheOtherDeviceIsStillRead) {
+    ouvre(kTagGpsOdometre);
+    odometre.deliver("A00042");
+    tick();
+    EXPECT_EQ(distance_courante, "000042");
+    EXPECT_TRUE(vue.dits.empty());
+
+    odometre.unplug(); // the odometer's cable comes out; the GPS stays
+    for (int i = 0; i < 5; ++i) tick();
+    gps.deliver(aide::gga(48.1, 1.5));
+    tick();
+    EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(vue.fois("ODOMETRE : liaison perdue"), 1);
+    EXPECT_EQ(vue.dits.size(), 1u);
+    EXPECT_FALSE(comm_dm5e->port_ouvert);
+    EXPECT_NE(x_gps, 0); // the receiver is still read
+    EXPECT_EQ(distance_courante, "000042");
+
+    // Both at once: a line each, the odometer's first.
+    gps.unplug();
+    tick();
+    ASSERT_EQ(vue.derniers().size(), 2);
+    EXPECT_TRUE(vue.derniers()[0].startsWith("ODOMETRE : liaison perdue"));
+    EXPECT_TRUE(vue.derniers()[1].startsWith("GPS : liaison perdue"));
     EXPECT_TRUE(messages.shown.empty());
-    pty.unplug();
-    e.tick();
-    e.tick();
-    int pertes = 0;
-    for (const auto& m : messages.shown) pertes += m.text.startsWith("GPS : liaison perdue");
-    EXPECT_EQ(pertes, 1) << messages.texts().join("|").toStdString();
-    aide::remet_saisie();
+}
+
+TEST_F(Sondage, ALostLinkIsTriedAgainAndReopenedWhenTheDeviceComesBackUnderItsName) {
+    struct Cas {
+        int tag;
+        const char* appareil;
+    };
+    for (const Cas& c : {Cas{kTagOdometreSeul, "ODOMETRE : "}, Cas{kTagGpsSeul, "GPS : "}}) {
+        SCOPED_TRACE(c.appareil);
+        const bool est_gps = c.tag == kTagGpsSeul;
+        NamedPty& lien = est_gps ? gps : odometre;
+        ouvre(c.tag);
+        if (!est_gps) {
+            lien.deliver("A00042");
+            tick();
+        }
+        lien.unplug();
+        tick();
+        EXPECT_TRUE(vue.derniers().value(0).startsWith(QString(c.appareil) + "liaison perdue"));
+        EXPECT_TRUE(vue.derniers().value(0).contains("nouvel essai toutes les 2 s"));
+        // Tries while the name leads nowhere fail without a word.
+        for (int i = 0; i < 15; ++i) tick();
+        EXPECT_TRUE(vue.derniers().value(0).contains("liaison perdue"));
+        lien.plugBack();
+        tick(0.2);
+        bool ouvert = est_gps ? comm_gps->port_ouvert : comm_dm5e->port_ouvert;
+        for (int i = 0; i < 10 && !ouvert; ++i) {
+            tick();
+            ouvert = est_gps ? comm_gps->port_ouvert : comm_dm5e->port_ouvert;
+        }
+        ASSERT_TRUE(ouvert) << "reopened within two seconds";
+        EXPECT_EQ(vue.derniers(), QStringList{QString(c.appareil) + "liaison rétablie, port rouvert"});
+        EXPECT_EQ(vue.dits.back().front().genre, AvisSaisie::Genre::Retour);
+        // The device is read again; the odometer's count was kept meanwhile.
+        if (est_gps) {
+            lien.deliver(aide::gga(48.1, 1.5));
+            tick();
+            EXPECT_NE(x_gps, 0);
+        } else {
+            EXPECT_EQ(distance_courante, "000042");
+            lien.deliver("A00943");
+            tick();
+            EXPECT_EQ(distance_courante, "000943");
+        }
+        // The line of the return goes after a while.
+        tick(kDureeRetour);
+        tick();
+        EXPECT_TRUE(vue.derniers().isEmpty());
+        EXPECT_EQ(vue.fois(QString(c.appareil) + "liaison perdue"), 1);
+        EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+        e.ferme_ports();
+        vue.dits.clear();
+    }
+}
+
+TEST_F(Sondage, SentencesRefusedForTheirChecksumAreToldOnceAfterAFewSeconds) {
+    ouvre(kTagGpsSeul);
+    std::string fausse = aide::gga(48.1, 1.5);
+    fausse[fausse.size() - 3] = fausse[fausse.size() - 3] == '0' ? '1' : '0'; // the checksum's last digit
+    for (int s = 0; s < 6; ++s) {
+        gps.deliver(fausse);
+        for (int i = 0; i < 5; ++i) tick();
+    }
+    EXPECT_EQ(x_gps, 0); // refused, as they must be
+    EXPECT_EQ(vue.fois("GPS : sommes de contrôle fausses"), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    gps.deliver(aide::gga(48.1, 1.5));
+    tick();
+    EXPECT_NE(x_gps, 0);
+    EXPECT_TRUE(vue.derniers().isEmpty());
+    // A few bad sentences among good ones say nothing.
+    for (int s = 0; s < 6; ++s) {
+        gps.deliver(s % 2 ? fausse : aide::gga(48.1, 1.5));
+        for (int i = 0; i < 5; ++i) tick();
+    }
+    EXPECT_EQ(vue.fois("GPS : sommes de contrôle fausses"), 1);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 // many bytes wait for the program.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -115,6 +117,40 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::string name_;
+};
+
+// A device reached through a link of a fixed name, as socat's link= makes
+// it: it can go away (its terminal closed, the link removed) and come back
+// under the same name on a new terminal, as a receiver unplugged and
+// plugged in again.
+class NamedPty {
+public:
+    explicit NamedPty(const QString& link) : link_(link) { plugBack(); }
+    NamedPty(const NamedPty&) = delete;
+    NamedPty& operator=(const NamedPty&) = delete;
+    ~NamedPty() { QFile::remove(link_); }
+
+    QString name() const { return link_; }
+    bool plugged() const { return pty_ != nullptr; }
+    // The program's side sees the line hang up; the name leads nowhere.
+    void unplug() {
+        pty_.reset();
+        QFile::remove(link_);
+    }
+    void plugBack() {
+        pty_ = std::make_unique<Pty>();
+        QFile::remove(link_);
+        EXPECT_TRUE(QFile::link(pty_->name(), link_)) << link_.toStdString();
+    }
+    // The device's side while it is plugged in.
+    Pty& pty() { return *pty_; }
+    void send(std::string_view bytes) { pty_->send(bytes); }
+    void deliver(std::string_view bytes) { pty_->deliver(bytes); }
+    std::string receive(int waitMs = 200) { return pty_->receive(waitMs); }
+
+private:
+    QString link_;
+    std::unique_ptr<Pty> pty_;
 };
 
 } // namespace testsupport
