@@ -30,6 +30,7 @@
 #include "outputs/d_outils_google_earth.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/w_fenetres.h"
 #include "platform/w_messages.h"
 #include "platform/waitcursor.h"
 
@@ -44,6 +45,7 @@ void demarre_orvel() {
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduction_qt);
     msg::installWidgetService();
+    fenetres::installe_regles();
     installe_dialogue_browse();
 
     installe_application_orvel(new ApplicationOrvel);

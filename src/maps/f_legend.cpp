@@ -1,15 +1,19 @@
 #include "maps/f_legend.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "core/variables.h"
 #include "maps/u_dessin.h"
 #include "maps/u_legende.h"
 #include "maps/variables.h"
+#include "platform/w_fenetres.h"
 
 namespace {
 
@@ -57,6 +61,59 @@ Tfenetre_legende::Tfenetre_legende(QWidget* parent)
     label_totaux = new QLabel(this);
     label_totaux->setAlignment(Qt::AlignCenter);
     resize(230, 160);
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+QMargins marges_cadre(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+} // namespace
+
+QRect Tfenetre_legende::cadre() const {
+    // Until the window manager has framed the legend, its frame is taken to
+    // be that of its window's: placed by its inside, the legend would get
+    // its title bar above the place it was given.
+    QMargins m = marges_cadre(this);
+    if (m.isNull() && parentWidget()) m = marges_cadre(parentWidget()->window());
+    return geometry().marginsAdded(m);
+}
+
+void Tfenetre_legende::deplace_cadre(const QPoint& p) {
+    if (marges_cadre(this).isNull()) move(p + (geometry().topLeft() - cadre().topLeft()));
+    else move(p);
+}
+
+void Tfenetre_legende::place(const QRect& zone) {
+    zone_ = zone;
+    deplace_cadre(position_legende(zone_, cadre().size(), fenetres::boutons_montres(this)));
+}
+
+bool Tfenetre_legende::eventFilter(QObject* o, QEvent* e) {
+    const QEvent::Type t = e->type();
+    // The legend's own moves are the user's: it may be put anywhere.
+    const bool autre = o != this || t == QEvent::Show;
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize) && autre && o->isWidgetType() &&
+        static_cast<QWidget*>(o)->isWindow() && !verification_prevue_) {
+        // Once the windows have settled: a move comes with its resize, a
+        // shown window with its buttons laid out.
+        verification_prevue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            verification_prevue_ = false;
+            evite_boutons();
+        });
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tfenetre_legende::evite_boutons() {
+    if (!isVisible() || zone_.isEmpty()) return;
+    const std::vector<QRect> boutons = fenetres::boutons_montres(this);
+    if (legende_couvre(cadre(), boutons)) deplace_cadre(position_legende(zone_, cadre().size(), boutons));
 }
 
 void Tfenetre_legende::complete_legende(const SourceLegende& s) {

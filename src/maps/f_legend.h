@@ -2,6 +2,7 @@
 // The legend window: the classes of the last query in their colours, with
 // their totals.
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +31,11 @@ public:
     QStringList lignes() const;
     QString voie() const;
     QString totaux() const;
+    // Places the legend in the map area `zone` (screen coordinates), clear of
+    // the buttons of the windows shown; it keeps clear of them while the
+    // program's windows come and go, unless the user puts it over one.
+    void place(const QRect& zone);
+
     // The list's font and width, for a picture of the legend drawn elsewhere.
     QFont police_lignes() const;
     int largeur_lignes() const;
@@ -47,6 +53,17 @@ public:
     static constexpr int kGaucheVoie = 116;
     static constexpr int kGaucheListe = 10;
     static constexpr int kGaucheTotaux = 12;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void evite_boutons();
+    // The legend's frame on the screen, and a move that puts it at p.
+    QRect cadre() const;
+    void deplace_cadre(const QPoint& p);
+    QRect zone_;
+    bool verification_prevue_ = false;
 };
 
 inline QPointer<Tfenetre_legende> fenetre_legende;

@@ -138,6 +138,11 @@ QToolButton* Tfenetre_requetes::ajoute_bouton(const QString& texte, const QStrin
     b->setText(texte);
     b->setToolTip(bulle);
     b->setFixedSize(52, 33);
+    // A button shown or hidden after a query leaves the others where they
+    // are: the hand that went for "Zoom" never lands on "X".
+    QSizePolicy place = b->sizePolicy();
+    place.setRetainSizeWhenHidden(true);
+    b->setSizePolicy(place);
     barre_outils->layout()->addWidget(b);
     return b;
 }
@@ -184,6 +189,8 @@ void Tfenetre_requetes::desactive_outils() { barre_outils->setEnabled(false); }
 void Tfenetre_requetes::affiche_position(const QString& texte) { Label_souris->setText(texte); }
 
 void Tfenetre_requetes::legende_au_premier_plan() {
+    // Never over a box the user has to answer.
+    if (QApplication::activeModalWidget()) return;
     if (fenetre_legende && fenetre_legende->isVisible()) fenetre_legende->raise();
 }
 
@@ -320,8 +327,7 @@ void Tfenetre_requetes::bouton_legendeClick() { montre_legende(); }
 void Tfenetre_requetes::place_legende() {
     if (!fenetre_legende) return;
     QWidget* vue = ScrollBox_image->viewport();
-    const QRect zone(vue->mapToGlobal(QPoint(0, 0)), vue->size());
-    fenetre_legende->move(position_legende(zone, fenetre_legende->size()));
+    fenetre_legende->place(QRect(vue->mapToGlobal(QPoint(0, 0)), vue->size()));
 }
 
 void Tfenetre_requetes::montre_legende() {

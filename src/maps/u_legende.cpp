@@ -1,6 +1,7 @@
 #include "maps/u_legende.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "maps/variables.h"
 #include "platform/numbers.h"
@@ -50,11 +51,52 @@ int largeur_legende(int largeur_voulue, const std::vector<TexteLegende>& textes)
     return w;
 }
 
-QPoint position_legende(const QRect& zone, const QSize& taille) {
+bool legende_couvre(const QRect& cadre, const std::vector<QRect>& boutons) {
+    return std::any_of(boutons.begin(), boutons.end(), [&](const QRect& b) { return cadre.intersects(b); });
+}
+
+namespace {
+
+std::int64_t surface_couverte(const QRect& cadre, const std::vector<QRect>& boutons) {
+    std::int64_t s = 0;
+    for (const QRect& b : boutons) {
+        const QRect i = cadre.intersected(b);
+        if (!i.isEmpty()) s += static_cast<std::int64_t>(i.width()) * i.height();
+    }
+    return s;
+}
+
+} // namespace
+
+QPoint position_legende(const QRect& zone, const QSize& taille, const std::vector<QRect>& boutons) {
     constexpr int kMarge = 4;
-    const int x = std::max(zone.left(), zone.left() + zone.width() - kMarge - taille.width());
-    const int y = std::max(zone.top(), std::min(zone.top() + kMarge, zone.top() + zone.height() - taille.height()));
-    return QPoint(x, y);
+    // Left and top edges of a legend kept inside the area (or on its left
+    // and top edges when larger).
+    const int gauche = zone.left();
+    const int droite = std::max(zone.left(), zone.left() + zone.width() - kMarge - taille.width());
+    const int haut = zone.top();
+    const int bas = std::max(zone.top(), zone.top() + zone.height() - kMarge - taille.height());
+    const int haut_coin = std::max(zone.top(), std::min(zone.top() + kMarge, zone.top() + zone.height() - taille.height()));
+    const int gauche_coin = std::min(zone.left() + kMarge, droite);
+    const QPoint coins[] = {{droite, haut_coin}, {droite, bas}, {gauche_coin, bas}, {gauche_coin, haut_coin}};
+    if (boutons.empty()) return coins[0];
+    QPoint meilleure = coins[0];
+    std::int64_t moindre = -1;
+    auto essaie = [&](QPoint p) {
+        const std::int64_t s = surface_couverte(QRect(p, taille), boutons);
+        if (moindre < 0 || s < moindre) {
+            moindre = s;
+            meilleure = p;
+        }
+        return s == 0;
+    };
+    for (const QPoint& p : coins)
+        if (essaie(p)) return p;
+    constexpr int kPas = 8;
+    for (int y = haut; y <= bas; y = y < bas ? std::min(bas, y + kPas) : bas + 1)
+        for (int x = droite; x >= gauche; x = x > gauche ? std::max(gauche, x - kPas) : gauche - 1)
+            if (essaie(QPoint(x, y))) return QPoint(x, y);
+    return meilleure;
 }
 
 std::optional<TColor> ecrit_item_liste(int ligne) {

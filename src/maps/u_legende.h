@@ -54,8 +54,14 @@ int largeur_legende(int largeur_voulue, const std::vector<TexteLegende>& textes)
 // Where the legend goes: the top-right corner of the map's visible area,
 // 4 px inside it, so that it never hides the query window's title strip or
 // toolbar; a legend wider or taller than the area keeps its left or top edge
-// inside the area.
-QPoint position_legende(const QRect& zone_carte, const QSize& taille);
+// inside the area. It stays on top of the other windows: when it would
+// cover one of the buttons given (the buttons of the windows then shown), it
+// goes to another corner of the area, else to the first place of the area,
+// row by row from the top right, that covers none; when there is none, where
+// it covers the least of them.
+QPoint position_legende(const QRect& zone_carte, const QSize& taille, const std::vector<QRect>& boutons = {});
+// Whether a legend at `cadre` covers one of the buttons.
+bool legende_couvre(const QRect& cadre, const std::vector<QRect>& boutons);
 
 // Colour of legend line `ligne` after the current query: the cell of the
 // simple query's characteristic, or cell (8, 0) for every line of a

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace msg {
 namespace {
 
@@ -54,6 +56,23 @@ std::optional<QString> askText(const QString& caption, const QString& prompt, co
 
 std::optional<QFont> askFont(const QFont& preset) { return service().askFont(FontRequest{preset}); }
 std::optional<QColor> askColor(const QColor& preset) { return service().askColor(ColorRequest{preset}); }
+
+QPoint position_boite(const QRect& visible, const QSize& cadre, const std::optional<QPoint>& voulue) {
+    QPoint p = voulue ? *voulue
+                      : QPoint(visible.left() + (visible.width() - cadre.width()) / 2,
+                               visible.top() + (visible.height() - cadre.height()) / 2);
+    // A box larger than the free part keeps its top-left corner on it.
+    p.setX(std::max(visible.left(), std::min(p.x(), visible.left() + visible.width() - cadre.width())));
+    p.setY(std::max(visible.top(), std::min(p.y(), visible.top() + visible.height() - cadre.height())));
+    return p;
+}
+
+QString texte_affiche(const QString& texte) {
+    QString t = texte;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
 
 Scripted::Scripted() { previous_ = install(this); }
 Scripted::~Scripted() { install(previous_); }

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,6 +71,15 @@ bool confirm(const QString& text, Icon icon = Icon::Confirmation);
 std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& value = {});
 std::optional<QFont> askFont(const QFont& preset);
 std::optional<QColor> askColor(const QColor& preset);
+
+// Where a box of the given frame size opens on the visible part of a screen:
+// centred, or at the position the program fixes, moved in so that the whole
+// box stays on that part.
+QPoint position_boite(const QRect& visible, const QSize& cadre, const std::optional<QPoint>& voulue = std::nullopt);
+
+// A box's text as it is shown: the carriage returns the texts use between
+// lines become line breaks.
+QString texte_affiche(const QString& texte);
 
 // A test responder: records every message and answers from a script, then
 // with the fallback answer. Installs itself for its lifetime.

@@ -1,7 +1,12 @@
 #include "platform/w_fenetres.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 namespace fenetres {
 
@@ -25,6 +30,68 @@ QWidget* barre_outils_grise(QWidget* parent, int marge, int espacement) {
     rangee->setContentsMargins(marge, marge, marge, marge);
     rangee->setSpacing(espacement);
     return barre;
+}
+
+void devant(QWidget* w) {
+    // The show event comes before the window is mapped: the native window is
+    // changed as well, which a change of the widget's flags would instead
+    // recreate, hidden.
+    QWindow* natif = w->windowHandle();
+    if (!(w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const Qt::WindowFlags f = w->windowFlags() | Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(f);
+        if (natif) natif->setFlags(f);
+    }
+    // A window manager raises a modal window by raising the window it is
+    // modal for, in that window's layer: a box over a plain window would stay
+    // under the stay-on-top ones. Modal for the whole program instead, it is
+    // raised in its own layer, over all of the program's windows.
+    if (natif && w->windowModality() != Qt::NonModal) natif->setTransientParent(nullptr);
+}
+
+std::vector<QRect> boutons_montres(const QWidget* sauf) {
+    std::vector<QRect> boutons;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // A modal window is in front of every other: nothing covers its buttons.
+        const Qt::WindowType type = w->windowType();
+        if (w == sauf || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip ||
+            w->windowModality() != Qt::NonModal)
+            continue;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->window() == w && b->isVisibleTo(w)) boutons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+    }
+    return boutons;
+}
+
+namespace {
+
+class Regles : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Polish) {
+            if (auto* l = qobject_cast<QLabel*>(o)) l->setTextFormat(Qt::PlainText);
+        } else if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
+            devant_si_modale(static_cast<QWidget*>(o));
+        }
+        return false;
+    }
+
+private:
+    static void devant_si_modale(QWidget* w) {
+        if (w->isWindow() && w->windowModality() != Qt::NonModal) devant(w);
+    }
+};
+
+} // namespace
+
+void installe_regles() {
+    static Regles* regles = nullptr;
+    if (regles || !qApp) return;
+    regles = new Regles(qApp);
+    qApp->installEventFilter(regles);
 }
 
 } // namespace fenetres

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QToolButton>
+#include <map>
 
 #include "core/u_libelles.h"
 #include "core/u_section.h"
@@ -105,4 +108,45 @@ TEST(FenetreRequetes, LegendBesideTheToolbarWithItsDirection) {
         f.bouton_quitterClick();
         EXPECT_EQ(fenetre_legende, nullptr);
     }
+}
+
+TEST(FenetreRequetes, ToolButtonsStayWhereTheyAreWhateverAQueryShows) {
+    AnneeDeuxVoies annee;
+    Tfenetre_requetes f;
+    f.ouvre_depuis_principale();
+    f.DESSIN_TOTAL_CARTE();
+    auto positions = [&] {
+        QCoreApplication::processEvents();
+        std::map<QString, QRect> p;
+        for (QToolButton* b : f.barre_outils->findChildren<QToolButton*>())
+            if (b->isVisible()) p[b->toolTip()] = b->geometry();
+        return p;
+    };
+    const auto au_depart = positions();
+    ASSERT_TRUE(au_depart.count(QString::fromUtf8("Ferme fenêtre")));
+    ASSERT_TRUE(au_depart.count("Zoom carte"));
+    // A simple query shows the legend, chart and preview buttons, a multiple
+    // one the listing button; closing hides them again.
+    f.dialogue_simple()->Liste_caracteristiques->setCurrentRow(3);
+    f.execute_requete_simple();
+    const auto apres_simple = positions();
+    f.dialogue_multiple()->Liste_caracteristiques_classes->item(8)->setSelected(true);
+    f.execute_requete_multiple();
+    const auto apres_multiple = positions();
+    EXPECT_GT(apres_multiple.size(), au_depart.size());
+    for (const auto* etat : {&apres_simple, &apres_multiple})
+        for (const auto& [bulle, place] : *etat) {
+            const auto avant = au_depart.find(bulle);
+            if (avant != au_depart.end()) {
+                EXPECT_EQ(place, avant->second) << bulle.toStdString();
+            }
+            // Every button has a place of its own.
+            for (const auto& [autre, sa_place] : *etat)
+                if (autre != bulle) {
+                    EXPECT_FALSE(place.intersects(sa_place)) << bulle.toStdString();
+                }
+        }
+    f.bouton_quitterClick();
+    f.ouvre_depuis_principale();
+    for (const auto& [bulle, place] : positions()) EXPECT_EQ(place, apres_multiple.at(bulle)) << bulle.toStdString();
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "core/u_libelles.h"
@@ -82,6 +84,63 @@ TEST(Legende, PlacedInTheTopRightCornerOfTheMap) {
         {QRect(0, 53, 1265, 150), QSize(230, 148), QPoint(1031, 55)},   // barely fits in height
     };
     for (const Cas& c : cas) EXPECT_EQ(position_legende(c.zone, c.taille), c.attendue) << c.zone.width();
+}
+
+TEST(Legende, PlacedWhereItCoversNoButton) {
+    const QRect zone(0, 53, 1024, 700);
+    const QSize taille(230, 164);
+    // The zoom map's tools down its right edge, the listing's "CSV" and
+    // "Quitter" at its top right, buttons along the bottom.
+    const QRect outils_zoom(817, 150, 36, 230);
+    const QRect csv_quitter(760, 60, 90, 30);
+    const QRect bas_droite(900, 700, 60, 30);
+    const QRect bas_gauche(60, 700, 60, 30);
+    const QRect haut_gauche(60, 60, 60, 30);
+    struct Cas { const char* quoi; std::vector<QRect> boutons; std::optional<QPoint> attendue; };
+    const Cas cas[] = {
+        {"rien dessous", {QRect(10, 10, 30, 30)}, QPoint(790, 57)},
+        {"outils du zoom", {outils_zoom}, QPoint(790, 585)},
+        {"listing", {csv_quitter}, QPoint(790, 585)},
+        {"zoom et bas droite", {outils_zoom, bas_droite}, QPoint(4, 585)},
+        {"tous les coins", {outils_zoom, bas_droite, bas_gauche, haut_gauche}, std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        const QPoint p = position_legende(zone, taille, c.boutons);
+        if (c.attendue) {
+            EXPECT_EQ(p, *c.attendue) << c.quoi;
+        }
+        EXPECT_FALSE(legende_couvre(QRect(p, taille), c.boutons)) << c.quoi;
+        EXPECT_TRUE(zone.contains(QRect(p, taille))) << c.quoi;
+    }
+    // Nowhere free: where it covers the least.
+    const QRect partout(0, 53, 1024, 700);
+    const QRect petit(1000, 60, 10, 10);
+    const QPoint p = position_legende(zone, taille, {QRect(0, 53, 1024, 600), petit});
+    EXPECT_FALSE(QRect(p, taille).intersects(petit));
+    EXPECT_EQ(position_legende(zone, taille, {partout}), QPoint(790, 57));
+}
+
+TEST(Legende, MovesOffTheButtonsOfAWindowShownAfterIt) {
+    Tfenetre_legende legende;
+    const QRect zone(0, 53, 780, 500);
+    legende.place(zone);
+    legende.show();
+    const QRect avant = legende.frameGeometry();
+    // A window shown later with a button right under the legend.
+    QWidget zoom;
+    auto* outil = new QPushButton("Zoom +", &zoom);
+    zoom.setGeometry(avant.center().x() - 100, avant.top(), 200, 200);
+    outil->setGeometry(90, 10, 36, 30);
+    zoom.show();
+    QCoreApplication::processEvents();
+    const QRect bouton(outil->mapToGlobal(QPoint(0, 0)), outil->size());
+    ASSERT_TRUE(avant.intersects(bouton));
+    EXPECT_FALSE(legende.frameGeometry().intersects(bouton));
+    EXPECT_TRUE(zone.contains(legende.frameGeometry()));
+    // Put back over it by the user, it stays there.
+    legende.move(avant.topLeft());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(legende.frameGeometry().topLeft(), avant.topLeft());
 }
 
 TEST(Legende, TotalsAndHeadingsAreNeverCut) {
