@@ -10,8 +10,13 @@
 //                    [--vitesse KMH]
 //
 // Keys: + faster, - slower (by 5 km/h), space stops, r reverses, q quits.
+//
+// A line whose pseudo-terminal pair goes away and is made again under the
+// same name (a cable pulled out and plugged in again) is reopened within a
+// second; meanwhile the odometer goes on counting.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -43,6 +48,30 @@ int ouvre_ligne(const QString& chemin) {
     }
     return fd;
 }
+
+// A device line reached by its name, reopened when the name leads to
+// another terminal (or to one again).
+struct Ligne {
+    explicit Ligne(const QString& c) : chemin(c) {}
+    QString chemin;
+    int fd = -1;
+    QString cible;
+
+    bool ouvre() {
+        fd = chemin.isEmpty() ? -1 : ouvre_ligne(chemin);
+        cible = fd >= 0 ? QFileInfo(chemin).canonicalFilePath() : QString();
+        return fd >= 0;
+    }
+    void suit() {
+        if (chemin.isEmpty()) return;
+        const QString c = QFileInfo(chemin).canonicalFilePath();
+        if (fd >= 0 && c == cible) return;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        cible.clear();
+        if (!c.isEmpty()) ouvre();
+    }
+};
 
 std::string lit_tout(int fd) {
     std::string r;
@@ -112,9 +141,9 @@ int main(int argc, char** argv) {
                      "       [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]\n");
         return 2;
     }
-    const int fd_odometre = chemin_odometre.isEmpty() ? -1 : ouvre_ligne(chemin_odometre);
-    const int fd_gps = chemin_gps.isEmpty() ? -1 : ouvre_ligne(chemin_gps);
-    if ((!chemin_odometre.isEmpty() && fd_odometre < 0) || (!chemin_gps.isEmpty() && fd_gps < 0)) {
+    Ligne ligne_odometre(chemin_odometre), ligne_gps(chemin_gps);
+    const bool odometre_ouvert = ligne_odometre.ouvre(), gps_ouvert = ligne_gps.ouvre();
+    if ((!chemin_odometre.isEmpty() && !odometre_ouvert) || (!chemin_gps.isEmpty() && !gps_ouvert)) {
         std::fprintf(stderr, "orvel_simulateur: cannot open the device lines\n");
         return 1;
     }
@@ -160,9 +189,16 @@ int main(int argc, char** argv) {
             }
         }
         odometre.vitesse = sens * vitesse_kmh / 3.6;
+        if (tour % 10 == 0) {
+            ligne_odometre.suit();
+            ligne_gps.suit();
+        }
+        const int fd_odometre = ligne_odometre.fd, fd_gps = ligne_gps.fd;
         if (fd_odometre >= 0) {
             odometre.recoit(lit_tout(fd_odometre));
             ecrit_tout(fd_odometre, odometre.avance(0.1));
+        } else if (!chemin_odometre.isEmpty()) {
+            odometre.avance(0.1); // its line is away; the road goes on
         }
         if (fd_gps >= 0 && tour % 10 == 0) {
             lit_tout(fd_gps); // the receiver takes no command

@@ -78,6 +78,8 @@ public:
     // of the diagram, hidden while there are none.
     QFrame* panel_avis = nullptr;
     QLabel* Label_avis = nullptr;
+    // "Reprendre ici": shown while a refused distance may be taken as the position.
+    QToolButton* bouton_reprise = nullptr;
     // The tile of the window's background.
     QImage toile_de_fond;
     QTimer* Timer_serie = nullptr;

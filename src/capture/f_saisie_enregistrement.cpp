@@ -82,6 +82,10 @@ public:
         f_.Edit_y->setText(QString::number(y));
         f_.Edit_altitude->setText(QString::number(altitude));
     }
+    void efface_position() override {
+        f_.Edit_x->clear();
+        f_.Edit_y->clear();
+    }
     void affiche_gps(const QString& hdop, const QString& satellites, const QString& altitude, CouleurNote c) override {
         f_.Edit_note->setText(hdop);
         f_.Edit_nsatellites->setText(satellites);
@@ -313,6 +317,13 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     police_avis.setBold(true);
     Label_avis->setFont(police_avis);
     la->addWidget(Label_avis, 1);
+    bouton_reprise = new QToolButton(panel_avis);
+    bouton_reprise->setText(QStringLiteral("Reprendre ici"));
+    bouton_reprise->setToolTip(QStringLiteral("Prend la distance lue comme position de l'enregistrement ; "
+                                              "le tronçon non vu garde les classes en cours"));
+    bouton_reprise->setFont(police_avis);
+    bouton_reprise->hide();
+    la->addWidget(bouton_reprise, 0, Qt::AlignVCenter);
     auto* lsi = new QVBoxLayout(Image_si);
     lsi->setContentsMargins(0, 0, 0, 0);
     lsi->addWidget(panel_avis);
@@ -331,17 +342,20 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     connect(bouton_fin_enregistrement, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_fin_enregistrementClick);
     connect(bouton_precedent, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_precedentClick);
     connect(bouton_suivant, &QToolButton::clicked, this, &Tfenetre_saisie::bouton_suivantClick);
+    connect(bouton_reprise, &QToolButton::clicked, this, [this] { enregistrement.reprend_distance(); });
 }
 
 void Tfenetre_saisie::Timer_serieTimer() { enregistrement.tick(); }
 
 void Tfenetre_saisie::montre_avis(const std::vector<AvisSaisie>& avis) {
     QStringList lignes;
-    bool alerte = false;
+    bool alerte = false, reprise = false;
     for (const AvisSaisie& a : avis) {
         lignes << a.texte;
         alerte = alerte || a.genre == AvisSaisie::Genre::Alerte;
+        reprise = reprise || a.reprise;
     }
+    bouton_reprise->setVisible(reprise);
     Label_avis->setText(lignes.join(QLatin1Char('\n')));
     // Red while a fault lasts, green when the only news is a link back.
     colore_cadre(panel_avis, alerte ? QColor(192, 0, 0) : QColor(0, 128, 0));

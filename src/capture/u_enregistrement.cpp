@@ -93,11 +93,28 @@ QString Tenregistrement::message_sans_xy() const {
                    .arg(kAgeMaxiFix);
 }
 
+bool Tenregistrement::gps_frais() const {
+    return gps_relie() && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix <= kAgeFixPerime;
+}
+
+bool Tenregistrement::gps_relie() const { return comm_gps && (comm_gps->port_ouvert || !comm_gps->liaison_prevue()); }
+
+bool Tenregistrement::distance_perdue() const {
+    if (mode_gps_odometre || mode_odometre_seul) return comm_dm5e && sondage_.odometre_perdu();
+    if (mode_gps_seul) return !gps_relie() || (en_cours_ && !gps_frais());
+    return false;
+}
+
+Tenregistrement::PositionConnue Tenregistrement::position_gps_actuelle() const {
+    return {true, x_gps, y_gps, altitude_gps, static_cast<double>(distance_km) * 1000.0, comm_gps ? comm_gps->instant_fix : -1};
+}
+
 bool Tenregistrement::fix_recent() const {
     // x_gps, y_gps alone cannot tell: the sheets dialog sets them to the
-    // sheet start, and a lost fix leaves the last one in place.
-    return comm_gps && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix < kAgeMaxiFix &&
-           x_gps != 0 && y_gps != 0;
+    // sheet start, and a lost fix leaves the last one in place. A receiver
+    // whose link is gone gives no position, however recent its last one.
+    return gps_relie() && comm_gps->instant_fix >= 0 && clk::seconds() - comm_gps->instant_fix < kAgeMaxiFix &&
+           comm_gps->x_fix != 0 && comm_gps->y_fix != 0;
 }
 
 // ---- the devices and the tick --------------------------------------------------
@@ -149,6 +166,30 @@ void Tenregistrement::etape(EtapeEnregistrement e) {
 
 void Tenregistrement::montre_avis() {
     std::vector<AvisSaisie> a = mode_embarque() ? sondage_.avis() : std::vector<AvisSaisie>{};
+    if (en_cours_ && mode_avec_gps() && gps_relie() && !gps_frais())
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("GPS : pas de position depuis plus de %1 s ; les sections coupées d'ici là "
+                                    "seront placées au retour du GPS")
+                         .arg(kAgeFixPerime),
+                     false});
+    if (en_cours_ && refus_depuis_ >= 0 && clk::seconds() - refus_depuis_ >= kDelaiRefus) {
+        const std::int64_t reste = num::Round(static_cast<double>(distance_km) * 1000.0);
+        if (refus_en_avant_)
+            a.push_back({AvisSaisie::Genre::Alerte,
+                         QStringLiteral("DISTANCE REFUSÉE : l'enregistrement est resté à %1 m, la distance lue est "
+                                        "plus de 1000 m plus loin. « Reprendre ici » la prend comme position "
+                                        "(le tronçon non vu garde les classes en cours).")
+                             .arg(reste),
+                         true});
+        else
+            a.push_back({AvisSaisie::Genre::Alerte,
+                         QStringLiteral("DISTANCE REFUSÉE : la distance lue est revenue plus de 1000 m en arrière, "
+                                        "ou avant le début de la feuille ; l'enregistrement est resté à %1 m. "
+                                        "Vérifier %2.")
+                             .arg(reste)
+                             .arg(mode_gps_seul ? QStringLiteral("le GPS") : QStringLiteral("l'odomètre")),
+                         false});
+    }
     if (a == avis_) return;
     // A new fault beeps once, so that the driver looks at the strip.
     for (const AvisSaisie& n : a)
@@ -165,6 +206,7 @@ int Tenregistrement::adapte_position() {
     int resultat = 0;
     const bool feuille = feuille_chargee && nb_sections >= 1;
     bool accepte = true;
+    bool en_avant = false;
     if (feuille) {
         bool ok_nouvelle = false, ok_precedente = false;
         const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
@@ -172,6 +214,7 @@ int Tenregistrement::adapte_position() {
         if (ok_nouvelle && ok_precedente) {
             const std::int64_t debut = num::Round(static_cast<double>(R(1).pk_debut) * 1000.0);
             if (std::llabs(nouvelle - precedente) > 1000 || nouvelle <= debut) accepte = false;
+            en_avant = nouvelle > precedente && nouvelle > debut;
         }
     }
 
@@ -186,10 +229,28 @@ int Tenregistrement::adapte_position() {
             if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
             distance_precedente = distance_courante;
         }
+        // Refusals in a row are timed: a recording that no longer follows
+        // the road must not stay silent.
+        if (en_cours_ && feuille) {
+            if (accepte) {
+                refus_depuis_ = -1;
+            } else {
+                if (refus_depuis_ < 0) refus_depuis_ = clk::seconds();
+                refus_en_avant_ = en_avant;
+            }
+        }
+        // A fix again: the ends stored while none came are placed.
+        const bool gps_place = en_cours_ && feuille && mode_avec_gps() && accepte && gps_frais();
+        if (gps_place && sans_gps_depuis_ > 0) {
+            place_sans_gps(sans_gps_depuis_, position_connue_, position_gps_actuelle());
+            sans_gps_depuis_ = 0;
+        }
         const std::int64_t ecart =
             num::Round((static_cast<double>(distance_km) - static_cast<double>(section_affichee.pk_debut)) * 1000.0);
-        vue_->affiche_inter_pr_fin(
-            QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart : section_affichee.abscisse_pr + ecart));
+        // A distance nobody sends any more is not shown as if live.
+        vue_->affiche_inter_pr_fin(distance_perdue() ? QString()
+                                   : QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart
+                                                                                : section_affichee.abscisse_pr + ecart));
 
         if (en_cours_ && feuille) {
             const int cur = section_courante;
@@ -221,18 +282,37 @@ int Tenregistrement::adapte_position() {
                 }
             }
         }
+        // A fix goes with the distance of the tick it came in.
+        if (gps_place && en_cours_ && comm_gps->instant_fix != position_connue_.instant)
+            position_connue_ = position_gps_actuelle();
     }
 
-    if (mode_embarque() && (x_gps != x_precedent || y_gps != y_precedent) && x_gps != 0 && y_gps != 0) {
+    // The read-outs show live values or nothing, never the last ones as if live.
+    const bool position_vivante = !mode_avec_gps() || gps_frais();
+    if (!position_vivante) {
+        // At every tick: a start or a step may have shown a position meanwhile.
+        vue_->efface_position();
+        position_effacee_ = true;
+    } else if (mode_embarque() && (position_effacee_ || x_gps != x_precedent || y_gps != y_precedent) && x_gps != 0 &&
+               y_gps != 0) {
         vue_->suit_vehicule(static_cast<std::int32_t>(x_precedent), static_cast<std::int32_t>(y_precedent), x_gps, y_gps);
         vue_->affiche_position(x_gps, y_gps, altitude_gps);
+        position_effacee_ = false;
     }
     if (mode_avec_gps() && comm_gps) {
-        CouleurNote c = CouleurNote::Inchangee;
-        if (comm_gps->qualite == QStringLiteral("2")) c = CouleurNote::Blanc;
-        else if (comm_gps->qualite == QStringLiteral("1")) c = CouleurNote::Jaune;
-        else if (comm_gps->qualite == QStringLiteral("0")) c = CouleurNote::Rouge;
-        vue_->affiche_gps(comm_gps->hdop, comm_gps->satellites, comm_gps->altitude, c);
+        const bool phrases = gps_relie() && comm_gps->instant_phrase >= 0 &&
+                             clk::seconds() - comm_gps->instant_phrase <= kAgeFixPerime;
+        if (!phrases) {
+            vue_->affiche_gps(QString(), QString(), QString(), CouleurNote::Rouge);
+        } else {
+            CouleurNote c = CouleurNote::Inchangee;
+            if (comm_gps->qualite == QStringLiteral("2")) c = CouleurNote::Blanc;
+            else if (comm_gps->qualite == QStringLiteral("1")) c = CouleurNote::Jaune;
+            else if (comm_gps->qualite == QStringLiteral("0")) c = CouleurNote::Rouge;
+            // Sentences without a fix for a while: the no-fix colour.
+            if (!gps_frais()) c = CouleurNote::Rouge;
+            vue_->affiche_gps(comm_gps->hdop, comm_gps->satellites, comm_gps->altitude, c);
+        }
     }
     x_precedent = x_gps;
     y_precedent = y_gps;
@@ -295,12 +375,65 @@ bool Tenregistrement::debute() {
     }
     en_cours_ = true;
     sauvegarde_faite_ = false;
+    refus_depuis_ = -1;
+    sans_gps_depuis_ = 0;
+    position_connue_ = PositionConnue{};
+    if (mode_avec_gps()) position_connue_ = position_gps_actuelle();
     vue_->boutons_enregistrement(true);
     if (mode_manuel) vue_->fleches(false, nb_sections > 1);
     const Tsection& s1 = R(1);
     vue_->panel_enregistrement(true, nouvelle, s1.sens == 1 ? s1.pr - 1 : s1.pr + 1);
     etape(EtapeEnregistrement::Debut);
     return true;
+}
+
+bool Tenregistrement::reprend_distance() {
+    // Offered once the refusals are told, and only for a reading ahead.
+    if (!en_cours_ || refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_) return false;
+    const int k0 = section_courante;
+    const PositionConnue avant{true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
+                               static_cast<double>(section_affichee.pk_debut) * 1000.0};
+    // The refusals put the vehicle back to the section start; the reading
+    // now taken goes with the receiver's last fix.
+    if (mode_avec_gps() && gps_frais()) {
+        x_gps = comm_gps->x_fix;
+        y_gps = comm_gps->y_fix;
+    }
+    distance_precedente = distance_courante;
+    refus_depuis_ = -1;
+    // The whole stretch at once, however many sections it spans.
+    for (int n = 0; n <= kCapaciteFeuille && en_cours_; ++n)
+        if (adapte_position() != 1) break;
+    if (en_cours_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
+        place_sans_gps(k0, avant, position_gps_actuelle());
+    montre_avis();
+    if (en_cours_) etape(EtapeEnregistrement::Avance);
+    return true;
+}
+
+void Tenregistrement::place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres) {
+    const int dernier = std::min(section_courante - 1, nb_sections);
+    if (!avant.valide || !apres.valide || k0 < 1 || k0 > dernier) return;
+    auto entre = [](std::int32_t a, std::int32_t b, double t) {
+        const double v = static_cast<double>(a) + static_cast<double>(num::Round((static_cast<double>(b) - a) * t));
+        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+    };
+    const double ecart = apres.distance - avant.distance;
+    for (int i = k0; i <= dernier; ++i) {
+        Tsection& r = R(i);
+        const double t = ecart > 0 ? std::clamp((static_cast<double>(r.pk_fin) * 1000.0 - avant.distance) / ecart, 0.0, 1.0) : 1.0;
+        r.x_fin = entre(avant.x, apres.x, t);
+        r.y_fin = entre(avant.y, apres.y, t);
+        r.z_fin = entre(avant.z, apres.z, t);
+        Tsection& s = R(i + 1);
+        s.x_debut = r.x_fin;
+        s.y_debut = r.y_fin;
+        s.z_debut = r.z_fin;
+    }
+    section_affichee.x_debut = R(section_courante).x_debut;
+    section_affichee.y_debut = R(section_courante).y_debut;
+    section_affichee.z_debut = R(section_courante).z_debut;
+    vue_->dessine_section();
 }
 
 void Tenregistrement::coupe() {
@@ -330,6 +463,9 @@ void Tenregistrement::termine(bool depuis_bouton) {
         enregistre_table(6);
     }
     etape(EtapeEnregistrement::Fin);
+    refus_depuis_ = -1;
+    sans_gps_depuis_ = 0;
+    position_connue_ = PositionConnue{};
     purge_tampon();
     vue_->boutons_enregistrement(false);
     vue_->mise_a_zero();
@@ -345,7 +481,14 @@ void Tenregistrement::decale_sections() {
 
 void Tenregistrement::stocke_section() {
     const bool gps = mode_avec_gps();
-    if (gps) {
+    if (gps && position_connue_.valide && !gps_frais()) {
+        // No fix to end the section on: the last known position stands in
+        // until one comes, and the ends are then placed between the two.
+        section_affichee.x_fin = position_connue_.x;
+        section_affichee.y_fin = position_connue_.y;
+        section_affichee.z_fin = position_connue_.z;
+        if (sans_gps_depuis_ == 0) sans_gps_depuis_ = section_courante;
+    } else if (gps) {
         section_affichee.x_fin = x_gps;
         section_affichee.y_fin = y_gps;
         section_affichee.z_fin = altitude_gps;
@@ -612,10 +755,15 @@ void Tenregistrement::lit_section() {
 }
 
 bool Tenregistrement::lit_premiere_section() {
+    const bool gps = mode_avec_gps();
+    // The start is where the receiver is, not where the sheets dialog put the map.
+    if (gps && fix_recent()) {
+        x_gps = comm_gps->x_fix;
+        y_gps = comm_gps->y_fix;
+    }
     vue_->affiche_position(x_gps, y_gps, altitude_gps);
     section_courante = 1;
     lit_section();
-    const bool gps = mode_avec_gps();
     if (gps && etat_feuille == kNouvelle) {
         section_affichee.x_debut = section_affichee.x_fin = x_gps;
         section_affichee.y_debut = section_affichee.y_fin = y_gps;

@@ -37,7 +37,7 @@ public:
     virtual void affiche_inter_pr_fin(const QString&) {}
     virtual void affiche_pk(const QString& /*pkd*/, const QString& /*pkf*/) {}
     virtual void affiche_position(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*altitude*/) {}
-    // No live position: X, Y and the altitude show nothing rather than the last fix.
+    // No live position: X and Y show nothing rather than the last fix.
     virtual void efface_position() {}
     virtual void affiche_gps(const QString& /*hdop*/, const QString& /*satellites*/, const QString& /*altitude*/,
                              CouleurNote) {}
@@ -98,6 +98,11 @@ enum class EtapeEnregistrement { Debut, Avance, Sauvegarde, Fin };
 constexpr int kMaxSectionsSaisie = 3490;
 // Age limit of the fix a GPS start needs, seconds.
 constexpr double kAgeMaxiFix = 5.0;
+// Age past which a fix no longer places the vehicle during a recording,
+// seconds (a receiver gives one a second).
+constexpr double kAgeFixPerime = 3.0;
+// Seconds of distance readings refused in a row before it is told.
+constexpr double kDelaiRefus = 3.0;
 
 
 class Tenregistrement {
@@ -142,6 +147,12 @@ public:
     void precedent();
     void suivant();
 
+    // The operator takes the distance read, refused for a jump ahead, as
+    // the recording's position: the stretch not seen keeps the classes in
+    // force, as the carry-forward gives them. False when no such refusal
+    // is told.
+    bool reprend_distance();
+
     bool en_cours() const { return en_cours_; }
     // The last recording's save went through (for the Fin step).
     bool sauvegarde_faite() const { return sauvegarde_faite_; }
@@ -166,9 +177,29 @@ private:
     bool mode_embarque() const;
     bool mode_avec_gps() const;
     bool fix_recent() const;
+    // The receiver's link is there and its last fix is recent enough to
+    // place the vehicle.
+    bool gps_frais() const;
+    // The receiver's link is there (or the object was never given a port).
+    bool gps_relie() const;
+    // The device the distance comes from has lost its link, or, in the
+    // GPS-only mode during a recording, gives no fix.
+    bool distance_perdue() const;
     void montre_avis();
     void etape(EtapeEnregistrement e);
     QString message_sans_xy() const;
+    // A position of the vehicle and the distance it was met at.
+    struct PositionConnue {
+        bool valide = false;
+        std::int32_t x = 0, y = 0, z = 0;
+        double distance = 0; // metres
+        double instant = -1; // clock time of the fix
+    };
+    PositionConnue position_gps_actuelle() const;
+    // The ends of the records k0 .. section_courante - 1, stored while no
+    // fix came, placed along the straight line from `avant` to `apres` by
+    // their distance; the records after each start where it ends.
+    void place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres);
     void avance_par_distance();
     // Mode 3 on an opened sheet ended more than 20 m before its end: the
     // offer to cut it in two at the vehicle.
@@ -192,6 +223,16 @@ private:
     bool sauvegarde_faite_ = false;
     Tsondage_appareils sondage_;
     std::vector<AvisSaisie> avis_;
+    // Readings refused in a row since this clock time (negative: none), and
+    // whether the last one lay ahead of the accepted distance.
+    double refus_depuis_ = -1;
+    bool refus_en_avant_ = false;
+    // The last position a fresh fix gave during the recording, and the first
+    // record whose end was stored without one (0: none).
+    PositionConnue position_connue_;
+    int sans_gps_depuis_ = 0;
+    // The position read-outs show nothing (no fresh fix).
+    bool position_effacee_ = false;
 };
 
 // Where the dots of the vehicle go on a zoom image of the given size:

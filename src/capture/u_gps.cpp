@@ -281,6 +281,7 @@ void tcomm_gps::traite_gga() {
     texte_altitude = alt;
     altitude = alt;
     altitude_gps = num::Round32(av);
+    instant_phrase = clk::seconds();
 
     if (!fix) return;
 
@@ -293,6 +294,8 @@ void tcomm_gps::traite_gga() {
     latlon_vers_utm(coord_geo, coord_utm);
     x_gps = num::Round32(coord_utm.x);
     y_gps = num::Round32(coord_utm.y);
+    x_fix = x_gps;
+    y_fix = y_gps;
     instant_fix = clk::seconds();
 
     if (mode_gps_seul && x_gps_precedent != 0 && y_gps_precedent != 0) {

@@ -92,6 +92,12 @@ public:
     // the last one accepted, and of the last one refused; negative when none.
     double debut_sommes_fausses = -1;
     double derniere_somme_fausse = -1;
+    // Clock time of the last GGA sentence taken, fix or not; negative before
+    // the first. A receiver that goes silent leaves its last values behind.
+    double instant_phrase = -1;
+    // The position of the last fix, which x_gps, y_gps may no longer hold
+    // (the recording puts them back to a section start on a wild distance).
+    std::int32_t x_fix = 0, y_fix = 0;
 
     double longitude = 0;
     double latitude = 0;

@@ -35,6 +35,7 @@ inline void envoie(tcomm_gps& g, const std::string& phrase) {
 struct VueEssai : VueSaisie {
     int dessins = 0, schemas = 0, remises = 0, sauvegardes = 0, numeros = 0;
     std::vector<int> points_libres;
+    std::vector<AvisSaisie> avis;
     QString inter_pr_fin;
     bool panel = false;
     std::vector<BoutonPanel> boutons;
@@ -47,6 +48,7 @@ struct VueEssai : VueSaisie {
 
     void affiche_inter_pr_fin(const QString& t) override { inter_pr_fin = t; }
     void affiche_points_libres(int n) override { points_libres.push_back(n); }
+    void affiche_avis(const std::vector<AvisSaisie>& a) override { avis = a; }
     void dessine_section() override { ++dessins; }
     void dessine_schema_courant() override { ++schemas; }
     void mise_a_zero() override { ++remises; }

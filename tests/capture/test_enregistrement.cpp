@@ -424,6 +424,75 @@ TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
     }
 }
 
+// Readings refused for a few seconds in a row are told at once; one ahead
+// of the recording may be taken as its position, and the stretch between
+// takes the classes in force; one behind (an odometer counting from 0
+// again) may not.
+TEST_F(Saisie, ReadingsRefusedForSecondsAreToldAndOneAheadMayBeTakenUp) {
+    struct Cas {
+        const char* nom;
+        int lu; // m, after 300 m accepted
+        bool reprise;
+        const char* avis;
+    };
+    for (const Cas& c : {Cas{"jump ahead", 2900, true, "l'enregistrement est resté à 1500 m, la distance lue est plus de 1000 m plus loin"},
+                         Cas{"count restarted", 100, false, "revenue plus de 1000 m en arrière, ou avant le début de la feuille ; l'enregistrement est resté à 1500 m. Vérifier l'odomètre"}}) {
+        SCOPED_TRACE(c.nom);
+        const std::vector<Tsection> f = {rec("B", "01", 0, 0.4),   rec("B", "01", 0.4, 0.8), rec("B", "01", 0.8, 1.2),
+                                         rec("B", "01", 1.2, 1.6), rec("B", "01", 1.6, 2.4), rec("B", "01", 2.4, 4.0)};
+        prepare(f, f, "Ouvrir", kTagOdometreSeul);
+        vue.avis.clear();
+        ASSERT_TRUE(e.debute());
+        for (int m : {300, 800, 1300, 1500}) lis(m);
+        ASSERT_EQ(section_courante, 4);
+        vue.panel = true;
+        vue.boutons = {{"l02c2", true}};
+        lis(1500);
+        EXPECT_EQ(e.section_affichee.code(3), '2');
+        for (int i = 0; i < 14; ++i) lis(c.lu);
+        EXPECT_TRUE(vue.avis.empty()) << "under three seconds";
+        EXPECT_FALSE(e.reprend_distance());
+        for (int i = 0; i < 3; ++i) lis(c.lu);
+        ASSERT_EQ(vue.avis.size(), 1u);
+        EXPECT_TRUE(vue.avis[0].texte.contains(QString::fromUtf8(c.avis))) << vue.avis[0].texte.toStdString();
+        EXPECT_EQ(vue.avis[0].reprise, c.reprise);
+        EXPECT_EQ(e.reprend_distance(), c.reprise);
+        if (c.reprise) {
+            EXPECT_TRUE(vue.avis.empty());
+            EXPECT_EQ(section_courante, 6);
+            EXPECT_FLOAT_EQ(e.distance_km, 2.9f);
+            // The sections driven unseen carry the classes in force.
+            for (int i = 4; i <= 5; ++i) EXPECT_EQ(feuille_sections[static_cast<size_t>(i)].code(3), '2') << i;
+            EXPECT_EQ(e.section_affichee.code(3), '2');
+            EXPECT_NE(feuille_sections[3].code(3), '2');
+            lis(2910);
+            EXPECT_FLOAT_EQ(e.distance_km, 2.91f);
+        } else {
+            EXPECT_EQ(section_courante, 4);
+        }
+        vue.panel = false;
+        vue.boutons.clear();
+        e.termine(true);
+        remet_saisie();
+    }
+}
+
+// The sheets dialog centres the map on a sheet through x_gps, y_gps: a new
+// sheet still starts where the receiver is.
+TEST_F(Saisie, ANewSheetStartsAtTheReceiversFixNotAtTheMapsCentre) {
+    const auto f = feuille("N", "01", 0, 30);
+    prepare(f, f, "Nouvelle", kTagGpsOdometre);
+    const std::int32_t fx = comm_gps->x_fix, fy = comm_gps->y_fix;
+    ASSERT_NE(fx, 0);
+    x_gps = fx + 5000;
+    y_gps = fy - 3000;
+    ASSERT_TRUE(e.debute());
+    EXPECT_EQ(e.section_affichee.x_debut, fx);
+    EXPECT_EQ(e.section_affichee.y_debut, fy);
+    lis(25);
+    EXPECT_EQ(feuille_sections[1].x_debut, fx);
+}
+
 TEST_F(Saisie, AFullOpenedSheetEndedEarlyIsSavedWholeWithoutTheCutOffer) {
     const auto f = feuille("B", "01", 0, kCapaciteFeuille, 0.002);
     prepare(f, f, "Ouvrir", kTagOdometreSeul);

@@ -101,7 +101,7 @@ protected:
         }
         // A receiver nobody reads any more would fill its line: it then waits.
         if (comm_gps && n % 5 == 0 && gps_actif && pty_gps.plugged() && pty_gps.pty().pending() == 0)
-            pty_gps.deliver(journal.seconde_suivante());
+            pty_gps.deliver(phrase_gps ? phrase_gps() : journal.seconde_suivante());
         horloge.advance(0.2);
         fenetre->Timer_serieTimer();
         fenetre->Timer_serie->stop();
@@ -197,6 +197,8 @@ protected:
     bool gps_actif = true;
     // Called at the start of each tick, before the devices send.
     std::function<void()> au_tick;
+    // The receiver's second, in place of the log's.
+    std::function<std::string()> phrase_gps;
     double t = 0;
     int n = 0;
     Tfenetre_saisie* fenetre = nullptr;
@@ -317,11 +319,18 @@ protected:
         double distance = 0; // km, accepted, at the press
         QString avis;        // the notice shown then
         bool boite_visible = false;
+        // The read-outs then.
+        QString x, y, note;
+        QColor couleur_note;
+        QString inter_pr_fin;
+        // The notice of the refused distance, as the operator took it up.
+        QString avis_reprise;
     };
     // Drives `duree` s after the start; the link of the GPS (or the
     // odometer) is away from `debut` for `panne` s; "l02c2" is pressed
-    // `appui` s into the outage.
-    void roule_avec_panne(bool gps, double debut, double panne, double appui, double duree) {
+    // `appui` s into the outage; "Reprendre ici" is pressed, when it shows,
+    // `reprise` s after the link came back (never when negative).
+    void roule_avec_panne(bool gps, double debut, double panne, double appui, double duree, double reprise = -1) {
         boite.setFallback(msg::Answer::Yes);
         testsupport::NamedPty& lien = gps ? pty_gps : pty_odometre;
         mode(kTagGpsOdometre);
@@ -344,6 +353,16 @@ protected:
                 releve.distance = fenetre->enregistrement.distance_km;
                 releve.avis = fenetre->Label_avis->text();
                 releve.boite_visible = fenetre->panel_avis->isVisibleTo(fenetre);
+                releve.x = fenetre->Edit_x->text();
+                releve.y = fenetre->Edit_y->text();
+                releve.note = fenetre->Edit_note->text();
+                releve.couleur_note = fenetre->Edit_note->palette().color(QPalette::Base);
+                releve.inter_pr_fin = fenetre->edit_inter_pr_fin->text();
+            }
+            if (reprise >= 0 && releve.avis_reprise.isEmpty() && e >= debut + panne + reprise &&
+                fenetre->bouton_reprise->isVisibleTo(fenetre)) {
+                releve.avis_reprise = fenetre->Label_avis->text();
+                fenetre->bouton_reprise->click();
             }
         };
         boite.pendant = [&] {
@@ -366,10 +385,24 @@ protected:
 };
 
 TEST_F(PanneLiaison, TheGpsLinkLostFortySecondsAtNinetyKmhNeitherStopsTheCutsNorTheClasses) {
+    // The road runs east from (688000, 5857000) in UTM zone 31 north; the
+    // receiver gives the vehicle's fix on it once a second.
+    auto sur_route = [](double metres) { return 688000.0 + metres; };
+    phrase_gps = [&] {
+        double lat = 0, lon = 0;
+        GeographicLib::UTMUPS::Reverse(31, true, sur_route(odometre.metres), 5857000, lat, lon);
+        return phrase_gga(lat, lon);
+    };
     roule_avec_panne(true, 10, 40, 15, 70);
     EXPECT_FALSE(boite.saw("liaison perdue")) << "no box stops the recording";
     EXPECT_TRUE(releve.avis.startsWith("GPS : liaison perdue")) << releve.avis.toStdString();
     EXPECT_TRUE(releve.boite_visible);
+    // While the receiver is away its read-outs show nothing, in the no-fix colour.
+    EXPECT_TRUE(releve.x.isEmpty()) << releve.x.toStdString();
+    EXPECT_TRUE(releve.y.isEmpty());
+    EXPECT_TRUE(releve.note.isEmpty());
+    EXPECT_EQ(releve.couleur_note, QColor(Qt::red));
+    EXPECT_FALSE(releve.inter_pr_fin.isEmpty()) << "the odometer still gives the distance";
     const auto s = feuille_du_fichier("B", "02");
     continue_et_finit(s, (1200.0 + std::lround(odometre.metres)) / 1000.0);
     EXPECT_GT(odometre.metres, 1700);
@@ -394,7 +427,39 @@ TEST_F(PanneLiaison, TheGpsLinkLostFortySecondsAtNinetyKmhNeitherStopsTheCutsNor
     for (int i = 0; i + Tpoint_gps::kSize <= trace.size() - Tpoint_gps::kSize; i += Tpoint_gps::kSize)
         plus_loin = std::max(plus_loin, Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(trace.constData()) + i).distance);
     EXPECT_GT(plus_loin, 1200.0f + 25 * 55) << "no fix of the receiver after its return";
+    // The sections cut while no fix came end along the straight line from
+    // the last position before the outage to the first after it, each at
+    // its distance, instead of all at the stale fix. A fix is up to a
+    // second (25 m) behind the distance it goes with.
+    int sans_fix = 0;
+    for (const Tsection& r : s) {
+        const double d = double(r.pk_fin) * 1000.0 - 1200.0;
+        if (d > 25 * 10 && d < 25 * 50) ++sans_fix;
+        EXPECT_NEAR(r.x_fin, sur_route(d), 30.0) << r.pk_fin;
+        EXPECT_NEAR(r.y_fin, 5857000, 2.0) << r.pk_fin;
+    }
+    EXPECT_GT(sans_fix, 35);
     EXPECT_TRUE(avis_final.isEmpty() || avis_final.startsWith("GPS : liaison rétablie")) << avis_final.toStdString();
+}
+
+TEST_F(PanneLiaison, AfterAMinuteWithoutTheOdometerTheOperatorTakesTheDistanceReadAndTheSheetCoversTheRoad) {
+    // 60 s at 90 km/h: 1500 m ahead of the last accepted distance, which
+    // the recording refuses. The operator takes it up 5 s after the return.
+    roule_avec_panne(false, 10, 60, 10, 90, 5);
+    EXPECT_FALSE(boite.saw("liaison perdue"));
+    EXPECT_TRUE(releve.inter_pr_fin.isEmpty()) << "no distance comes: none is shown";
+    EXPECT_TRUE(releve.avis_reprise.contains("DISTANCE REFUSÉE : l'enregistrement est resté à 1450 m"))
+        << releve.avis_reprise.toStdString();
+    const auto s = feuille_du_fichier("B", "02");
+    continue_et_finit(s, (1200.0 + std::lround(odometre.metres)) / 1000.0);
+    EXPECT_GT(odometre.metres, 2200);
+    // The stretch not seen carries the class pressed during the outage.
+    for (const Tsection& r : s) {
+        if (r.pk_debut >= releve.distance - 1e-4f) {
+            EXPECT_EQ(r.code(3), '2') << r.pk_debut;
+        }
+    }
+    EXPECT_TRUE(avis_final.isEmpty() || avis_final.startsWith("ODOMETRE : liaison rétablie")) << avis_final.toStdString();
 }
 
 TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDrivenDistance) {
@@ -412,6 +477,24 @@ TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDr
             EXPECT_NE(r.code(3), '2') << r.pk_debut;
         }
     }
+}
+
+// The receiver's link gone a moment ago: its last fix is recent, but no
+// recording starts on it, and its position is not shown as if live.
+TEST_F(EnregistrementComplet, AStartJustAfterTheReceiverWentIsRefusedAndSaysWhy) {
+    mode(kTagGpsOdometre);
+    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_FALSE(fenetre->Edit_x->text().isEmpty());
+    pty_gps.unplug();
+    tick();
+    fenetre->bouton_debute_enregistrementClick();
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_TRUE(messages.saw("SAISIE GPS IMPOSSIBLE, pas de XY\rPas de liaison avec le récepteur GPS"))
+        << messages.texts().join("|").toStdString();
+    tick();
+    EXPECT_TRUE(fenetre->Edit_x->text().isEmpty()) << fenetre->Edit_x->text().toStdString();
+    EXPECT_TRUE(fenetre->Edit_y->text().isEmpty());
 }
 
 TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
