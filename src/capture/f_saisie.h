@@ -75,7 +75,7 @@ public:
     QImage image_bout;
     QLabel* Image_si = nullptr;
     QImage image_si;
-    // The recording's notices (lost links, refused distance) over the top
+    // The recording's notices (lost links, refused distance) over the foot
     // of the diagram, hidden while there are none.
     QFrame* panel_avis = nullptr;
     QLabel* Label_avis = nullptr;

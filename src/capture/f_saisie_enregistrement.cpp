@@ -305,8 +305,9 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     Image_si->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Image_si->setAutoFillBackground(true);
     ligne_schema->addWidget(Image_si, 1);
-    // The recording's notices over the top of the diagram: in sight of the
-    // driver, and the strip keeps its layout when they come and go.
+    // The recording's notices over the foot of the diagram: in sight of the
+    // driver, clear of the sheet tool strip at the top right, and the strip
+    // keeps its layout when they come and go.
     panel_avis = new QFrame(Image_si);
     panel_avis->setAutoFillBackground(true);
     auto* la = new QHBoxLayout(panel_avis);
@@ -327,8 +328,8 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     la->addWidget(bouton_reprise, 0, Qt::AlignVCenter);
     auto* lsi = new QVBoxLayout(Image_si);
     lsi->setContentsMargins(0, 0, 0, 0);
-    lsi->addWidget(panel_avis);
     lsi->addStretch();
+    lsi->addWidget(panel_avis);
     panel_avis->hide();
     droite->addLayout(ligne_schema);
     droite->addStretch();

@@ -256,9 +256,9 @@ int Tenregistrement::adapte_position() {
             const int cur = section_courante;
             const Tsection r = R(cur);
             const bool nouvelle = etat_feuille == kNouvelle;
-            const bool vingt_metres =
-                nouvelle && static_cast<double>(distance_km) - static_cast<double>(r.pk_debut) > 0.02;
-            if (distance_km >= r.pk_fin || vingt_metres) {
+            const std::int64_t m = metres_pk(distance_km);
+            const bool vingt_metres = nouvelle && m - metres_pk(r.pk_debut) > 20;
+            if (m >= metres_pk(r.pk_fin) || vingt_metres) {
                 if (cur < nb_sections && nb_sections < kMaxSectionsSaisie) {
                     enregistre_table(vingt_metres ? 2 : 1);
                     resultat = 1;
@@ -273,7 +273,7 @@ int Tenregistrement::adapte_position() {
                         resultat = 0;
                     }
                 }
-            } else if (distance_km < r.pk_debut) {
+            } else if (m < metres_pk(r.pk_debut)) {
                 if (cur > 1) {
                     enregistre_table(1);
                     resultat = 1;
@@ -534,14 +534,15 @@ void Tenregistrement::debut_suivant_a_la_coupe(int k) {
 
 void Tenregistrement::avance_par_distance() {
     int cur = section_courante;
-    if (distance_km >= R(cur).pk_fin) {
+    const std::int64_t m = metres_pk(distance_km);
+    if (m >= metres_pk(R(cur).pk_fin)) {
         ++cur;
         report_classes = true;
     } else {
         if (cur > 1) --cur;
         report_classes = false;
     }
-    if (distance_km >= R(nb_sections).pk_fin) cur = nb_sections;
+    if (m >= metres_pk(R(nb_sections).pk_fin)) cur = nb_sections;
     section_courante = std::clamp(cur, 1, std::max(1, nb_sections));
     if (section_courante > 1) {
         const Tsection& p = R(section_courante - 1);
@@ -590,8 +591,8 @@ void Tenregistrement::enregistre_table(int mode) {
     case 2: {
         // The accepted distance, not the raw reading: a refused jump must not cut.
         const float d = distance_km;
-        if (d < section_affichee.pk_debut || nb_sections >= kMaxSectionsSaisie) return;
-        if (d >= R(cur).pk_fin) {
+        if (metres_pk(d) < metres_pk(section_affichee.pk_debut) || nb_sections >= kMaxSectionsSaisie) return;
+        if (metres_pk(d) >= metres_pk(R(cur).pk_fin)) {
             // At or past the end of the record: stored whole, the recording moves on.
             if (section_affichee.pk_fin < section_affichee.pk_debut) section_affichee.pk_fin = section_affichee.pk_debut;
             stocke_section();
@@ -612,11 +613,17 @@ void Tenregistrement::enregistre_table(int mode) {
         const float d = std::min(distance_km, fin_feuille);
         if (etat_feuille == kNouvelle) {
             sauve_avec_questions(true, [&] {
+                // Ended where the current section starts: it would have no
+                // length, and the sheet ends with the record before it.
+                if (section_courante > 1 && metres_pk(d) <= metres_pk(section_affichee.pk_debut)) {
+                    nb_sections = section_courante - 1;
+                    return;
+                }
                 section_affichee.pk_fin = std::max(d, section_affichee.pk_debut);
                 stocke_section();
                 nb_sections = section_courante;
             });
-        } else if (std::fabs(static_cast<double>(d) - static_cast<double>(fin_feuille)) <= 0.02 + 1e-6) {
+        } else if (std::llabs(metres_pk(d) - metres_pk(fin_feuille)) <= 20) {
             sauve_avec_questions(true, [&] { stocke_section(); });
         } else {
             sauve_avec_questions(true, [&] { termine_avant_fin(d); });
@@ -631,7 +638,8 @@ void Tenregistrement::enregistre_table(int mode) {
         double v = 0;
         if (tape && num::parseDouble(tape->trimmed(), v)) {
             const float d = static_cast<float>(v / 1000.0);
-            if (section_affichee.pk_debut < d && d < section_affichee.pk_fin && nb_sections < kMaxSectionsSaisie) {
+            if (metres_pk(section_affichee.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(section_affichee.pk_fin) &&
+                nb_sections < kMaxSectionsSaisie) {
                 decale_sections();
                 section_affichee.pk_fin = d;
                 stocke_section();
@@ -654,8 +662,8 @@ void Tenregistrement::termine_avant_fin(float d) {
     const int cur = section_courante;
     // Stopped early: the track no longer matches the sheet and is not written.
     if (mode_avec_gps() && comm_gps) comm_gps->nb_points = 1;
-    const bool dedans = section_affichee.pk_debut < d && d < R(cur).pk_fin;
-    const bool au_debut = cur > 1 && d <= section_affichee.pk_debut;
+    const bool dedans = metres_pk(section_affichee.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(R(cur).pk_fin);
+    const bool au_debut = cur > 1 && metres_pk(d) <= metres_pk(section_affichee.pk_debut);
     const bool place = nb_sections < kCapaciteFeuille;
     bool couper = false;
     if (dedans && !place) {

@@ -174,6 +174,12 @@ bool mode_embarque() { return mode_gps_odometre || mode_gps_seul || mode_odometr
 double metres_depuis_debut(const Tenregistrement& e) {
     return (static_cast<double>(e.distance_km) - static_cast<double>(e.section_affichee.pk_debut)) * 1000.0;
 }
+// The vehicle stands where the current section starts (a 20 m cut, or a
+// point, was made there): the record of no length goes in with one cut, a
+// first cut would leave a second one before it.
+bool au_debut_de_section(const Tenregistrement& e) {
+    return metres_pk(e.distance_km) == metres_pk(e.section_affichee.pk_debut);
+}
 } // namespace
 
 bool ReglesTablette::classe(int code_index, int niveau, bool enfonce) {
@@ -221,7 +227,7 @@ bool ReglesTablette::ponctuel(int code_index, int niveau, bool enfonce, bool& re
         R(cur - 1).set_code(code_index, code);
     } else if (e_.section_affichee.longueur > 0) {
         if (!place_pour_deux()) return false;
-        e_.coupe();
+        if (!au_debut_de_section(e_)) e_.coupe();
         e_.section_affichee.set_code(code_index, code);
         const int avant = section_courante;
         e_.coupe();
@@ -250,7 +256,7 @@ bool ReglesTablette::pr(int numero, double& heure_pr) {
     }
     if (!place_pour_deux()) return false;
     heure_pr = clk::seconds();
-    e_.coupe();
+    if (!au_debut_de_section(e_)) e_.coupe();
     const int avant = section_courante;
     e_.coupe();
     if (section_courante == avant && section_courante < nb_sections) ++section_courante;

@@ -103,14 +103,16 @@ ListeVoie lit_le_fichier(RecordFile& fichier, std::string_view voie, std::int64_
 
 bool VERIFIE_PK(const QStringList& lignes, int ligne_projet_index, float p1, float p2, const QString& voie) {
     bool resultat = true;
-    const double P1 = p1, P2 = p2;
+    // In whole metres: the listed sheets are read back in metres, the
+    // project's ends are floats (2.3 km is 2.29999995), and a project that
+    // starts where a sheet ends only touches it.
+    const std::int64_t P1 = metres_pk(p1), P2 = metres_pk(p2);
     for (int i = 0; i < lignes.size(); ++i) {
         if (i == ligne_projet_index) continue;
-        double S = 0, E = 0;
-        if (!bornes_de_ligne(lignes[i], S, E)) continue;
-        const bool croise = (P1 >= S && P1 < E) ||
-                            (num::Trunc(P2 * 1000) > num::Trunc(S * 1000) && num::Trunc(P2 * 1000) <= num::Trunc(E * 1000)) ||
-                            (P1 <= S && P2 > E);
+        double s_km = 0, e_km = 0;
+        if (!bornes_de_ligne(lignes[i], s_km, e_km)) continue;
+        const std::int64_t S = metres_pk(s_km), E = metres_pk(e_km);
+        const bool croise = (P1 >= S && P1 < E) || (P2 > S && P2 <= E) || (P1 <= S && P2 > E);
         if (!croise) continue;
         resultat = false;
         const QString projet = ligne_projet_index >= 0 && ligne_projet_index < lignes.size() ? lignes[ligne_projet_index] : QString();
@@ -154,7 +156,8 @@ Proposition proposition_automatique(const Tsection* d) {
 }
 
 bool coupure_dans_feuille(double coupure_km, const Tsection& premier, const Tsection& dernier) {
-    return coupure_km > premier.pk_debut && coupure_km < dernier.pk_fin;
+    const std::int64_t m = metres_pk(coupure_km);
+    return m > metres_pk(premier.pk_debut) && m < metres_pk(dernier.pk_fin);
 }
 
 bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view numero, std::int64_t indice) {

@@ -74,14 +74,17 @@ void arrondit_pk_tampon() {
 
 int coupe_tampon(double cut) {
     if (nb_sections < 1) return -1;
+    // Found and split in whole metres: a cut typed at a section's end (1.3 km)
+    // lies a hair past its stored end (1.29999995 km) and splits nothing.
+    const std::int64_t m = metres_pk(cut);
     int i = 1;
-    while (i <= nb_sections && static_cast<double>(R(i).pk_fin) < cut) ++i;
+    while (i <= nb_sections && metres_pk(R(i).pk_fin) < m) ++i;
     if (i > nb_sections) {
         msg::error(QStringLiteral("Point de coupure hors limites"));
         return -1;
     }
     const double d = cut - static_cast<double>(R(i).pk_debut);
-    if (cut == static_cast<double>(R(i).pk_fin) || d == 0) return i;
+    if (m == metres_pk(R(i).pk_fin) || m == metres_pk(R(i).pk_debut)) return i;
     if (nb_sections + 1 > kCapaciteFeuille) {
         msg::error(QStringLiteral("Feuille de %1 sections : la couper dépasserait la place de %2 sections").arg(nb_sections).arg(kCapaciteFeuille));
         return -1;
@@ -105,8 +108,8 @@ int coupe_tampon(double cut) {
     b.pk_debut = a.pk_fin;
     b.longueur = L - d;
     b.pr = a.pr;
-    const auto m = num::Round(d * 1000.0);
-    b.abscisse_pr = static_cast<std::int16_t>(R(1).sens == 1 ? a.abscisse_pr - m : a.abscisse_pr + m);
+    const auto pas = num::Round(d * 1000.0);
+    b.abscisse_pr = static_cast<std::int16_t>(R(1).sens == 1 ? a.abscisse_pr - pas : a.abscisse_pr + pas);
     return i;
 }
 

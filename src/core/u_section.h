@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/numbers.h"
 #include "platform/shortstring.h"
 
 struct Tsection {
@@ -68,3 +69,9 @@ QString message_nombres_refuses(std::int64_t enregistrements, const QString& fic
 
 // Byte-wise (ordinal) comparison of road names, the order of sections.dat.
 inline int compare_voies(const Tsection& a, const Tsection& b) { return compare_bytes(a.voie.view(), b.voie.view()); }
+
+// A PK (km) in whole metres. PKs are held as 32-bit floats (1.3 km is kept as
+// 1.29999995), so a PK meets a distance typed or worked out in double, or a
+// PK of another record, only in whole metres: compared as they are, 1.3 km
+// typed falls past a section that ends at 1.3 km.
+inline std::int64_t metres_pk(double km) { return num::Round(km * 1000.0); }

@@ -9,7 +9,11 @@
 
 namespace {
 
-std::int32_t metres(float km) { return num::Round32(static_cast<double>(km) * 1000.0); }
+std::int32_t metres(float km) { return num::Clamp32(metres_pk(km)); }
+
+// No length at the metre the PKs are kept to: a record cut where a section
+// already ended (1.29999995 to 1.29999995 km, 0.00000005 km long) is one.
+bool sans_longueur(const Tsection& s) { return s.longueur == 0 || metres(s.pk_debut) == metres(s.pk_fin); }
 
 bool de_la_feuille(const Tsection& s, const Tsection& premier) {
     return s.voie == premier.voie && s.numero_feuille == premier.numero_feuille;
@@ -61,6 +65,23 @@ FautePr verifie_valeurs(std::vector<LignePr>& lignes, const BornesFeuille& b) {
             if (c == 1 && (*v < b.abscisse_debut_feuille || *v > b.abscisse_fin_feuille))
                 return {static_cast<int>(r), c, QStringLiteral("Vous sortez des limites abscisses de la feuille")};
         }
+    // The rows are the PRs in their order along the sheet: a position that
+    // does not rise would renumber the sections between them backwards.
+    auto position = [&](size_t r) {
+        return entier_saisi(lignes[r].metres, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())
+            .value_or(0);
+    };
+    for (size_t r = 1; r < lignes.size(); ++r) {
+        const std::int64_t avant = position(r - 1), ici = position(r);
+        if (ici <= avant)
+            return {static_cast<int>(r), 1,
+                    QStringLiteral("Ligne %1 : l'abscisse cumulée %2 ne dépasse pas celle de la ligne %3 (%4).\r"
+                                   "Les abscisses doivent croître d'une ligne à la suivante.")
+                        .arg(r + 1)
+                        .arg(ici)
+                        .arg(r)
+                        .arg(avant)};
+    }
     return f;
 }
 
@@ -79,7 +100,7 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
         const size_t fin_passe = t.size();
         for (size_t i = 0; i < fin_passe; ++i) {
             if (i >= t.size()) break;
-            if (de_la_feuille(t[i], tete) && (t[i].longueur == 0 || t[i].point_pr == 1)) t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
+            if (de_la_feuille(t[i], tete) && (sans_longueur(t[i]) || t[i].point_pr == 1)) t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
             if (i < t.size()) t[i].point_pr = 0;
         }
     }
@@ -99,7 +120,14 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
         Tsection& a = t[i];
         const Tsection& b0 = t[i + 1];
         const double L = b0.longueur;
-        a.pk_fin = static_cast<float>(static_cast<double>(M) / 1000.0);
+        // A row on a section's end or start takes that PK as it is held, so
+        // that the part it leaves has no length at all rather than a hair.
+        if (M == metres(a.pk_fin)) {
+        } else if (M == metres(a.pk_debut)) {
+            a.pk_fin = a.pk_debut;
+        } else {
+            a.pk_fin = static_cast<float>(static_cast<double>(M) / 1000.0);
+        }
         a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
         if (L > 0) {
             a.x_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.x_fin) - a.x_debut) / L * a.longueur) + a.x_debut;
@@ -127,7 +155,7 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
                 t[j].abscisse_pr = static_cast<std::int16_t>(abs);
             }
         }
-        if (i > 0 || a.longueur > 0) {
+        if (i > 0 || metres(a.pk_fin) > metres(a.pk_debut)) {
             // A PR point after the first part; also inside the first record,
             // so that no PR point spans a distance.
             Tsection pr = t[i + 1];

@@ -134,6 +134,42 @@ TEST_F(Saisie, NewSheetEndedAt461MetresOnItsSection22KeepsTwentyTwoSections) {
     EXPECT_FALSE(feuille_chargee);
 }
 
+// A new sheet is cut when the vehicle is more than 20 m, in whole metres,
+// past the section start, and ends at the vehicle: ended where a section
+// starts (stopped on a cut, or backed up to it), the sheet ends with the
+// record before, never with a record of no length.
+TEST_F(Saisie, ANewSheetEndedWhereASectionStartsHasNoEmptyLastRecord) {
+    struct Cas {
+        const char* nom;
+        std::vector<int> lectures;
+        std::vector<float> fins;
+    };
+    const Cas cas[] = {
+        {"arret_sur_une_coupe", {2010, 2021}, {2.021f}},
+        {"marche_arriere_jusqu_au_debut", {2010, 2021, 2035, 2043, 2050, 2040, 2021}, {2.021f}},
+        {"marche_arriere_dans_la_section", {2010, 2021, 2035, 2043, 2050, 2040, 2030}, {2.021f, 2.030f}},
+        // 20 m exactly is not more than 20 m, whatever the floats say.
+        {"vingt_metres_tout_juste", {2010, 2031, 2051}, {2.031f, 2.051f}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, 30), "Nouvelle", kTagGpsOdometre);
+        distance_courante = "2000";
+        ASSERT_TRUE(e.debute());
+        for (int m : c.lectures) lis(m);
+        e.termine(true);
+        const auto s = feuille_du_fichier("B", "02");
+        EXPECT_EQ(s.size(), c.fins.size());
+        for (size_t k = 0; k < s.size(); ++k) {
+            if (k < c.fins.size()) {
+                EXPECT_FLOAT_EQ(s[k].pk_fin, c.fins[k]) << k;
+            }
+            EXPECT_GT(metres_pk(s[k].pk_fin), metres_pk(s[k].pk_debut)) << k;
+        }
+        EXPECT_EQ(defauts(testsupport::readAll(chemin)), "");
+    }
+}
+
 TEST_F(Saisie, OpenedSheetEndedEarlyOffersTheCutInTwoOnlyPast20Metres) {
     struct Cas {
         int fin;

@@ -234,6 +234,41 @@ TEST_F(Tablette, APointOrAPrNeedsRoomForBothRecords) {
     }
 }
 
+// The vehicle stops where the 20 m rule has just cut a new sheet, and the
+// PR (or a point event) is entered there: one record of no length goes in,
+// the PR (or the point), and no empty section before it.
+TEST_F(Tablette, APrOrAPointWhereTheSectionWasJustCutInsertsOneRecord) {
+    for (const bool pr : {true, false}) {
+        SCOPED_TRACE(pr ? "PR" : "point");
+        remet_saisie();
+        caracteristiques_unitaires[4] = 1;
+        demarre(feuille("B", "02", 2, 30), QStringLiteral("Nouvelle"));
+        lis(2010);
+        lis(2021); // more than 20 m: cut at 2.021 km
+        ASSERT_EQ(nb_sections, 31);
+        ASSERT_FLOAT_EQ(e.section_affichee.pk_debut, 2.021f);
+        double heure = -1;
+        bool relache = false;
+        ASSERT_TRUE(pr ? t.pr(8, heure) : t.ponctuel(5, 1, true, relache));
+        ASSERT_EQ(nb_sections, 32);
+        EXPECT_FLOAT_EQ(feuille_sections[1].pk_fin, 2.021f);
+        const Tsection& p = feuille_sections[2];
+        EXPECT_EQ(p.longueur, 0);
+        EXPECT_FLOAT_EQ(p.pk_debut, 2.021f);
+        EXPECT_EQ(p.point_pr, pr ? 1 : 0);
+        EXPECT_EQ(pr ? p.pr : p.code(5), pr ? 8 : '1');
+        EXPECT_EQ(section_courante, 3);
+        EXPECT_FLOAT_EQ(feuille_sections[3].pk_debut, 2.021f);
+        EXPECT_FLOAT_EQ(feuille_sections[3].pk_fin, 3.0f);
+        // Every record but the one entered has a length.
+        for (int i = 1; i <= nb_sections; ++i) {
+            const Tsection& s = feuille_sections[static_cast<size_t>(i)];
+            if (i == 2) continue;
+            EXPECT_GT(metres_pk(s.pk_fin), metres_pk(s.pk_debut)) << i;
+        }
+    }
+}
+
 TEST_F(Tablette, WidthsStepWithin0And100) {
     struct Cas {
         double depart;

@@ -120,4 +120,33 @@ TEST_F(DialogueTablePr, ARowPastTheSheetEndIsRefused) {
     EXPECT_EQ(testsupport::readAll(chemin), avant);
 }
 
+// D979/01 with PRs 1, 2 and 3 at 0, 1000 and 2000 m: row 2 moved to 2500 m
+// would put PR 2 after PR 3. The save is refused, naming the row, and
+// nothing is written.
+TEST_F(DialogueTablePr, RowsWhosePositionsGoBackAreRefused) {
+    std::vector<Tsection> f;
+    for (int k = 0; k < 3; ++k) {
+        Tsection p = rec("D979", "01", k, k);
+        p.point_pr = 1;
+        p.x_fin = p.x_debut;
+        Tsection s = rec("D979", "01", k, k + 1);
+        p.pr = s.pr = static_cast<std::int16_t>(k + 1);
+        f.push_back(p);
+        f.push_back(s);
+    }
+    ouvre(f);
+    ASSERT_EQ(d->lignes(), (std::vector<LignePr>{{"1", "0"}, {"2", "1000"}, {"3", "2000"}}));
+    const QByteArray avant = testsupport::readAll(chemin);
+    d->StringGrid_pr->item(1, 1)->setText("2500");
+    ASSERT_TRUE(d->Bouton_enregistre->isEnabled());
+    messages.setFallback(msg::Answer::Yes);
+    d->Bouton_enregistre->click(); // "S"
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Ligne 3 : l'abscisse cumulée 2000 ne dépasse pas celle de la ligne 2 (2500)"));
+    EXPECT_EQ(d->StringGrid_pr->currentRow(), 2);
+    EXPECT_EQ(d->StringGrid_pr->currentColumn(), 1);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_EQ(nb_sections, 6);
+}
+
 } // namespace

@@ -163,6 +163,52 @@ TEST_F(FenetreFeuille, PrGridWithAnUnreadableCellSavesNothing) {
     EXPECT_EQ(testsupport::readAll(chemin), encode_sections(contenu));
 }
 
+// A road recorded sheet after sheet: the next sheet starts where the last
+// one ends (2.3 km, held as 2.29999995), by "Automatique" or typed, and is
+// accepted; a start one metre before that end crosses the last sheet.
+TEST_F(FenetreFeuille, ANewSheetMayStartWhereTheRoadsLastSheetEnds) {
+    fenetre->termine();
+    delete fenetre;
+    const auto t = concat({{rec("T", "01", 0, 1.3)}, {rec("T", "02", 1.3, 2.3)}});
+    annee(scratch, encode_sections(concat({contenu, t})));
+    fenetre = new Tfenetre_Feuille;
+    fenetre->remplit_voies({"R", "S", "T"});
+    struct Cas {
+        const char* nom;
+        const char* pk; // typed, or nullptr for "Automatique"
+        bool accepte;
+    };
+    for (const Cas& c : {Cas{"automatique", nullptr, true}, Cas{"tape_a_la_fin", "2300", true},
+                         Cas{"un_metre_avant", "2299", false}}) {
+        SCOPED_TRACE(c.nom);
+        messages.shown.clear();
+        fenetre->execute_dialogues_par([&](QDialog& d) {
+            auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+            df->list_voies->setEditText("T");
+            if (c.pk) {
+                df->Edit_pk_debut->setText(c.pk);
+                df->Bouton_simulation_creationClick();
+            } else {
+                df->Bouton_conseilClick();
+            }
+            return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        EXPECT_EQ(fenetre->NOUVELLE(), c.accepte);
+        if (c.accepte) {
+            EXPECT_TRUE(messages.shown.empty()) << messages.texts().join("|").toStdString();
+            ASSERT_EQ(nb_sections, 30);
+            EXPECT_EQ(feuille_sections[1].numero_feuille.str(), "03");
+            EXPECT_FLOAT_EQ(feuille_sections[1].pk_debut, 2.3f);
+            fenetre->purge_tampon();
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_TRUE(messages.shown[0].text.startsWith("IMPOSSIBLE - Croisement PROJET avec l'EXISTANT"));
+            EXPECT_TRUE(messages.shown[0].text.endsWith("Feuille N°: 02 - Km:   1.300 à   2.300 ( PR 0+0 à PR 0+1000 )"))
+                << messages.shown[0].text.toStdString();
+        }
+    }
+}
+
 // Return in a cell of the PR grid confirms that cell and nothing more: the
 // grid stays open and the file untouched until its own "Sauvegarder"; its
 // "Annuler" leaves without writing. The window leaves room for a title bar.

@@ -69,6 +69,25 @@ TEST(VerifiePk, OverlapsOfTheProject) {
             EXPECT_TRUE(m.shown[0].text.startsWith("IMPOSSIBLE - Croisement PROJET avec l'EXISTANT\rPROJET   \rVOIE: R Feuille N°: 02"));
         }
     }
+    // Touching is not crossing, wherever the road's last sheet ends: the
+    // project's start is a float (2.3 km is 2.29999995), the listed end is
+    // read back in metres.
+    struct Contact { double fin_existante; int debut_m; bool accepte; };
+    for (const Contact& c : {Contact{2.3, 2300, true}, Contact{2.3, 2299, false}, Contact{2.3, 2301, true},
+                             Contact{12.345, 12345, true}, Contact{12.345, 12344, false}, Contact{0.1, 100, true}}) {
+        SCOPED_TRACE(c.debut_m);
+        msg::Scripted m;
+        QStringList l = lignes({{"01", 0, c.fin_existante}});
+        const float p1 = static_cast<float>(c.debut_m / 1000.0), p2 = static_cast<float>(c.debut_m / 1000.0 + 30);
+        l << ligne_projet("02", p1, p2, "0", 0);
+        EXPECT_EQ(VERIFIE_PK(l, 1, p1, p2, "R"), c.accepte);
+        EXPECT_EQ(m.shown.size(), c.accepte ? 0u : 1u);
+        // A project that ends where the sheet starts touches it too.
+        QStringList avant = lignes({{"01", c.debut_m / 1000.0, 40}});
+        const float q1 = static_cast<float>(c.debut_m / 1000.0 - 0.05), q2 = static_cast<float>(c.debut_m / 1000.0);
+        avant << ligne_projet("02", q1, q2, "0", 0);
+        EXPECT_TRUE(VERIFIE_PK(avant, 1, q1, q2, "R"));
+    }
     // A project enclosing an existing sheet overlaps it.
     msg::Scripted m;
     QStringList l = lignes({{"01", 5, 6}});
@@ -151,6 +170,12 @@ TEST(PointCoupure, StrictlyInsideTheSheet) {
     EXPECT_FALSE(coupure_dans_feuille(3.0, a, b));
     EXPECT_TRUE(coupure_dans_feuille(1.001, a, b));
     EXPECT_TRUE(coupure_dans_feuille(2.999, a, b));
+    // Ends held as floats a hair below the metres typed.
+    const auto c = rec("R", "01", 1.3, 2.3), d = rec("R", "01", 2.3, 3.3);
+    EXPECT_FALSE(coupure_dans_feuille(1300 / 1000.0, c, d));
+    EXPECT_FALSE(coupure_dans_feuille(3300 / 1000.0, c, d));
+    EXPECT_TRUE(coupure_dans_feuille(1301 / 1000.0, c, d));
+    EXPECT_TRUE(coupure_dans_feuille(3299 / 1000.0, c, d));
 }
 
 class FichierFeuilles : public ::testing::Test {

@@ -128,11 +128,40 @@ TEST_P(CoupeEnDeux, At300mSplitsTheSectionTheFileAndTheTrace) {
 
 INSTANTIATE_TEST_SUITE_P(Sens, CoupeEnDeux, ::testing::Values(CasCoupe{0, 800}, CasCoupe{1, 200}));
 
+// A cut typed in metres at a section end splits nothing, also where the
+// stored end (a 32-bit float: 1.3 km is 1.29999995) lies a hair before the cut.
 TEST_F(OperationsFichier, CutAtASectionEndSplitsNoRecord) {
-    const auto f = feuille("R", "01", 0, 3);
-    ouvre(f, f);
-    ASSERT_TRUE(coupe_feuille_en_deux(2.0, "02", chemin, avec_traces()));
-    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"R/01:2", "R/02:1"}));
+    struct Cas {
+        std::vector<double> bornes;
+        int coupure_m;
+        std::vector<std::string> feuilles;
+    };
+    const Cas cas[] = {
+        {{0, 1, 2, 3}, 2000, {"R/01:2", "R/02:1"}},
+        {{0, 1.3, 2.3, 3.3}, 1300, {"R/01:1", "R/02:2"}},
+        {{0, 1.3, 2.3, 3.3}, 2300, {"R/01:2", "R/02:1"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.coupure_m);
+        std::vector<Tsection> f;
+        for (size_t i = 0; i + 1 < c.bornes.size(); ++i) f.push_back(rec("R", "01", c.bornes[i], c.bornes[i + 1]));
+        ouvre(f, f);
+        // As the strip passes it: the typed metres over 1000.
+        ASSERT_TRUE(coupe_feuille_en_deux(c.coupure_m / 1000.0, "02", chemin, avec_traces()));
+        const QByteArray apres = testsupport::readAll(chemin);
+        EXPECT_EQ(feuilles_de(apres), c.feuilles);
+        const auto r = decode_sections(apres);
+        std::vector<double> bornes = {r.front().pk_debut};
+        for (const Tsection& s : r) {
+            EXPECT_GT(metres_pk(s.pk_fin), metres_pk(s.pk_debut));
+            bornes.push_back(s.pk_fin);
+        }
+        EXPECT_EQ(bornes.size(), c.bornes.size());
+        for (size_t i = 0; i < std::min(bornes.size(), c.bornes.size()); ++i)
+            EXPECT_FLOAT_EQ(static_cast<float>(bornes[i]), static_cast<float>(c.bornes[i])) << i;
+        fichier_sections.close();
+        purge_tampon();
+    }
 }
 
 TEST_F(OperationsFichier, CutOfAFullBufferIsRefused) {

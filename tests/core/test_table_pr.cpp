@@ -3,6 +3,8 @@
 // table between the two carriageways of a road.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "aide_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
@@ -69,6 +71,34 @@ TEST(TablePr, ARowAtASectionEndCutsNothingOff) {
     const ReconstructionPr r = reconstruit_feuille(feuille_pr(3), {{"1", "0"}, {"2", "2000"}});
     compare(r.sections, {{0, 0, 1, 0, 1}, {0, 1, 1, 0, 0}, {1, 2, 1, 1000, 0}, {2, 2, 2, 0, 1}, {2, 2, 2, 0, 0}, {2, 3, 2, 0, 0}});
     EXPECT_EQ(r.sections[4].point_pr, 0); // an ordinary record of length 0 after the PR point
+}
+
+// No length means none at the metre the PKs are kept to: a record a cut left
+// where a section already ended (1.29999995 to 1.29999995 km, 0.00000005 km
+// long) goes with the old PR points, and a row on a section end held a hair
+// past its metre leaves a record of no length at all.
+TEST(TablePr, LengthsOfNoWholeMetreAreNoLength) {
+    auto eclat = feuille_pr(3, 1.3);
+    Tsection e = eclat[1];
+    e.pk_fin = e.pk_debut;
+    e.longueur = 1.3 - static_cast<double>(e.pk_debut); // as the cut made it
+    eclat.insert(eclat.begin() + 1, e);
+    ASSERT_GT(eclat[1].longueur, 0);
+    const ReconstructionPr r = reconstruit_feuille(eclat, {{"1", "0"}});
+    compare(r.sections, {{0, 0, 1, 0, 1}, {0, 1.3, 1, 0, 0}, {1.3, 2.6, 1, 1300, 0}, {2.6, 3.9, 1, 2600, 0}});
+
+    auto f = feuille_pr(3);
+    f[0].pk_fin = f[1].pk_debut = std::nextafter(1.0f, 2.0f);
+    f[0].longueur = static_cast<double>(f[0].pk_fin);
+    f[1].longueur = 2.0 - static_cast<double>(f[1].pk_debut);
+    const ReconstructionPr s = reconstruit_feuille(f, {{"1", "0"}, {"2", "1000"}});
+    ASSERT_EQ(s.sections.size(), 6u);
+    EXPECT_EQ(s.sections[1].pk_fin, f[0].pk_fin);
+    EXPECT_EQ(s.sections[2].point_pr, 1);
+    EXPECT_EQ(s.sections[3].pk_debut, s.sections[3].pk_fin);
+    EXPECT_EQ(s.sections[3].longueur, 0);
+    EXPECT_EQ(s.sections[4].pk_debut, f[1].pk_debut);
+    EXPECT_TRUE(s.longueurs_egales());
 }
 
 TEST(TablePr, ARowInsideTheFirstRecordGivesASectionThenAPrPoint) {
@@ -157,6 +187,15 @@ TEST(TablePr, CellChecks) {
         {"apres_la_fin", {{"1", "1000"}, {"2", "5001"}}, 1, 1, "Vous sortez des limites abscisses de la feuille"},
         // Column by column: a bad PR further down is found before bad metres above.
         {"colonne_pr_d_abord", {{"1", "x"}, {"y", "2000"}}, 1, 0, "Erreur de saisie y"},
+        // The rows follow the sheet: each position past the one above.
+        {"position_qui_recule", {{"1", "1000"}, {"2", "2500"}, {"3", "2000"}}, 2, 1,
+         "Ligne 3 : l'abscisse cumulée 2000 ne dépasse pas celle de la ligne 2 (2500).\r"
+         "Les abscisses doivent croître d'une ligne à la suivante."},
+        {"position_repetee", {{"1", "1000"}, {"2", "1000"}}, 1, 1,
+         "Ligne 2 : l'abscisse cumulée 1000 ne dépasse pas celle de la ligne 1 (1000).\r"
+         "Les abscisses doivent croître d'une ligne à la suivante."},
+        // Bad cells are told first, wherever they are.
+        {"cellule_avant_l_ordre", {{"1", "3000"}, {"2", "2000"}, {"x", "4000"}}, 2, 0, "Erreur de saisie x"},
     };
     for (auto& c : cas) {
         const FautePr f = verifie_valeurs(c.lignes, b);
