@@ -117,10 +117,13 @@ std::vector<std::string> JournalNmea::gga() const {
 
 std::optional<PositionVoie> position_sur_voie(const std::vector<Tsection>& sections, double metres) {
     const double km = metres / 1000.0;
+    // PKs are held in single precision: 9.306 km reads 9.30599976, so a
+    // distance on a section's end is looked for within half a millimetre.
+    constexpr double kJeu = 0.5e-6;
     for (const Tsection& s : sections) {
-        if (km < s.pk_debut || km > s.pk_fin) continue;
+        if (km < s.pk_debut - kJeu || km > s.pk_fin + kJeu) continue;
         const double l = static_cast<double>(s.pk_fin) - s.pk_debut;
-        const double t = l > 0 ? (km - s.pk_debut) / l : 0;
+        const double t = l > 0 ? std::clamp((km - s.pk_debut) / l, 0.0, 1.0) : 0;
         return PositionVoie{s.x_debut + t * (s.x_fin - s.x_debut), s.y_debut + t * (s.y_fin - s.y_debut)};
     }
     return std::nullopt;

@@ -116,32 +116,46 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
             r.refus = QStringLiteral("La feuille dépasserait %1 sections : table des PR non appliquée").arg(kCapaciteFeuille);
             return r;
         }
-        t.insert(t.begin() + static_cast<std::ptrdiff_t>(i) + 1, t[i]);
-        Tsection& a = t[i];
-        const Tsection& b0 = t[i + 1];
-        const double L = b0.longueur;
-        // A row on a section's end or start takes that PK as it is held, so
-        // that the part it leaves has no length at all rather than a hair.
-        if (M == metres(a.pk_fin)) {
-        } else if (M == metres(a.pk_debut)) {
-            a.pk_fin = a.pk_debut;
+        // A row on the joint of two records cuts nothing: the PR starts the
+        // record after the joint. Cutting there would leave an ordinary record
+        // of no length beside the PR point.
+        size_t k = i + 1;
+        bool coupe = false;
+        if (M == metres(t[i].pk_fin) && i + 1 < t.size() && de_la_feuille(t[i + 1], tete)) {
+            t[k].abscisse_pr = 0;
+        } else if (M == metres(t[i].pk_debut) && i > 0) {
+            k = i;
+            t[k].abscisse_pr = 0;
         } else {
-            a.pk_fin = static_cast<float>(static_cast<double>(M) / 1000.0);
+            coupe = true;
+            t.insert(t.begin() + static_cast<std::ptrdiff_t>(i) + 1, t[i]);
+            Tsection& a = t[i];
+            const Tsection& b0 = t[i + 1];
+            const double L = b0.longueur;
+            // A row on the sheet's first start or last end takes that PK as it
+            // is held, so that the part it leaves has no length at all rather
+            // than a hair.
+            if (M == metres(a.pk_fin)) {
+            } else if (M == metres(a.pk_debut)) {
+                a.pk_fin = a.pk_debut;
+            } else {
+                a.pk_fin = static_cast<float>(static_cast<double>(M) / 1000.0);
+            }
+            a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
+            if (L > 0) {
+                a.x_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.x_fin) - a.x_debut) / L * a.longueur) + a.x_debut;
+                a.y_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.y_fin) - a.y_debut) / L * a.longueur) + a.y_debut;
+                a.z_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.z_fin) - a.z_debut) / L * a.longueur) + a.z_debut;
+            }
+            Tsection& b = t[i + 1];
+            b.abscisse_pr = 0;
+            b.pk_debut = a.pk_fin;
+            b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+            b.x_debut = a.x_fin;
+            b.y_debut = a.y_fin;
+            b.z_debut = a.z_fin;
         }
-        a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
-        if (L > 0) {
-            a.x_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.x_fin) - a.x_debut) / L * a.longueur) + a.x_debut;
-            a.y_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.y_fin) - a.y_debut) / L * a.longueur) + a.y_debut;
-            a.z_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.z_fin) - a.z_debut) / L * a.longueur) + a.z_debut;
-        }
-        Tsection& b = t[i + 1];
-        b.abscisse_pr = 0;
-        b.pk_debut = a.pk_fin;
-        b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
-        b.x_debut = a.x_fin;
-        b.y_debut = a.y_fin;
-        b.z_debut = a.z_fin;
-        for (size_t j = i + 1; j < t.size(); ++j) {
+        for (size_t j = k; j < t.size(); ++j) {
             t[j].pr = static_cast<std::int16_t>(P);
             if (t[j].pr == t[j - 1].pr) {
                 const std::int64_t pas = num::Round(t[j - 1].longueur * 1000.0);
@@ -155,17 +169,17 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
                 t[j].abscisse_pr = static_cast<std::int16_t>(abs);
             }
         }
-        if (i > 0 || metres(a.pk_fin) > metres(a.pk_debut)) {
-            // A PR point after the first part; also inside the first record,
-            // so that no PR point spans a distance.
-            Tsection pr = t[i + 1];
+        if (!coupe || i > 0 || metres(t[0].pk_fin) > metres(t[0].pk_debut)) {
+            // A PR point before the record the PR starts; also inside the
+            // first record, so that no PR point spans a distance.
+            Tsection pr = t[k];
             pr.pk_fin = pr.pk_debut;
             pr.longueur = 0;
             pr.x_fin = pr.x_debut;
             pr.y_fin = pr.y_debut;
             pr.z_fin = pr.z_debut;
             pr.point_pr = 1;
-            t.insert(t.begin() + static_cast<std::ptrdiff_t>(i) + 1, pr);
+            t.insert(t.begin() + static_cast<std::ptrdiff_t>(k), pr);
         } else {
             Tsection& p = t[0];
             p.pk_fin = p.pk_debut;
@@ -192,7 +206,10 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
                 t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        if (t.size() > 1 && de_la_feuille(t.back(), tete) && t.back().point_pr != 1 && t.back().longueur < 0.001) t.pop_back();
+        // Shorter than a metre, read to the millimetre: PKs are held in single
+        // precision, and a last section of one metre may read 0.99993 m.
+        if (t.size() > 1 && de_la_feuille(t.back(), tete) && t.back().point_pr != 1 && num::Round(t.back().longueur * 1e6) < 1000)
+            t.pop_back();
     }
 
     r.longueur_avant = longueur_texte(avant);

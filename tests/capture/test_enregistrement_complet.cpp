@@ -588,6 +588,13 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->x, 688600, 0.01); // PKs are single floats
     EXPECT_FALSE(position_sur_voie(route_b(), 1300));
+    // A road whose last PK reads a hair below its metre in single precision
+    // still gives its end point there.
+    auto d = feuille("D979", "04", 8.306, 1);
+    ASSERT_LT(static_cast<double>(d.back().pk_fin), 9.306);
+    const auto fin = position_sur_voie(d, 9306);
+    ASSERT_TRUE(fin);
+    EXPECT_NEAR(fin->x, d.back().x_fin, 0.01);
 }
 
 } // namespace

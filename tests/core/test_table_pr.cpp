@@ -67,16 +67,31 @@ TEST(TablePr, TwoRowsOnAFiveKilometreSheet) {
     EXPECT_EQ(r.sections[4].x_debut, 1500);
 }
 
-TEST(TablePr, ARowAtASectionEndCutsNothingOff) {
+// A row on the joint of two records puts the PR point on the joint and cuts
+// nothing: no ordinary record of no length beside it, whether the row stands
+// on the end of a record or, past a gap, on the start of the next.
+TEST(TablePr, ARowOnAJointCutsNothing) {
     const ReconstructionPr r = reconstruit_feuille(feuille_pr(3), {{"1", "0"}, {"2", "2000"}});
-    compare(r.sections, {{0, 0, 1, 0, 1}, {0, 1, 1, 0, 0}, {1, 2, 1, 1000, 0}, {2, 2, 2, 0, 1}, {2, 2, 2, 0, 0}, {2, 3, 2, 0, 0}});
-    EXPECT_EQ(r.sections[4].point_pr, 0); // an ordinary record of length 0 after the PR point
+    compare(r.sections, {{0, 0, 1, 0, 1}, {0, 1, 1, 0, 0}, {1, 2, 1, 1000, 0}, {2, 2, 2, 0, 1}, {2, 3, 2, 0, 0}});
+    EXPECT_TRUE(r.longueurs_egales());
+    EXPECT_EQ(r.sections[3].x_debut, 2000); // the PR point stands where the next record starts
+    EXPECT_EQ(r.sections[3].x_fin, 2000);
+
+    // Saved again on the same table, the sheet comes back the same.
+    const ReconstructionPr s = reconstruit_feuille(r.sections, {{"1", "0"}, {"2", "2000"}});
+    compare(s.sections, {{0, 0, 1, 0, 1}, {0, 1, 1, 0, 0}, {1, 2, 1, 1000, 0}, {2, 2, 2, 0, 1}, {2, 3, 2, 0, 0}});
+
+    auto trou = feuille_pr(3);
+    trou[1].pk_fin = 1.5f; // 1.5 to 2 km was not recorded
+    trou[1].longueur = 0.5;
+    const ReconstructionPr t = reconstruit_feuille(trou, {{"1", "0"}, {"2", "2000"}});
+    compare(t.sections, {{0, 0, 1, 0, 1}, {0, 1, 1, 0, 0}, {1, 1.5, 1, 1000, 0}, {2, 2, 2, 0, 1}, {2, 3, 2, 0, 0}});
 }
 
 // No length means none at the metre the PKs are kept to: a record a cut left
 // where a section already ended (1.29999995 to 1.29999995 km, 0.00000005 km
 // long) goes with the old PR points, and a row on a section end held a hair
-// past its metre leaves a record of no length at all.
+// past its metre puts the PR point on that joint, cutting nothing.
 TEST(TablePr, LengthsOfNoWholeMetreAreNoLength) {
     auto eclat = feuille_pr(3, 1.3);
     Tsection e = eclat[1];
@@ -92,12 +107,12 @@ TEST(TablePr, LengthsOfNoWholeMetreAreNoLength) {
     f[0].longueur = static_cast<double>(f[0].pk_fin);
     f[1].longueur = 2.0 - static_cast<double>(f[1].pk_debut);
     const ReconstructionPr s = reconstruit_feuille(f, {{"1", "0"}, {"2", "1000"}});
-    ASSERT_EQ(s.sections.size(), 6u);
+    ASSERT_EQ(s.sections.size(), 5u);
     EXPECT_EQ(s.sections[1].pk_fin, f[0].pk_fin);
     EXPECT_EQ(s.sections[2].point_pr, 1);
-    EXPECT_EQ(s.sections[3].pk_debut, s.sections[3].pk_fin);
-    EXPECT_EQ(s.sections[3].longueur, 0);
-    EXPECT_EQ(s.sections[4].pk_debut, f[1].pk_debut);
+    EXPECT_EQ(s.sections[2].pk_debut, f[1].pk_debut);
+    EXPECT_EQ(s.sections[3].pk_debut, f[1].pk_debut);
+    EXPECT_EQ(s.sections[3].longueur, f[1].longueur);
     EXPECT_TRUE(s.longueurs_egales());
 }
 
@@ -166,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Cas, DerniereSectionTablePr,
                          ::testing::Values(CasFin{"quatre_dixiemes_de_metre", 5.0, 5.0004, 2, "5.000", "5.000"},
                                            CasFin{"de_5_0004_a_5_0001", 5.0001, 5.0004, 2, "5.000", "5.000"},
                                            CasFin{"un_metre_et_demi", 5.0001, 5.0016, 3, "5.002", "5.002"},
-                                           CasFin{"longueur_changee", 5.0001, 5.0009, 2, "5.001", "5.000"}),
+                                           CasFin{"longueur_changee", 5.0001, 5.0009, 2, "5.001", "5.000"},
+                                           // 0.99993 m as the single-precision PKs hold it: a metre, kept.
+                                           CasFin{"un_metre_en_simple_precision", 2.999, 3.0, 3, "3.000", "3.000"}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // ---- checks and refusals -----------------------------------------------------------
