@@ -247,8 +247,9 @@ int Tenregistrement::adapte_position() {
         }
         const std::int64_t ecart =
             num::Round((static_cast<double>(distance_km) - static_cast<double>(section_affichee.pk_debut)) * 1000.0);
-        // A distance nobody sends any more is not shown as if live.
-        vue_->affiche_inter_pr_fin(distance_perdue() ? QString()
+        // A distance nobody sends any more is not shown as if live, nor one
+        // that no sheet places on a road.
+        vue_->affiche_inter_pr_fin(distance_perdue() || !feuille ? QString()
                                    : QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart
                                                                                 : section_affichee.abscisse_pr + ecart));
 

@@ -294,6 +294,19 @@ TEST_F(Saisie, TheLastSectionButOneBeepsAndThePanelSetsTheCodes) {
     EXPECT_EQ(sons.avertissements, 1);
 }
 
+// Once the sheet is saved and released, the odometer still counts but no
+// road places its distance: the PR read-out at the vehicle stays empty.
+TEST_F(Saisie, WithoutASheetTheDistanceGivesNoPrReading) {
+    prepare(ouverte_3(), ouverte_3(), "Ouvrir", kTagOdometreSeul);
+    ASSERT_TRUE(e.debute());
+    lis(160);
+    EXPECT_FALSE(vue.inter_pr_fin.isEmpty());
+    purge_tampon();
+    lis(0);
+    lis(40);
+    EXPECT_TRUE(vue.inter_pr_fin.isEmpty()) << vue.inter_pr_fin.toStdString();
+}
+
 TEST_F(Saisie, InConsultationTheNextRecordOfTheFileIsReadAndTheEndWrapsToTheFirst) {
     prepare(ouverte_3(), ouverte_3(), "", kTagManuel);
     purge_tampon();
