@@ -473,6 +473,18 @@ QString question_secours(const Secours& s, const QString& garde) {
     return t;
 }
 
+namespace {
+
+// A save killed while it wrote the sheet's trace left the trace's temporary
+// file in levesGPS: it goes with the recovery file that tells of that save.
+void retire_restes_trace(const Secours& s, const QString& chemin_sections) {
+    const QString trace = chemin_trace(chemin_sections, cp1252::decode(s.sections.front().voie.view()),
+                                       cp1252::decode(s.sections.front().numero_feuille.view()));
+    if (!trace.isEmpty()) wholefile::removeLeftovers(trace);
+}
+
+} // namespace
+
 bool propose_secours(const QString& dossier_annee, const QString& application, const QString& annee,
                      const QString& chemin_sections, const std::function<bool(const Secours&)>& sauve) {
     const ExamenSecours x = examine_secours(dossier_annee, application, annee, chemin_sections);
@@ -499,12 +511,14 @@ bool propose_secours(const QString& dossier_annee, const QString& application, c
     }
     case DecisionSecours::DejaEnregistre:
         // Killed between the last rename and the removal: nothing is lost.
+        retire_restes_trace(x.secours, chemin_sections);
         QFile::remove(x.chemin);
         return false;
     case DecisionSecours::Propose: break;
     }
     const QString garde = chemin_de_cote_secours(x.chemin);
     if (msg::show(msg::Icon::Confirmation, question_secours(x.secours, garde), msg::Buttons::YesNo) != msg::Answer::Yes) {
+        retire_restes_trace(x.secours, chemin_sections);
         const QString fait = met_de_cote_secours(x.chemin, garde);
         if (fait.isEmpty())
             msg::warning(QStringLiteral("Le fichier de secours %1 n'a pas pu être renommé : la feuille sera proposée de nouveau.")

@@ -398,6 +398,7 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
         const char* message;                             // a fragment of the one message shown, none when empty
         bool reste;                                      // the file stays in its place
         int de_cote;                                     // files kept aside afterwards
+        bool restes_trace;                               // what a killed trace write left stays
     };
     auto autre_annee = [](QByteArray& o) {
         o[48] = '3';
@@ -408,15 +409,19 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
         recalcule(o);
     };
     const Cas cas[] = {
-        {"proposée, Oui", {}, {autre}, msg::Answer::Yes, true, true, "Sauvegarder cette feuille maintenant ?", false, 0},
-        {"proposée, Non", {}, {autre}, msg::Answer::No, true, false, "gardé sous le nom saisie_interrompue_20240603_090000.sec", false, 1},
-        {"sauvegarde refusée", {}, {autre}, msg::Answer::Yes, false, true, "proposée de nouveau", true, 0},
-        {"abîmé", [](QByteArray& o) { o.chop(3); }, {autre}, msg::Answer::Yes, true, false, "n'est pas lisible (fichier tronqué)", false, 1},
-        {"autre année", autre_annee, {autre}, msg::Answer::Yes, true, false, "année 2023", false, 1},
-        {"autre application", autre_application, {autre}, msg::Answer::Yes, true, false, "« Xoutes du Gard »", false, 1},
+        {"proposée, Oui", {}, {autre}, msg::Answer::Yes, true, true, "Sauvegarder cette feuille maintenant ?", false, 0, true},
+        {"proposée, Non", {}, {autre}, msg::Answer::No, true, false, "gardé sous le nom saisie_interrompue_20240603_090000.sec", false, 1,
+         false},
+        {"sauvegarde refusée", {}, {autre}, msg::Answer::Yes, false, true, "proposée de nouveau", true, 0, true},
+        {"abîmé", [](QByteArray& o) { o.chop(3); }, {autre}, msg::Answer::Yes, true, false, "n'est pas lisible (fichier tronqué)", false, 1,
+         true},
+        {"autre année", autre_annee, {autre}, msg::Answer::Yes, true, false, "année 2023", false, 1, true},
+        {"autre application", autre_application, {autre}, msg::Answer::Yes, true, false, "« Xoutes du Gard »", false, 1, true},
         {"déjà enregistrée", {}, {autre, secours_fixture().sections[0], secours_fixture().sections[1]}, msg::Answer::Yes, true,
-         false, "", false, 0},
+         false, "", false, 0, false},
     };
+    // What a save killed while it wrote the sheet's trace leaves.
+    const QString reste_trace = s_.file("2024/levesGPS/D979_02.gps.tmpAb12Cd");
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         for (const QString& f : QDir(s_.file("2024")).entryList(QDir::Files)) QFile::remove(s_.file("2024/" + f));
@@ -424,6 +429,7 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
         if (c.fichier) c.fichier(o);
         s_.write("2024/saisie_en_cours.sec", o);
         ecrit_sections(c.sections);
+        s_.write("2024/levesGPS/D979_02.gps.tmpAb12Cd", "17 octets partiels");
         const QByteArray sections_avant = readAll(s_.file("2024/sections.dat"));
         msg::Scripted m;
         m.answer(c.reponse);
@@ -448,6 +454,7 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
             EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), o);
         }
         EXPECT_EQ(readAll(s_.file("2024/sections.dat")), sections_avant);
+        EXPECT_EQ(QFileInfo::exists(reste_trace), c.restes_trace);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "core/u_backup.h"
 #include "core/u_ordre_sections.h"
 #include "maps/u_demo.h"
+#include "platform/messages.h"
 #include "support/test_support.h"
 
 namespace {
@@ -177,7 +178,9 @@ double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int 
 // than twice the writing interval older than the last tick (the recording
 // loses no more); and once the save began, the very sheet the save writes.
 // Once sections.dat is the new file, the file is gone or found saved. The
-// operator then drops it, so that the next run starts without one.
+// operator then answers No at the opening, so that the next run starts
+// without one (the file kept aside, what the killed save left of the
+// trace cleared away).
 void verifie_secours(const Journal& j, const QString& annee, const QByteArray& h, const std::string& ou) {
     const QString fichier = annee + "/saisie_en_cours.sec";
     const ExamenSecours x = examine_secours(annee, kTitreDemo, QFileInfo(annee).fileName(), annee + "/sections.dat");
@@ -213,7 +216,13 @@ void verifie_secours(const Journal& j, const QString& annee, const QByteArray& h
             EXPECT_EQ(sha1(o), j.feuille_estampillee);
         }
     }
-    QFile::remove(fichier);
+    msg::Scripted non;
+    non.setFallback(msg::Answer::No);
+    EXPECT_FALSE(propose_secours(annee, kTitreDemo, QFileInfo(annee).fileName(), annee + "/sections.dat", [](const Secours&) {
+        ADD_FAILURE() << "sauvegarde sans Oui";
+        return false;
+    }));
+    EXPECT_FALSE(QFileInfo::exists(fichier));
 }
 
 } // namespace
