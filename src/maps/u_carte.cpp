@@ -92,6 +92,7 @@ std::string texte_voie(const Tsection& s) { return std::string(s.voie.view()); }
 
 void lit_couches(ListesCarte& l) {
     waitcursor::Scope sablier; // the load runs long on big years
+    l.couches_lues = true;
     static const char* const noms[3] = {nullptr, "fron_ign.kvt", "cart_ign.kvt"};
     for (int couche = 1; couche <= 2; ++couche) {
         auto& liste = l.segments[couche];
@@ -322,6 +323,7 @@ std::vector<double> gisements_noeuds(const std::uint8_t* octets, std::int64_t nb
 } // namespace
 
 void lit_sections(ListesCarte& l, const Jauge& jauge) {
+    l.sections_lues = true;
     l.sections.clear();
     l.voies.clear();
     l.pr.clear();
@@ -388,6 +390,7 @@ void lit_textes(ListesCarte& l, int premier, int dernier) {
     for (int type = premier; type <= dernier; ++type) {
         auto& liste = l.textes[static_cast<size_t>(type)];
         liste.clear();
+        l.textes_lus[static_cast<size_t>(type)] = true;
         QFile f(fichier_annee(nom_fichier_habillage(type)));
         if (!ouvre_lecture(f) || f.size() == 0) continue;
         liste.reserve(static_cast<size_t>(f.size() / Thabillage::kSize));
@@ -405,38 +408,35 @@ void lit_textes(ListesCarte& l, int premier, int dernier) {
     }
 }
 
-void installe_listes(ListesCarte& l, const ListesLues& lues) {
-    if (lues.couches) liste_noeuds_segments.swap(l.segments);
-    if (lues.sections) {
+void installe_listes(ListesCarte l) {
+    if (l.couches_lues) liste_noeuds_segments.swap(l.segments);
+    if (l.sections_lues) {
         liste_noeuds_sections.swap(l.sections);
         liste_noeuds_voies.swap(l.voies);
         liste_noeuds_pr.swap(l.pr);
     }
-    for (int type = std::max(lues.premier_texte, kHabillageCommune); type <= std::min(lues.dernier_texte, kHabillageVoie);
-         ++type)
-        liste_noeuds_textes[static_cast<size_t>(type)].swap(l.textes[static_cast<size_t>(type)]);
-    if (lues.couches || lues.sections) ++version_listes_carte;
+    for (size_t type = 0; type < l.textes.size(); ++type)
+        if (l.textes_lus[type]) liste_noeuds_textes[type].swap(l.textes[type]);
+    if (l.couches_lues || l.sections_lues) ++version_listes_carte;
+    const QStringList avis = std::move(l.avis);
+    l = ListesCarte{};
+    for (const QString& m : avis) msg::warning(m);
 }
 
 void MEMORISE_DESSIN_IGN() {
     ListesCarte l;
     lit_couches(l);
-    installe_listes(l, {.couches = true});
+    installe_listes(std::move(l));
 }
 
 void MEMORISE_DESSIN_GPS(const Jauge& jauge) {
-    QStringList avis;
-    {
-        ListesCarte l;
-        lit_sections(l, jauge);
-        installe_listes(l, {.sections = true});
-        avis = std::move(l.avis);
-    }
-    for (const QString& m : avis) msg::warning(m);
+    ListesCarte l;
+    lit_sections(l, jauge);
+    installe_listes(std::move(l));
 }
 
 void MEMORISE_DESSIN_TEXTE(int premier, int dernier) {
     ListesCarte l;
     lit_textes(l, premier, dernier);
-    installe_listes(l, {.premier_texte = premier, .dernier_texte = dernier});
+    installe_listes(std::move(l));
 }

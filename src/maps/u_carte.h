@@ -105,12 +105,10 @@ struct ListesCarte {
     std::array<std::vector<Tnoeud_texte>, 4> textes;     // kinds 2 and 3
     // Warnings about the files read, to show once the lists are in place.
     QStringList avis;
-};
-// Which lists of a ListesCarte were read.
-struct ListesLues {
-    bool couches = false;
-    bool sections = false; // with the road runs and the PR posts
-    int premier_texte = 0, dernier_texte = -1;
+    // Which lists the readers filled: only those are put in place.
+    bool couches_lues = false;
+    bool sections_lues = false; // with the road runs and the PR posts
+    std::array<bool, 4> textes_lus{};
 };
 
 // Layer 1 (fron_ign.kvt) and layer 2 (cart_ign.kvt) into l.
@@ -120,9 +118,10 @@ void lit_couches(ListesCarte& l);
 void lit_sections(ListesCarte& l, const Jauge& jauge = {});
 // The labels of kinds premier..dernier (2 communes, 3 roads) into l.
 void lit_textes(ListesCarte& l, int premier, int dernier);
-// The lists read take the place of the shown ones (their old contents are
-// left in l); the grids of the map views follow.
-void installe_listes(ListesCarte& l, const ListesLues& lues);
+// The lists read take the place of the shown ones and the grids of the map
+// views follow; then the shown lists of before are freed and the warnings
+// about the files read come.
+void installe_listes(ListesCarte l);
 
 // Rebuilds layer 1 (fron_ign.kvt) and layer 2 (cart_ign.kvt).
 void MEMORISE_DESSIN_IGN();

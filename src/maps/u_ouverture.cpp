@@ -154,17 +154,11 @@ ResultatOuverture ouvre_annee(const QString& repertoire, const QString& titre, c
     // The year's lists are read apart and put in place together: whatever
     // is drawn meanwhile is the year before, whole; the warnings about the
     // files come once the new year is in place.
-    QStringList avis;
-    {
-        ListesCarte l;
-        lit_couches(l);
-        lit_sections(l, jauge);
-        lit_textes(l, kHabillageCommune, kHabillageVoie);
-        installe_listes(l, {.couches = true, .sections = true, .premier_texte = kHabillageCommune,
-                            .dernier_texte = kHabillageVoie});
-        avis = std::move(l.avis);
-    }
-    for (const QString& m : avis) msg::warning(m);
+    ListesCarte l;
+    lit_couches(l);
+    lit_sections(l, jauge);
+    lit_textes(l, kHabillageCommune, kHabillageVoie);
+    installe_listes(std::move(l));
     return ResultatOuverture::Ouverte;
 }
 
