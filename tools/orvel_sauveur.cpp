@@ -237,14 +237,7 @@ constexpr Sorte kSortes[] = {{"nouvelle", 12},         {"resauve", 12},  {"effac
 // microseconds: the save waits there, with the sheet not yet in sections.dat.
 constexpr useconds_t kAttenteReprise = 100000;
 
-QByteArray sha1_sections(const std::vector<Tsection>& f) {
-    QByteArray o;
-    for (const Tsection& r : f) {
-        const auto b = r.bytes();
-        o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
-    }
-    return sha1(o);
-}
+QByteArray sha1_sections(const std::vector<Tsection>& f) { return sha1(encode_sections(f)); }
 
 // The recording's window as the loop sees it: a panel whose buttons the
 // drive presses, and the sheet save.
