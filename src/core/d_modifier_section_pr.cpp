@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -98,14 +97,6 @@ void Tdialogue_modifier_section_PR::StringGrid_PR_plus_absSetEditText(int ligne,
     else if (colonne == 0) propage_pr(g, r);
     else return;
     remplit(g, sens_);
-}
-
-void Tdialogue_modifier_section_PR::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void Tdialogue_modifier_section_PR::BitBtn2Click() {

@@ -7,7 +7,6 @@
 
 class QTableWidget;
 class QPushButton;
-class QKeyEvent;
 
 class Tdialogue_modifier_section_PR : public QDialog {
     Q_OBJECT
@@ -26,10 +25,6 @@ public:
     // cannot be read.
     void BitBtn2Click();
     void StringGrid_PR_plus_absSetEditText(int ligne, int colonne);
-
-protected:
-    // Return confirms the cell typed in, never the whole grid.
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::uint8_t sens_ = 0;

@@ -183,12 +183,16 @@ bool t_fonctions_procedures::lance_programme(const QString& cle,
     return false;
 }
 
+bool programme_libreoffice(const QString& programme) {
+    const QString nom = QFileInfo(programme).fileName().toLower();
+    return nom.startsWith(QStringLiteral("soffice")) || nom.startsWith(QStringLiteral("localc")) ||
+           nom.startsWith(QStringLiteral("libreoffice"));
+}
+
 QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison) {
     QString texte = QStringLiteral("Le fichier %1 n'a pas pu être ouvert par %2 : %3.")
                         .arg(QDir::toNativeSeparators(fichier), QDir::toNativeSeparators(programme), raison);
-    const QString nom = QFileInfo(programme).fileName().toLower();
-    if (nom.startsWith(QStringLiteral("soffice")) || nom.startsWith(QStringLiteral("localc")) ||
-        nom.startsWith(QStringLiteral("libreoffice")))
+    if (programme_libreoffice(programme))
         texte += QStringLiteral("\rLibreOffice Calc n'ouvre un fichier que si son paquet graphique est installé "
                                 "(libreoffice-calc et libreoffice-gtk3 sous Debian).");
     return texte;

@@ -75,5 +75,9 @@ using Localisateur = std::function<bool(const Tprogramme_exterieur& programme, c
 // whose path is unknown is not started.
 Localisateur installe_localisateur(Localisateur l);
 
+// A LibreOffice program (soffice, localc, libreoffice...), told by its file
+// name, any case.
+bool programme_libreoffice(const QString& programme);
+
 // What the user is told when a located program could not open a file.
 QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison);

@@ -3,8 +3,6 @@
 #include <set>
 #include <string>
 
-#include "platform/numbers.h"
-
 namespace {
 
 QString nom(const Tsection& s) {
@@ -17,8 +15,6 @@ bool numero_valide(const Tsection& s) {
     if (n.size() != 2 || n[0] < '0' || n[0] > '9' || n[1] < '0' || n[1] > '9') return false;
     return n != "00";
 }
-
-std::int64_t metres(float km) { return num::Round(static_cast<double>(km) * 1000.0); }
 
 } // namespace
 
@@ -74,12 +70,12 @@ std::vector<DefautOrdre> verifie_ordre_sections(const std::vector<Tsection>& s) 
             if (feuille_precedente != SIZE_MAX) {
                 // The previous sheet of the road must end at or before this one's start.
                 const Tsection& fin_precedente = s[i - 1];
-                if (metres(fin_precedente.pk_fin) > metres(s[i].pk_debut))
+                if (metres_pk(fin_precedente.pk_fin) > metres_pk(s[i].pk_debut))
                     defaut(i, QStringLiteral("feuille commençant avant la fin de la feuille précédente de la voie"));
             }
         } else {
             if (s[i].sens != s[debut_feuille].sens) defaut(i, QStringLiteral("sens différent dans la feuille"));
-            if (metres(s[i].pk_debut) < metres(s[i - 1].pk_debut)) defaut(i, QStringLiteral("PK décroissant dans la feuille"));
+            if (metres_pk(s[i].pk_debut) < metres_pk(s[i - 1].pk_debut)) defaut(i, QStringLiteral("PK décroissant dans la feuille"));
             if (i - debut_feuille + 1 == 3501) defaut(i, QStringLiteral("feuille de plus de 3500 enregistrements"));
         }
     }

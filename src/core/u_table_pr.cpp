@@ -135,12 +135,8 @@ ReconstructionPr reconstruit_feuille(const std::vector<Tsection>& feuille, const
             // A row on the sheet's first start or last end takes that PK as it
             // is held, so that the part it leaves has no length at all rather
             // than a hair.
-            if (M == metres(a.pk_fin)) {
-            } else if (M == metres(a.pk_debut)) {
-                a.pk_fin = a.pk_debut;
-            } else {
-                a.pk_fin = static_cast<float>(static_cast<double>(M) / 1000.0);
-            }
+            if (M != metres(a.pk_fin))
+                a.pk_fin = M == metres(a.pk_debut) ? a.pk_debut : static_cast<float>(static_cast<double>(M) / 1000.0);
             a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
             if (L > 0) {
                 a.x_fin = num::Round32(static_cast<double>(static_cast<std::int64_t>(b0.x_fin) - a.x_debut) / L * a.longueur) + a.x_debut;

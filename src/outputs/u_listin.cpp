@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/u_lance.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/record_file.h"
@@ -302,10 +303,9 @@ QString options_import_csv(bool openoffice) {
 }
 
 QStringList arguments_tableur(const QString& programme, const QString& chemin_csv, bool openoffice) {
-    const QString nom = QFileInfo(programme).fileName().toLower();
-    const bool libreoffice = nom.startsWith(QStringLiteral("soffice")) || nom.startsWith(QStringLiteral("localc")) ||
-                             nom.startsWith(QStringLiteral("libreoffice")) || nom.startsWith(QStringLiteral("scalc"));
-    if (!libreoffice) return {chemin_csv};
+    const bool calc = programme_libreoffice(programme) ||
+                      QFileInfo(programme).fileName().toLower().startsWith(QStringLiteral("scalc"));
+    if (!calc) return {chemin_csv};
     return {QStringLiteral("--infilter=") + options_import_csv(openoffice), chemin_csv};
 }
 
