@@ -237,14 +237,7 @@ constexpr Sorte kSortes[] = {{"nouvelle", 12},         {"resauve", 12},  {"effac
 // microseconds: the save waits there, with the sheet not yet in sections.dat.
 constexpr useconds_t kAttenteReprise = 100000;
 
-QByteArray sha1_sections(const std::vector<Tsection>& f) {
-    QByteArray o;
-    for (const Tsection& r : f) {
-        const auto b = r.bytes();
-        o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
-    }
-    return sha1(o);
-}
+QByteArray sha1_sections(const std::vector<Tsection>& f) { return sha1(encode_sections(f)); }
 
 // The recording's window as the loop sees it: a panel whose buttons the
 // drive presses, and the sheet save.
@@ -501,7 +494,7 @@ private:
             t.nouvelle = false;
             t.feuille.assign(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
             t.route = t.feuille;
-            t.debut_m = num::Round(static_cast<double>(t.feuille.front().pk_debut) * 1000.0);
+            t.debut_m = metres_pk(t.feuille.front().pk_debut);
             t.ticks = 2000; // to its end
         } else {
             const Feuille* d = derniere_de(f, x.voie);
@@ -513,7 +506,7 @@ private:
                 }
             if (plus_haut >= 99 || nombre >= 99) return efface(avant, s, *d);
             const Tsection& fin = s[static_cast<size_t>(d->debut + d->nombre - 1)];
-            t.debut_m = num::Round(static_cast<double>(fin.pk_fin) * 1000.0);
+            t.debut_m = metres_pk(fin.pk_fin);
             const std::string numero = (plus_haut + 1 < 10 ? "0" : "") + std::to_string(plus_haut + 1);
             t.feuille = construit_nouvelle_feuille(x.voie, numero, 2, fin.sens, static_cast<std::int16_t>(fin.pr + 1), 0,
                                                    static_cast<double>(t.debut_m) / 1000.0);

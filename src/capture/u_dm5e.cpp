@@ -128,12 +128,12 @@ void Tcomm_dm5e::ouvre_port(const QString& iniFile) {
     port_ouvert = port_ != nullptr;
 }
 
-bool Tcomm_dm5e::rouvre_port(QString* erreur) {
+bool Tcomm_dm5e::rouvre_port() {
     if (port_ouvert) return true;
     if (ini_.isEmpty()) return false;
     // Never a box from here: the retries run under the recording's timer.
     QString raison;
-    port_ = ouvre_port_appareil(ini_, "ODOMETRE", defauts_odometre(), "ODOMETRE : ", erreur ? erreur : &raison);
+    port_ = ouvre_port_appareil(ini_, "ODOMETRE", defauts_odometre(), "ODOMETRE : ", &raison);
     port_ouvert = port_ != nullptr;
     // A frame cut by the loss must not be completed by the first bytes after it.
     vide_trame();

@@ -62,10 +62,9 @@ public:
     // Same with the settings file given.
     void ouvre_port(const QString& iniFile);
     // A lost link opened again with the settings of the last ouvre_port,
-    // without a box (the reason goes to *erreur) and without touching the
-    // distance: the odometer went on counting while its line was away.
-    // True when the port is open.
-    bool rouvre_port(QString* erreur = nullptr);
+    // without a box and without touching the distance: the odometer went on
+    // counting while its line was away. True when the port is open.
+    bool rouvre_port();
     // ouvre_port was called: the device belongs to the capture mode, and a
     // port that is not open is a lost link.
     bool liaison_prevue() const { return !ini_.isEmpty(); }

@@ -173,7 +173,7 @@ void Tenregistrement::montre_avis() {
                          .arg(kAgeFixPerime),
                      false});
     if (en_cours_ && refus_depuis_ >= 0 && clk::seconds() - refus_depuis_ >= kDelaiRefus) {
-        const std::int64_t reste = num::Round(static_cast<double>(distance_km) * 1000.0);
+        const std::int64_t reste = metres_pk(distance_km);
         if (refus_en_avant_)
             a.push_back({AvisSaisie::Genre::Alerte,
                          QStringLiteral("DISTANCE REFUSÉE : l'enregistrement est resté à %1 m, la distance lue est "

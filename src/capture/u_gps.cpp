@@ -139,12 +139,12 @@ void tcomm_gps::ouvre_port(const QString& iniFile) {
     port_ouvert = port_ != nullptr;
 }
 
-bool tcomm_gps::rouvre_port(QString* erreur) {
+bool tcomm_gps::rouvre_port() {
     if (port_ouvert) return true;
     if (ini_.isEmpty()) return false;
     // Never a box from here: the retries run under the recording's timer.
     QString raison;
-    port_ = ouvre_port_appareil(ini_, "GPS", defauts_gps(), "GPS : ", erreur ? erreur : &raison);
+    port_ = ouvre_port_appareil(ini_, "GPS", defauts_gps(), "GPS : ", &raison);
     port_ouvert = port_ != nullptr;
     vide_trame();
     longueur_trame = 0;

@@ -64,9 +64,8 @@ public:
     void ouvre_port();
     void ouvre_port(const QString& iniFile);
     // A lost link opened again with the settings of the last ouvre_port,
-    // without a box (the reason goes to *erreur), keeping the track. True
-    // when the port is open.
-    bool rouvre_port(QString* erreur = nullptr);
+    // without a box, keeping the track. True when the port is open.
+    bool rouvre_port();
     // ouvre_port was called: a port that is not open is a lost link.
     bool liaison_prevue() const { return !ini_.isEmpty(); }
     // Reads every waiting byte and handles each complete GGA sentence. A

@@ -271,7 +271,7 @@ QString met_de_cote_secours(const QString& chemin, const QString& destination) {
 bool trace_a_ecrire(const Secours& s) {
     if (!s.capture_gps() || s.etape == EtapeSecours::Reecriture || s.points.size() < 2 || s.sections.size() < 2) return false;
     if (s.nouvelle || s.etape != EtapeSecours::Enregistrement) return true;
-    const std::int64_t fin = num::Round(static_cast<double>(s.sections.back().pk_fin) * 1000.0);
+    const std::int64_t fin = metres_pk(s.sections.back().pk_fin);
     return std::llabs(fin - s.distance) <= 20;
 }
 

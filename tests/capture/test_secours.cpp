@@ -16,6 +16,7 @@
 #include "capture/variables.h"
 #include "core/u_coord.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_ordre_sections.h"
 #include "core/variables.h"
 #include "platform/binio.h"
 #include "platform/clock.h"
@@ -371,14 +372,7 @@ TEST_F(Recording, AFileThatCannotBeWrittenIsSaidAtTheStart) {
 // What the opening of the year does with the file of its folder.
 class OuvertureSecours : public Recording {
 protected:
-    void ecrit_sections(const std::vector<Tsection>& r) {
-        QByteArray o;
-        for (const Tsection& x : r) {
-            const auto b = x.bytes();
-            o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
-        }
-        s_.write("2024/sections.dat", o);
-    }
+    void ecrit_sections(const std::vector<Tsection>& r) { s_.write("2024/sections.dat", encode_sections(r)); }
     bool propose(std::function<bool(const Secours&)> sauve) {
         return propose_secours(s_.file("2024"), "Routes du Gard", "2024", s_.file("2024/sections.dat"), std::move(sauve));
     }

@@ -199,11 +199,7 @@ void verifie_secours(const Journal& j, const QString& annee, const QByteArray& h
             << "écriture " << n << " sur " << dernier->first << ", coupure en " << ou;
         ASSERT_TRUE(j.secours.count(n)) << n;
         const Journal::Secours& e = j.secours.at(n);
-        QByteArray o;
-        for (const Tsection& r : x.secours.sections) {
-            const auto b = r.bytes();
-            o.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
-        }
+        const QByteArray o = encode_sections(x.secours.sections);
         EXPECT_EQ(sha1(o), e.sections) << "écriture " << n;
         EXPECT_EQ(static_cast<int>(x.secours.etape), e.etape);
         if (j.dernier_tick >= 0) {
