@@ -30,13 +30,13 @@ VueReprise vue() {
     return v;
 }
 
-struct ListesCarte {
-    ListesCarte() {
+struct ListesCarteVidees {
+    ListesCarteVidees() {
         liste_noeuds_sections.clear();
         liste_noeuds_pr.clear();
         for (auto& l : liste_noeuds_segments) l.clear();
     }
-    ~ListesCarte() {
+    ~ListesCarteVidees() {
         liste_noeuds_sections.clear();
         liste_noeuds_pr.clear();
         for (auto& l : liste_noeuds_segments) l.clear();
@@ -116,7 +116,7 @@ TEST(DessinReprise, TheViewFitsSheetsOfBothHemispheresInEveryZone) {
 }
 
 TEST(DessinReprise, LayersSectionsAndPosts) {
-    ListesCarte listes;
+    ListesCarteVidees listes;
     liste_noeuds_segments[1].push_back({110, 110, 150, 110, 0}); // border, y = 10
     liste_noeuds_segments[2].push_back({110, 130, 150, 130, 0}); // road map, y = 30
     Tnoeud_section large, fine;
