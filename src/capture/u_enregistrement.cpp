@@ -152,6 +152,7 @@ void Tenregistrement::tick() {
     Garde garde(dans_tick_);
     if (mode_embarque()) {
         sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr);
+        suit_retour_odometre();
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
     }
@@ -172,6 +173,7 @@ void Tenregistrement::montre_avis() {
                                     "seront placées au retour du GPS")
                          .arg(kAgeFixPerime),
                      false});
+    for (AvisSaisie& r : avis_retour_odometre()) a.push_back(std::move(r));
     if (en_cours_ && refus_depuis_ >= 0 && clk::seconds() - refus_depuis_ >= kDelaiRefus) {
         const std::int64_t reste = metres_pk(distance_km);
         if (refus_en_avant_)
@@ -202,19 +204,107 @@ void Tenregistrement::montre_avis() {
     vue_->affiche_avis(avis_);
 }
 
+void Tenregistrement::suit_retour_odometre() {
+    if (!en_cours_ || !(mode_gps_odometre || mode_odometre_seul) || !comm_dm5e) return;
+    bool ok_lu = false, ok_acquis = false;
+    RetourOdometre::Tick t;
+    t.instant = clk::seconds();
+    t.lu = distance_courante.trimmed().toLongLong(&ok_lu);
+    t.acquis = distance_precedente.trimmed().toLongLong(&ok_acquis);
+    t.reouvert = comm_dm5e->reouvertures != reouvertures_vues_;
+    reouvertures_vues_ = comm_dm5e->reouvertures;
+    t.trame = ok_lu && comm_dm5e->instant_trame >= 0 && comm_dm5e->instant_trame != trame_vue_;
+    if (t.trame) {
+        t.silence = trame_vue_ >= 0 ? comm_dm5e->instant_trame - trame_vue_ : 0;
+        trame_vue_ = comm_dm5e->instant_trame;
+        std::int64_t debut = 0;
+        debut_feuille_metres(debut);
+        t.compte = t.lu - debut - comm_dm5e->recalage;
+    }
+    // The road driven while the odometer gave nothing, as the fixes see it.
+    if (mode_gps_odometre && gps_frais() && comm_gps->instant_fix != fix_vu_) {
+        fix_vu_ = comm_gps->instant_fix;
+        t.fix = true;
+        t.x = comm_gps->x_fix;
+        t.y = comm_gps->y_fix;
+    }
+    if (!ok_acquis) return;
+    if (const std::optional<std::int64_t> distance = retour_.suit(t)) relance_odometre(*distance);
+}
+
+void Tenregistrement::relance_odometre(std::int64_t distance) {
+    std::int64_t debut = 0;
+    debut_feuille_metres(debut);
+    comm_dm5e->relance(distance - debut);
+    relance_depuis_ = clk::seconds();
+    relance_distance_ = distance;
+    relance_gps_ = distance - retour_.acquis();
+}
+
+std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
+    std::vector<AvisSaisie> a;
+    if (!en_cours_ || !comm_dm5e) return a;
+    const bool gps = mode_gps_odometre;
+    switch (retour_.defaut()) {
+    case RetourOdometre::Defaut::Recul:
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de "
+                                    "l'enregistrement, resté à %1 m : il a perdu son compte et ne prend pas la remise "
+                                    "à %2 m. « Reprendre ici » poursuit l'enregistrement %3 en comptant depuis sa lecture.")
+                         .arg(retour_.acquis())
+                         .arg(retour_.attendu())
+                         .arg(gps ? QStringLiteral("à la distance parcourue selon le GPS")
+                                  : QStringLiteral("à %1 m").arg(retour_.acquis())),
+                     true});
+        return a;
+    case RetourOdometre::Defaut::Immobile:
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("ODOMETRE : revenu après une coupure, l'odomètre ne compte pas alors que le GPS "
+                                    "avance ; l'enregistrement est resté à %1 m. « Reprendre ici » lui renvoie l'ordre "
+                                    "de compter depuis la distance parcourue selon le GPS.")
+                         .arg(metres_pk(distance_km)),
+                     true});
+        return a;
+    case RetourOdometre::Defaut::Aucun: break;
+    }
+    if (relance_depuis_ < 0 || clk::seconds() - relance_depuis_ > kDureeRetour) return a;
+    // Said for a while, as a link back is: what the recording now counts from.
+    if (gps)
+        a.push_back({AvisSaisie::Genre::Retour,
+                     QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                    "depuis %1 m, dont %2 m parcourus selon le GPS pendant la coupure")
+                         .arg(relance_distance_)
+                         .arg(relance_gps_),
+                     false});
+    else
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                    "depuis %1 m ; la route parcourue pendant la coupure n'est pas comptée")
+                         .arg(relance_distance_),
+                     false});
+    return a;
+}
+
 int Tenregistrement::adapte_position() {
     int resultat = 0;
     const bool feuille = feuille_chargee && nb_sections >= 1;
     bool accepte = true;
     bool en_avant = false;
+    bool refus_retour = false;
     if (feuille) {
         bool ok_nouvelle = false, ok_precedente = false;
         const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
         const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
         if (ok_nouvelle && ok_precedente) {
             const std::int64_t debut = num::Round(static_cast<double>(R(1).pk_debut) * 1000.0);
-            if (std::llabs(nouvelle - precedente) > 1000 || nouvelle <= debut) accepte = false;
+            const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
+            if (saut || nouvelle <= debut) accepte = false;
             en_avant = nouvelle > precedente && nouvelle > debut;
+        }
+        // An odometer back without its count: told by its own notice, never followed back.
+        if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
+            accepte = false;
+            refus_retour = true;
         }
     }
 
@@ -227,12 +317,13 @@ int Tenregistrement::adapte_position() {
         if (accepte) {
             double v = 0;
             if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
+            if (distance_courante != distance_precedente) retour_.avance();
             distance_precedente = distance_courante;
         }
         // Refusals in a row are timed: a recording that no longer follows
         // the road must not stay silent.
         if (en_cours_ && feuille) {
-            if (accepte) {
+            if (accepte || refus_retour) {
                 refus_depuis_ = -1;
             } else {
                 if (refus_depuis_ < 0) refus_depuis_ = clk::seconds();
@@ -377,6 +468,11 @@ bool Tenregistrement::debute() {
     en_cours_ = true;
     sauvegarde_faite_ = false;
     refus_depuis_ = -1;
+    retour_.oublie();
+    relance_depuis_ = -1;
+    fix_vu_ = -1;
+    reouvertures_vues_ = odometre ? comm_dm5e->reouvertures : 0;
+    trame_vue_ = odometre ? comm_dm5e->instant_trame : -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     if (mode_avec_gps()) position_connue_ = position_gps_actuelle();
@@ -389,8 +485,24 @@ bool Tenregistrement::debute() {
 }
 
 bool Tenregistrement::reprend_distance() {
+    if (!en_cours_) return false;
+    const bool retour = comm_dm5e && retour_.defaut() != RetourOdometre::Defaut::Aucun;
     // Offered once the refusals are told, and only for a reading ahead.
-    if (!en_cours_ || refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_) return false;
+    if (!retour && (refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_)) return false;
+    if (retour) {
+        const std::optional<RetourOdometre::Reprise> r = retour_.reprend(clk::seconds(), distance_precedente.trimmed().toLongLong());
+        if (!r) return false;
+        if (r->relance) {
+            // Not counting: told again to count; its next readings move the recording.
+            relance_odometre(*r->relance);
+            montre_avis();
+            return true;
+        }
+        // Counting, but from where it restarted: followed from its reading at the distance due.
+        comm_dm5e->recalage += r->recalage;
+        distance_courante = QString::number(retour_.attendu());
+        retour_.avance();
+    }
     const int k0 = section_courante;
     const PositionConnue avant{true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
                                static_cast<double>(section_affichee.pk_debut) * 1000.0};
@@ -466,6 +578,8 @@ void Tenregistrement::termine(bool depuis_bouton) {
     }
     etape(EtapeEnregistrement::Fin);
     refus_depuis_ = -1;
+    retour_.oublie();
+    relance_depuis_ = -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     purge_tampon();

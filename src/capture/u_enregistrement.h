@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/u_retour_odometre.h"
 #include "capture/u_sondage.h"
 #include "core/u_section.h"
 #include "platform/record_file.h"
@@ -150,8 +151,10 @@ public:
 
     // The operator takes the distance read, refused for a jump ahead, as
     // the recording's position: the stretch not seen keeps the classes in
-    // force, as the carry-forward gives them. False when no such refusal
-    // is told.
+    // force, as the carry-forward gives them. For an odometer back from a
+    // power cut that does not obey, the same action follows it from its
+    // reading at the distance due, or sets it counting again. False when no
+    // such refusal is told.
     bool reprend_distance();
 
     bool en_cours() const { return en_cours_; }
@@ -159,6 +162,8 @@ public:
     bool sauvegarde_faite() const { return sauvegarde_faite_; }
     // The notices in force, as last told to the view.
     const std::vector<AvisSaisie>& avis() const { return avis_; }
+    // The odometer's return after a loss, as followed.
+    const RetourOdometre& retour_odometre() const { return retour_; }
     // Told of each step of a recording; may be empty.
     std::function<void(EtapeEnregistrement)> suivi;
     // The sections file the consultation walks, opened by its window for
@@ -234,6 +239,22 @@ private:
     int sans_gps_depuis_ = 0;
     // The position read-outs show nothing (no fresh fix).
     bool position_effacee_ = false;
+
+    // An odometer back after a loss: what it sent and what the GPS saw
+    // since, weighed at each tick before the reading (suit_retour_odometre);
+    // relance_odometre sets it counting from a distance read as the recording reads it.
+    void suit_retour_odometre();
+    void relance_odometre(std::int64_t distance);
+    std::vector<AvisSaisie> avis_retour_odometre() const;
+    RetourOdometre retour_;
+    int reouvertures_vues_ = 0;
+    double trame_vue_ = -1;
+    double fix_vu_ = -1;
+    // The last start sequence sent on a return: when (negative: none), the
+    // distance it set, and the road the GPS saw driven in the meantime.
+    double relance_depuis_ = -1;
+    std::int64_t relance_distance_ = 0;
+    std::int64_t relance_gps_ = 0;
 };
 
 // Where the dots of the vehicle go on a zoom image of the given size:

@@ -10,6 +10,7 @@ bool commence(const std::string& s, const char* mot) { return s.compare(0, 6, mo
 } // namespace
 
 void SimulateurOdometre::recoit(const std::string& octets) {
+    if (!alimente_ || sourd) return;
     attente_ += octets;
     while (attente_.size() >= 6) {
         if (commence(attente_, "COMPTA")) {
@@ -22,6 +23,10 @@ void SimulateurOdometre::recoit(const std::string& octets) {
                    })) {
             metres = std::stoi(attente_.substr(1, 5));
             ++presets;
+            // A preset while stopped (a sheet chosen) places the vehicle;
+            // one while counting leaves it where it drove.
+            if (!compte) route_libre_ = false;
+            if (!route_libre_) route = metres;
         } else {
             attente_.erase(0, 1); // noise
             continue;
@@ -35,17 +40,45 @@ std::string SimulateurOdometre::avance(double dt) {
     std::string trames;
     while (dt > 1e-9) {
         const double pas = std::min(dt, 0.1 - depuis_trame_);
-        if (compte) metres = std::clamp(metres + vitesse * pas, 0.0, 99999.0);
+        if (compte && alimente_) metres = std::clamp(metres + vitesse * pas, 0.0, 99999.0);
+        route = route_libre_ ? std::max(0.0, route + vitesse * pas) : metres;
         depuis_trame_ += pas;
         dt -= pas;
         if (depuis_trame_ >= 0.1 - 1e-9) {
             depuis_trame_ = 0;
+            if (!alimente_) continue;
             char b[8];
             std::snprintf(b, sizeof b, "A%05d", static_cast<int>(std::lround(metres)));
             trames += b;
         }
     }
     return trames;
+}
+
+void SimulateurOdometre::coupe_alimentation() {
+    if (!alimente_) return;
+    alimente_ = false;
+    // The vehicle drives on from where the count was.
+    if (!route_libre_) route = metres;
+    route_libre_ = true;
+    attente_.clear();
+}
+
+void SimulateurOdometre::retablit_alimentation(bool compte_au_retour) {
+    if (alimente_) return;
+    alimente_ = true;
+    metres = 0;
+    compte = compte_au_retour;
+}
+
+std::string LigneEtat::texte(const std::string& etat, const std::string& mesures, double t) {
+    const std::string ligne = etat + "  " + mesures;
+    if (terminal_) return "\r" + ligne + "   ";
+    if (ecrit_ && etat == etat_ && t - dernier_ < kIntervalleEtat) return {};
+    ecrit_ = true;
+    etat_ = etat;
+    dernier_ = t;
+    return ligne + "\n";
 }
 
 double vitesse_profil(const std::vector<SegmentVitesse>& profil, double t) {

@@ -338,6 +338,44 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"long_preset_unpadded", "1234567", 1, "VISUEASTOPEAAVANTAA1234567"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An odometer back without its count is set counting from a distance under
+// the recording's timer: the start sequence with that preset, no box, and
+// nothing it counted before the preset taken afterwards. A count followed
+// from where the operator took it up holds until a preset is sent.
+TEST(OdometerCommands, ARelaunchSendsTheStartSequenceAndDropsWhatWaited) {
+    Pty pty;
+    testsupport::Scratch dir;
+    msg::Scripted messages;
+    clk::Fake clock;
+    Tcomm_dm5e odo;
+    odo.ouvre_port(iniFor(dir, pty.name(), ""));
+    ASSERT_TRUE(odo.port_ouvert);
+    SheetReset reset;
+    chargeFeuille(true, 0.5f);
+    pty.deliver("A00010A00011");
+    odo.relance(750);
+    EXPECT_EQ(pty.receive(), "VISUEACOMPTAAVANTAA00750");
+    EXPECT_EQ(clock.pauses.size(), 4u);
+    odo.lit();
+    EXPECT_EQ(distance_courante, "00000") << "a frame counted before the preset";
+    pty.deliver("A00751");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "1251");
+    odo.recalage = 100;
+    pty.deliver("A00752");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "1352");
+    odo.envoie_commande(" ", 3);
+    EXPECT_EQ(odo.recalage, 100);
+    odo.relance(120000);
+    EXPECT_EQ(odo.recalage, 0);
+    EXPECT_EQ(pty.receive(), "VISUEASTOPEAAVANTAVISUEACOMPTAAVANTAA99999");
+    EXPECT_TRUE(messages.shown.empty());
+    odo.ferme_port();
+    odo.relance(10);
+    EXPECT_EQ(pty.receive(50), "");
+}
+
 // On the real clock the whole sequence takes at least its four pauses, and
 // the device receives the four commands whole and in order.
 TEST(OdometerCommands, RealSpacingOfCommands) {
