@@ -321,7 +321,7 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     la->addWidget(Label_avis, 1);
     bouton_reprise = new QToolButton(panel_avis);
     bouton_reprise->setText(QStringLiteral("Reprendre ici"));
-    bouton_reprise->setToolTip(QStringLiteral("Prend la distance lue comme position de l'enregistrement ; "
+    bouton_reprise->setToolTip(QStringLiteral("Reprend l'enregistrement comme l'avis le dit ; "
                                               "le tronçon non vu garde les classes en cours"));
     bouton_reprise->setFont(police_avis);
     bouton_reprise->hide();
