@@ -151,8 +151,18 @@ void Tenregistrement::tick() {
     if (dans_tick_) return;
     Garde garde(dans_tick_);
     if (mode_embarque()) {
-        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr);
-        suit_retour_odometre();
+        // The track takes the fixes at the distance the recording stands on:
+        // while the odometer gives none it will take (silent, away, or a
+        // reading refused) the track is left as it was, so that no point
+        // moves off its distance nor is dropped by a reading that goes back.
+        bool trace_suspendue = false;
+        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr,
+                       [&] {
+                           suit_retour_odometre();
+                           trace_suspendue = en_cours_ && mode_gps_odometre && enregistrement_gps && !odometre_suivi();
+                           if (trace_suspendue) enregistrement_gps = false;
+                       });
+        if (trace_suspendue) enregistrement_gps = true;
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
     }
@@ -243,8 +253,16 @@ void Tenregistrement::relance_odometre(std::int64_t distance) {
 
 std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
     std::vector<AvisSaisie> a;
-    if (!en_cours_ || !comm_dm5e) return a;
+    if (!en_cours_ || !comm_dm5e || !(mode_gps_odometre || mode_odometre_seul)) return a;
     const bool gps = mode_gps_odometre;
+    // Its line is there but it says nothing: a flat battery does not close the port.
+    if (comm_dm5e->port_ouvert && clk::seconds() - std::max(comm_dm5e->instant_trame, debut_instant_) > kSilenceOdometre)
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (odomètre éteint ?) ; "
+                                    "l'enregistrement reste à %2 m")
+                         .arg(kSilenceOdometre)
+                         .arg(metres_pk(distance_km)),
+                     false});
     switch (retour_.defaut()) {
     case RetourOdometre::Defaut::Recul:
         a.push_back({AvisSaisie::Genre::Alerte,
@@ -285,36 +303,54 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
     return a;
 }
 
+Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
+    Pesee p;
+    if (!feuille_chargee || nb_sections < 1) return p;
+    bool ok_nouvelle = false, ok_precedente = false;
+    const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
+    const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
+    if (ok_nouvelle && ok_precedente) {
+        const std::int64_t debut = num::Round(static_cast<double>(feuille_sections[1].pk_debut) * 1000.0);
+        const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
+        if (saut || nouvelle <= debut) p.acceptee = false;
+        p.en_avant = nouvelle > precedente && nouvelle > debut;
+    }
+    // An odometer back without its count: told by its own notice, never followed back.
+    if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
+        p.acceptee = false;
+        p.refus_retour = true;
+    }
+    return p;
+}
+
+bool Tenregistrement::odometre_suivi() const {
+    if (!comm_dm5e || !comm_dm5e->port_ouvert || comm_dm5e->instant_trame < 0) return false;
+    return clk::seconds() - comm_dm5e->instant_trame <= kFraicheurOdometre && pese_lecture().acceptee;
+}
+
 int Tenregistrement::adapte_position() {
     int resultat = 0;
     const bool feuille = feuille_chargee && nb_sections >= 1;
-    bool accepte = true;
-    bool en_avant = false;
-    bool refus_retour = false;
-    if (feuille) {
-        bool ok_nouvelle = false, ok_precedente = false;
-        const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
-        const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
-        if (ok_nouvelle && ok_precedente) {
-            const std::int64_t debut = num::Round(static_cast<double>(R(1).pk_debut) * 1000.0);
-            const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
-            if (saut || nouvelle <= debut) accepte = false;
-            en_avant = nouvelle > precedente && nouvelle > debut;
-        }
-        // An odometer back without its count: told by its own notice, never followed back.
-        if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
-            accepte = false;
-            refus_retour = true;
-        }
-    }
+    const Pesee pesee = pese_lecture();
+    const bool accepte = pesee.acceptee;
+    const bool en_avant = pesee.en_avant;
+    const bool refus_retour = pesee.refus_retour;
 
     if (feuille || distance_courante != distance_precedente) {
         // A wild reading leaves no trace: the track point goes back to the section start.
         if (!accepte && en_cours_) {
             x_gps = section_affichee.x_debut;
             y_gps = section_affichee.y_debut;
+            position_remise_ = true;
         }
         if (accepte) {
+            // A reading taken again after refusals: the vehicle is where the
+            // receiver last saw it, not at the section start.
+            if (position_remise_ && mode_avec_gps() && gps_frais()) {
+                x_gps = comm_gps->x_fix;
+                y_gps = comm_gps->y_fix;
+            }
+            position_remise_ = false;
             double v = 0;
             if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
             if (distance_courante != distance_precedente) retour_.avance();
@@ -472,6 +508,7 @@ bool Tenregistrement::debute() {
     relance_depuis_ = -1;
     fix_vu_ = -1;
     reouvertures_vues_ = odometre ? comm_dm5e->reouvertures : 0;
+    debut_instant_ = clk::seconds();
     trame_vue_ = odometre ? comm_dm5e->instant_trame : -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};

@@ -105,6 +105,9 @@ constexpr double kAgeMaxiFix = 5.0;
 constexpr double kAgeFixPerime = 3.0;
 // Seconds of distance readings refused in a row before it is told.
 constexpr double kDelaiRefus = 3.0;
+// Seconds since the odometer's last frame within which its distance is live
+// (it sends one every 100 ms).
+constexpr double kFraicheurOdometre = 0.5;
 
 
 class Tenregistrement {
@@ -239,12 +242,24 @@ private:
     int sans_gps_depuis_ = 0;
     // The position read-outs show nothing (no fresh fix).
     bool position_effacee_ = false;
+    // A refused reading put the GPS position back to the section start.
+    bool position_remise_ = false;
 
     // An odometer back after a loss: what it sent and what the GPS saw
     // since, weighed at each tick before the reading (suit_retour_odometre);
     // relance_odometre sets it counting from a distance read as the recording reads it.
     void suit_retour_odometre();
     void relance_odometre(std::int64_t distance);
+    // Whether the recording takes the distance read: the 1000 m and the
+    // sheet start rules, and an odometer back without its count.
+    struct Pesee {
+        bool acceptee = true;
+        bool en_avant = false;     // the reading lies ahead of the accepted one
+        bool refus_retour = false; // refused as behind an odometer's return
+    };
+    Pesee pese_lecture() const;
+    // The odometer gives, now, a distance the recording takes.
+    bool odometre_suivi() const;
     std::vector<AvisSaisie> avis_retour_odometre() const;
     RetourOdometre retour_;
     int reouvertures_vues_ = 0;
@@ -253,6 +268,8 @@ private:
     // The last start sequence sent on a return: when (negative: none), the
     // distance it set, and the road the GPS saw driven in the meantime.
     double relance_depuis_ = -1;
+    // When the recording started.
+    double debut_instant_ = 0;
     std::int64_t relance_distance_ = 0;
     std::int64_t relance_gps_ = 0;
 };

@@ -499,6 +499,8 @@ struct CasCoupure {
     double manque = 0;            // metres of road the sheet cannot know (no GPS)
     // Said on the strip once it is set counting again.
     const char* remis = "ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter depuis";
+    // Said while it is away.
+    const char* pendant = "ODOMETRE : liaison perdue";
 };
 
 void PrintTo(const CasCoupure& c, std::ostream* os) { *os << c.nom; }
@@ -573,6 +575,7 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
         EXPECT_LT(premiere_reprise, kDebut + kPanne + kDelaiEssai + 1.0);
     }
     EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.remis))) << vus.join(" | ").toStdString();
+    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.pendant))) << vus.join(" | ").toStdString();
     const auto s = feuille_du_fichier("B", "02");
     ASSERT_GT(s.size(), avant_coupure.size());
     continue_et_finit(s, s.back().pk_fin);
@@ -586,6 +589,26 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
         EXPECT_EQ(s[k].x_fin, avant_coupure[k].x_fin) << k;
     }
     EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
+    if (c.mode != kTagGpsOdometre) return;
+    // Each section ends where the vehicle was at its end PK, the one across
+    // the cut included: within the second a fix lags behind the vehicle and
+    // the metres the fixes may miss of the road driven during the cut.
+    auto sur_route = [](double pk_metres) { return 688000.0 + pk_metres - 1200.0; };
+    for (const Tsection& r : s) EXPECT_NEAR(r.x_fin, sur_route(r.pk_fin * 1000.0), 40.0) << r.pk_debut;
+    // The track keeps its points of the road before the cut, and each point
+    // lies where the vehicle was at its distance: none was dropped nor moved
+    // by what the device read on its return.
+    const QByteArray trace = testsupport::readAll(scratch.file("2024/levesGPS/B_02.gps"));
+    int avant = 0;
+    float precedente = 0;
+    for (int i = 0; i + Tpoint_gps::kSize <= trace.size(); i += Tpoint_gps::kSize) {
+        const Tpoint_gps p = Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(trace.constData()) + i);
+        EXPECT_GE(p.distance, precedente) << i / Tpoint_gps::kSize;
+        precedente = p.distance;
+        EXPECT_NEAR(p.x, sur_route(p.distance), 40.0) << p.distance;
+        avant += p.distance > 1200 && p.distance <= avant_coupure.back().pk_fin * 1000.0f;
+    }
+    EXPECT_GE(avant, 8);
 }
 
 const char kRecul[] = "DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de l'enregistrement, resté à 1450 m";
@@ -595,7 +618,8 @@ INSTANTIATE_TEST_SUITE_P(
     Retours, CoupureOdometre,
     ::testing::Values(CasCoupure{.nom = "BackCountingFromZero"},
                       CasCoupure{.nom = "BackNotCountingUntilTold", .compte_au_retour = false},
-                      CasCoupure{.nom = "FlatBatteryWithThePortKept", .port = false},
+                      CasCoupure{.nom = "FlatBatteryWithThePortKept", .port = false,
+                                 .pendant = "ODOMETRE : aucune distance reçue depuis plus de 2 s (odomètre éteint ?)"},
                       CasCoupure{.nom = "DeafAndCountingFromZero", .sourd = true, .avis = {kRecul}},
                       CasCoupure{.nom = "DeafAndNotCounting", .compte_au_retour = false, .sourd = true,
                                  .avis = {kRecul, kImmobile}, .obeit_a_la_fin = true},
