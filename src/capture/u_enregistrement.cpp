@@ -246,9 +246,24 @@ void Tenregistrement::relance_odometre(std::int64_t distance) {
     std::int64_t debut = 0;
     debut_feuille_metres(debut);
     comm_dm5e->relance(distance - debut);
-    relance_depuis_ = clk::seconds();
-    relance_distance_ = distance;
-    relance_gps_ = distance - retour_.acquis();
+    if (mode_gps_odometre)
+        annonce_retour({AvisSaisie::Genre::Retour,
+                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                       "depuis %1 m, dont %2 m parcourus selon le GPS pendant la coupure")
+                            .arg(distance)
+                            .arg(distance - retour_.acquis()),
+                        false});
+    else
+        annonce_retour({AvisSaisie::Genre::Alerte,
+                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                       "depuis %1 m ; la route parcourue pendant la coupure n'est pas comptée")
+                            .arg(distance),
+                        false});
+}
+
+void Tenregistrement::annonce_retour(const AvisSaisie& avis) {
+    avis_retour_ = avis;
+    avis_retour_depuis_ = clk::seconds();
 }
 
 std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
@@ -268,11 +283,11 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
         a.push_back({AvisSaisie::Genre::Alerte,
                      QStringLiteral("DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de "
                                     "l'enregistrement, resté à %1 m : il a perdu son compte et ne prend pas la remise "
-                                    "à %2 m. « Reprendre ici » poursuit l'enregistrement %3 en comptant depuis sa lecture.")
+                                    "à %2 m. « Reprendre ici » le suit depuis sa lecture, l'enregistrement reprenant %3.")
                          .arg(retour_.acquis())
                          .arg(retour_.attendu())
                          .arg(gps ? QStringLiteral("à la distance parcourue selon le GPS")
-                                  : QStringLiteral("à %1 m").arg(retour_.acquis())),
+                                  : QStringLiteral("à %1 m plus ce qu'il a compté depuis son retour").arg(retour_.acquis())),
                      true});
         return a;
     case RetourOdometre::Defaut::Immobile:
@@ -285,21 +300,8 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
         return a;
     case RetourOdometre::Defaut::Aucun: break;
     }
-    if (relance_depuis_ < 0 || clk::seconds() - relance_depuis_ > kDureeRetour) return a;
     // Said for a while, as a link back is: what the recording now counts from.
-    if (gps)
-        a.push_back({AvisSaisie::Genre::Retour,
-                     QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
-                                    "depuis %1 m, dont %2 m parcourus selon le GPS pendant la coupure")
-                         .arg(relance_distance_)
-                         .arg(relance_gps_),
-                     false});
-    else
-        a.push_back({AvisSaisie::Genre::Alerte,
-                     QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
-                                    "depuis %1 m ; la route parcourue pendant la coupure n'est pas comptée")
-                         .arg(relance_distance_),
-                     false});
+    if (avis_retour_depuis_ >= 0 && clk::seconds() - avis_retour_depuis_ <= kDureeRetour) a.push_back(avis_retour_);
     return a;
 }
 
@@ -505,7 +507,7 @@ bool Tenregistrement::debute() {
     sauvegarde_faite_ = false;
     refus_depuis_ = -1;
     retour_.oublie();
-    relance_depuis_ = -1;
+    avis_retour_depuis_ = -1;
     fix_vu_ = -1;
     reouvertures_vues_ = odometre ? comm_dm5e->reouvertures : 0;
     debut_instant_ = clk::seconds();
@@ -539,6 +541,11 @@ bool Tenregistrement::reprend_distance() {
         comm_dm5e->recalage += r->recalage;
         distance_courante = QString::number(retour_.attendu());
         retour_.avance();
+        annonce_retour({AvisSaisie::Genre::Retour,
+                        QStringLiteral("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), "
+                                       "l'enregistrement reprend à %1 m")
+                            .arg(retour_.attendu()),
+                        false});
     }
     const int k0 = section_courante;
     const PositionConnue avant{true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
@@ -616,7 +623,7 @@ void Tenregistrement::termine(bool depuis_bouton) {
     etape(EtapeEnregistrement::Fin);
     refus_depuis_ = -1;
     retour_.oublie();
-    relance_depuis_ = -1;
+    avis_retour_depuis_ = -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     purge_tampon();

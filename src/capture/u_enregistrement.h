@@ -265,13 +265,13 @@ private:
     int reouvertures_vues_ = 0;
     double trame_vue_ = -1;
     double fix_vu_ = -1;
-    // The last start sequence sent on a return: when (negative: none), the
-    // distance it set, and the road the GPS saw driven in the meantime.
-    double relance_depuis_ = -1;
+    // What the recording now follows the returned odometer from, said for
+    // a while from the given time (negative: nothing to say).
+    void annonce_retour(const AvisSaisie& avis);
+    AvisSaisie avis_retour_;
+    double avis_retour_depuis_ = -1;
     // When the recording started.
     double debut_instant_ = 0;
-    std::int64_t relance_distance_ = 0;
-    std::int64_t relance_gps_ = 0;
 };
 
 // Where the dots of the vehicle go on a zoom image of the given size:

@@ -576,6 +576,10 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
     }
     EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.remis))) << vus.join(" | ").toStdString();
     EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.pendant))) << vus.join(" | ").toStdString();
+    // Taken up while it reads behind, it is followed from its reading, and the strip says so.
+    EXPECT_EQ(vus.join('\n').contains("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), l'enregistrement reprend à"),
+              !c.avis.empty())
+        << vus.join(" | ").toStdString();
     const auto s = feuille_du_fichier("B", "02");
     ASSERT_GT(s.size(), avant_coupure.size());
     continue_et_finit(s, s.back().pk_fin);
