@@ -249,7 +249,7 @@ void Tenregistrement::relance_odometre(std::int64_t distance) {
     if (mode_gps_odometre)
         annonce_retour({AvisSaisie::Genre::Retour,
                         QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
-                                       "depuis %1 m, dont %2 m parcourus selon le GPS pendant la coupure")
+                                       "depuis %1 m, dont %2 m parcourus selon le GPS sans distance de l'odomètre")
                             .arg(distance)
                             .arg(distance - retour_.acquis()),
                         false});
@@ -326,7 +326,9 @@ Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
 }
 
 bool Tenregistrement::odometre_suivi() const {
-    if (!comm_dm5e || !comm_dm5e->port_ouvert || comm_dm5e->instant_trame < 0) return false;
+    // No odometer object: the distance is set by whoever drives the recording.
+    if (!comm_dm5e) return true;
+    if (!comm_dm5e->port_ouvert || comm_dm5e->instant_trame < 0) return false;
     return clk::seconds() - comm_dm5e->instant_trame <= kFraicheurOdometre && pese_lecture().acceptee;
 }
 
