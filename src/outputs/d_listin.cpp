@@ -144,6 +144,6 @@ void Tdialogue_listing::bouton_excelClick() {
     const bool form_openoffice = *openoffice;
     if (fonctions_procedures)
         fonctions_procedures->lance_programme(form_openoffice ? "scalc" : "excel", [&](const QString& programme) {
-            return arguments_tableur(programme, chemin, form_openoffice);
+            return ligne_tableur(programme, chemin, form_openoffice);
         });
 }

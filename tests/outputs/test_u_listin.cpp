@@ -484,15 +484,19 @@ TEST(ExportsTableur, OnlyTextsThatWouldRunAreWrittenAsTheirOwnFormula) {
 }
 
 // The listing's CSV is opened by LibreOffice with the file's own import
-// options; any other program gets the file alone.
+// options, the road columns as text; any other program gets the file alone.
 TEST(CsvListing, LibreOfficeIsStartedWithTheImportOptionsOfTheForm) {
-    struct Cas { QString programme; bool openoffice; QStringList attendu; };
+    struct Cas { QString programme; bool openoffice; QStringList options; };
     const QString csv = "/data/2024/Orvel.csv";
     const Cas cas[] = {
-        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,,1036,false,true,false,false,false,,false", csv}},
-        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,,1033,false,true,false,false,false,,false", csv}},
-        {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true), csv}},
-        {"/usr/bin/gnumeric", true, {csv}},
+        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,2/2/3/2,1036,false,true,false,false,false,,false"}},
+        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,2/2/3/2,1033,false,true,false,false,false,,false"}},
+        {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true)}},
+        {"/usr/bin/gnumeric", true, {}},
     };
-    for (const Cas& c : cas) EXPECT_EQ(arguments_tableur(c.programme, csv, c.openoffice), c.attendu) << c.programme.toStdString();
+    for (const Cas& c : cas) {
+        const Tligne_commande l = ligne_tableur(c.programme, csv, c.openoffice);
+        EXPECT_EQ(l.options, c.options) << c.programme.toStdString();
+        EXPECT_EQ(l.fichiers, QStringList{csv}) << c.programme.toStdString();
+    }
 }
