@@ -60,6 +60,14 @@ std::function<bool(QWidget*)> dialogOf(std::function<void(D*)> action) {
     };
 }
 
+// Runs `f` with the file-system identity of user nobody on this thread, as a
+// program of another user would. The tests run as root, who reads any file
+// whatever its permissions; dropping the file-system identity drops that
+// override too, so a file only its owner may read (made 0600 here) becomes
+// unreadable; the folders leading to it must be open to nobody. Run as
+// another user than root, the file is made unreadable to its owner instead.
+void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void()>& f);
+
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 // Path of a file under tests/fixtures.
