@@ -80,6 +80,12 @@ void vieillit(const QString& fichier, int secondes) {
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondes), QFileDevice::FileModificationTime));
 }
 
+void date_fichier(const QString& fichier, const QDateTime& quand) {
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(quand, QFileDevice::FileModificationTime));
+}
+
 } // namespace
 
 TEST(Backup, ListOfTenEntriesAndStoredNames) {
@@ -284,15 +290,17 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
         ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "encore " + e.nom.toUtf8()));
         vieillit(b.dans(b.app, e.nom), 3600);
     }
-    vieillit(b.dans(b.app, "2024/sections.dat"), -3600);
+    // Dates of the two copies that show in the question, in French whatever the process locale.
+    date_fichier(b.dans(b.app, "2024/sections.dat"), QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
+    date_fichier(b.stocke("2024/sections.daz"), QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
     msg::Scripted m;
     m.answer(msg::Answer::Yes).answer(msg::Answer::No);
     t_outil_backup o = b.outil();
     EXPECT_FALSE(o.recupere(b.stocke("configur.ini")));
     ASSERT_EQ(m.shown.size(), 3u);
-    EXPECT_TRUE(m.shown[1].text.startsWith(QStringLiteral("Remplacer le fichier existant et plus récent ? ") +
-                                           b.app + "/2024/sections.dat\n\nDisque dur:"));
-    EXPECT_TRUE(m.shown[1].text.contains("\n\nDisque amovible:"));
+    EXPECT_EQ(m.shown[1].text, QStringLiteral("Remplacer le fichier existant et plus récent ? ") + b.app +
+                                   "/2024/sections.dat\n\nDisque dur:18/12/2025 10:15:02\n\nDisque amovible:03/02/2025 "
+                                   "08:05:04\n\n");
     EXPECT_EQ(m.shown[2].text, QStringLiteral("Erreur récupération données\nCopie sécurité(*.btx) sur disque dur"));
     const QList<Tentree_backup> l = liste_fichiers_backup(kAnnee);
     for (int i = 0; i < l.size(); ++i) {
