@@ -48,7 +48,8 @@ double lit_debut_nombre(const std::string& texte) {
         while (fin < texte.size() && std::isdigit(static_cast<unsigned char>(texte[fin]))) { ++fin; chiffres = true; }
     }
     if (!chiffres) return 0;
-    return std::strtod(texte.substr(i, fin - i).c_str(), nullptr);
+    // Not strtod: it reads "0.250" as 0 under a process locale with a decimal comma.
+    return lit_nombre(QString::fromLatin1(texte.substr(i, fin - i)));
 }
 
 std::string sans_blancs(std::string t) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTimer>
+#include <clocale>
 
 #include "app/demarrage.h"
 #include "app/relie.h"
@@ -30,8 +31,13 @@ TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
     testsupport::CurrentFolder ici(dossier.path());
     {
         msg::Scripted m;
+        // As QApplication leaves it for a user whose locale is French.
+        const bool francaise = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
         demarre_orvel();
         msg::install(&m); // the start installs the widget service; answer here instead
+        if (francaise) {
+            EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        }
         ASSERT_NE(fenetre_principale, nullptr);
         EXPECT_NE(dialogue_outils_GE, nullptr);
         EXPECT_NE(fenetre_requetes, nullptr);
