@@ -266,6 +266,13 @@ std::optional<QString> t_outil_backup::dossier_nouvelle_application(const QStrin
 }
 
 bool t_outil_backup::recupere(const QString& configur) {
+    // The register tells where the application goes and takes it when it is
+    // new: without it nothing is copied.
+    if (const QString refus = registre_illisible(ini_produit, QStringLiteral("Rien n'est récupéré"));
+        !refus.isEmpty()) {
+        msg::error(refus);
+        return false;
+    }
     const QString dossier = paths::withSeparator(QFileInfo(configur).absolutePath());
     const QString annee = annee_sur_volume(dossier);
     if (annee.isEmpty()) {

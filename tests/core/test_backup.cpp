@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +89,34 @@ void date_fichier(const QString& fichier, const QDateTime& quand) {
 }
 
 } // namespace
+
+// A register its user may not read: the restore says so once, naming the
+// file and why, and copies nothing.
+TEST(Backup, AnUnreadableRegisterStopsTheRestoreBeforeAnyCopy) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QByteArray registre = readAll(b.ini);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee))
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "modifié " + e.nom.toUtf8()));
+    const QMap<QString, QByteArray> avant = contenus(b.app);
+    ASSERT_EQ(::chmod(QFile::encodeName(b.s.path()).constData(), 0755), 0);
+    msg::Scripted m;
+    bool recupere = true;
+    testsupport::commeAutreUtilisateur(b.ini, [&] {
+        t_outil_backup o = b.outil();
+        recupere = o.recupere(b.stocke("configur.ini"));
+    });
+    EXPECT_FALSE(recupere);
+    ASSERT_EQ(m.shown.size(), 1u) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    EXPECT_TRUE(m.shown[0].text.startsWith("Le fichier " + b.ini + ", qui tient la liste des applications, ne peut pas "
+                                           "être lu : accès refusé"))
+        << m.shown[0].text.toStdString();
+    EXPECT_TRUE(m.shown[0].text.endsWith("Rien n'est récupéré, et le fichier n'est pas modifié."));
+    EXPECT_EQ(contenus(b.app), avant);
+    EXPECT_EQ(readAll(b.ini), registre);
+}
 
 TEST(Backup, ListOfTenEntriesAndStoredNames) {
     const QList<Tentree_backup> l = liste_fichiers_backup("2010");
