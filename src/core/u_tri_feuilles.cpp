@@ -116,6 +116,22 @@ QString refus_nombre_feuilles(std::size_t n) {
         .arg(kMaxiFeuillesTri);
 }
 
+namespace {
+// Room for a window manager's title bar and borders while it has not told them.
+constexpr int kCadreSuppose = 40;
+// Below this the list would show too few rows to be of use.
+constexpr int kHauteurMiniListe = 200;
+} // namespace
+
+PlaceListe place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre) {
+    const int vertical = cadre.top() + cadre.bottom();
+    const int horizontal = cadre.left() + cadre.right();
+    PlaceListe p;
+    p.taille = QSize(largeur, std::max(kHauteurMiniListe, zone.height() - (vertical > 0 ? vertical : kCadreSuppose)));
+    p.coin_cadre = QPoint(zone.left() + std::max(0, (zone.width() - largeur - horizontal) / 2), zone.top());
+    return p;
+}
+
 std::int64_t ecart_metres(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = static_cast<double>(static_cast<std::int64_t>(x2) - x1);
     const double dy = static_cast<double>(static_cast<std::int64_t>(y2) - y1);

@@ -468,4 +468,35 @@ TEST_F(TriSauvegarde, TheBackupHoldsTheOldFile) {
     EXPECT_NE(testsupport::readAll(chemin), avant);
 }
 
+// The list's window on the usable area of a screen: its frame from the
+// area's top, centred across, the window as high as the frame leaves room
+// for; room for a title bar is kept while the frame is not known.
+TEST(ListeFeuilles, WindowStandsWholeOnTheUsableArea) {
+    struct Cas {
+        QRect zone;
+        QMargins cadre;
+        QPoint coin;
+        int hauteur;
+    };
+    const Cas cas[] = {
+        {{0, 0, 1024, 768}, {}, {192, 0}, 728},
+        {{0, 0, 1280, 800}, {}, {320, 0}, 760},
+        {{0, 0, 1024, 768}, {1, 21, 1, 4}, {191, 0}, 743},
+        {{0, 0, 1280, 800}, {1, 21, 1, 4}, {319, 0}, 775},
+        // A panel along the top of the screen.
+        {{0, 30, 1024, 738}, {1, 21, 1, 4}, {191, 30}, 713},
+        {{100, 0, 800, 600}, {}, {180, 0}, 560},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QString("%1x%2+%3+%4").arg(c.zone.width()).arg(c.zone.height()).arg(c.zone.left()).arg(c.zone.top()).toStdString());
+        const PlaceListe p = place_liste_feuilles(c.zone, 640, c.cadre);
+        EXPECT_EQ(p.coin_cadre, c.coin);
+        EXPECT_EQ(p.taille, QSize(640, c.hauteur));
+        if (c.cadre.isNull()) continue;
+        const QRect cadre(p.coin_cadre, p.taille.grownBy(c.cadre));
+        EXPECT_TRUE(c.zone.contains(cadre));
+        EXPECT_EQ(cadre.bottom(), c.zone.bottom());
+    }
+}
+
 } // namespace
