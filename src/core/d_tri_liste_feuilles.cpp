@@ -112,7 +112,7 @@ Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin
                                                       ToolButton_vers_bas})
         w->setEnabled(false);
     const QScreen* ecran = QApplication::primaryScreen();
-    resize(ecran ? place_liste_feuilles(ecran->availableGeometry(), kLargeurListe, {}).taille : QSize(kLargeurListe, 600));
+    resize(ecran ? place_liste_feuilles(ecran->availableGeometry(), kLargeurListe, {}).size() : QSize(kLargeurListe, 600));
 
     connect(bouton_zoom_plus, &QToolButton::clicked, this, [this] { bouton_zoomClick(1); });
     connect(Bouton_zoom_moins, &QToolButton::clicked, this, [this] { bouton_zoomClick(2); });
@@ -138,10 +138,9 @@ void Tdialogue_tri_liste_feuilles::place_sur_ecran() {
     const QRect cadre = frameGeometry(), dedans = geometry();
     const QMargins marges(dedans.left() - cadre.left(), dedans.top() - cadre.top(), cadre.right() - dedans.right(),
                           cadre.bottom() - dedans.bottom());
-    const PlaceListe p = place_liste_feuilles(ecran->availableGeometry(), width(), marges);
-    resize(p.taille);
-    // A window's position is that of its frame.
-    move(p.coin_cadre);
+    // The rectangle inside the frame: a position given with the frame would
+    // be taken as the inside's while the window manager has not told it.
+    setGeometry(place_liste_feuilles(ecran->availableGeometry(), width(), marges));
 }
 
 void Tdialogue_tri_liste_feuilles::Button1Click() {

@@ -117,19 +117,17 @@ QString refus_nombre_feuilles(std::size_t n) {
 }
 
 namespace {
-// Room for a window manager's title bar and borders while it has not told them.
-constexpr int kCadreSuppose = 40;
+// A window manager's title bar and borders, while it has not told them.
+const QMargins kCadreSuppose(0, 36, 0, 8);
 // Below this the list would show too few rows to be of use.
 constexpr int kHauteurMiniListe = 200;
 } // namespace
 
-PlaceListe place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre) {
-    const int vertical = cadre.top() + cadre.bottom();
-    const int horizontal = cadre.left() + cadre.right();
-    PlaceListe p;
-    p.taille = QSize(largeur, std::max(kHauteurMiniListe, zone.height() - (vertical > 0 ? vertical : kCadreSuppose)));
-    p.coin_cadre = QPoint(zone.left() + std::max(0, (zone.width() - largeur - horizontal) / 2), zone.top());
-    return p;
+QRect place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre) {
+    const QMargins m = cadre.isNull() ? kCadreSuppose : cadre;
+    const int hauteur = std::max(kHauteurMiniListe, zone.height() - m.top() - m.bottom());
+    const int gauche = zone.left() + std::max(0, (zone.width() - largeur - m.left() - m.right()) / 2) + m.left();
+    return QRect(gauche, zone.top() + m.top(), largeur, hauteur);
 }
 
 std::int64_t ecart_metres(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {

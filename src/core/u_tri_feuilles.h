@@ -56,15 +56,11 @@ LectureFeuilles lit_feuilles(const QString& chemin_sections);
 QString refus_nombre_feuilles(std::size_t nombre);
 
 // Where the list's window stands on a screen whose usable area is `zone`:
-// the corner of its frame (title bar and borders) and the size inside it.
-struct PlaceListe {
-    QPoint coin_cadre;
-    QSize taille;
-};
-// The frame whole on the area, from its top and centred across, the window
-// as high as the rest allows. `cadre`: the frame's margins, or none while
-// the window manager has not told them (room for a title bar is kept).
-PlaceListe place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre);
+// the rectangle inside its frame (title bar and borders), the frame whole on
+// the area, from its top and centred across, the window as high as the rest
+// allows. `cadre`: the frame's margins, or none while the window manager has
+// not told them: room for a title bar and a border is then kept.
+QRect place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre);
 
 // Shown distance between two points: the distance rounded, 1 (coincident
 // points) shown as 0.

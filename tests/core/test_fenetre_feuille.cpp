@@ -38,6 +38,15 @@ protected:
         fenetre = new Tfenetre_Feuille;
         fenetre->remplit_voies({"R", "S"});
     }
+    // The year as it was at the start, and a new strip on it.
+    void recommence() {
+        QDir(scratch.file("2024")).removeRecursively();
+        chemin = annee(scratch, encode_sections(contenu));
+        fenetre->termine();
+        delete fenetre;
+        fenetre = new Tfenetre_Feuille;
+        fenetre->remplit_voies({"R", "S"});
+    }
     void TearDown() override {
         if (fenetre) fenetre->termine();
         delete fenetre;
@@ -216,12 +225,7 @@ TEST_F(FenetreFeuille, ANewSheetMayStartWhereTheRoadsLastSheetEnds) {
 TEST_F(FenetreFeuille, ReturnInThePrGridConfirmsTheCellOnly) {
     for (const bool sauve : {true, false}) {
         SCOPED_TRACE(sauve ? "saved" : "cancelled");
-        QDir(scratch.file("2024")).removeRecursively();
-        chemin = annee(scratch, encode_sections(contenu));
-        fenetre->termine();
-        delete fenetre;
-        fenetre = new Tfenetre_Feuille;
-        fenetre->remplit_voies({"R", "S"});
+        recommence();
         charge_tampon(feuille("R", "02", 2, 3));
         fenetre->execute_dialogues_par([&](QDialog& d) {
             auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
@@ -317,12 +321,7 @@ TEST_F(FenetreFeuille, TheCutShowsAndNumbersTheLoadedSheet) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(std::string(c.voie) + "/" + c.numero);
-        QDir(scratch.file("2024")).removeRecursively();
-        chemin = annee(scratch, encode_sections(contenu));
-        fenetre->termine();
-        delete fenetre;
-        fenetre = new Tfenetre_Feuille;
-        fenetre->remplit_voies({"R", "S"});
+        recommence();
         ASSERT_TRUE(charge_feuille(fenetre->fichier_sections(), c.voie, c.numero, c.premier));
         QString voie_montree, ligne_montree, debut_montre;
         fenetre->execute_dialogues_par([&](QDialog& d) {
