@@ -118,7 +118,7 @@ QString refus_nombre_feuilles(std::size_t n) {
 
 namespace {
 // A window manager's title bar and borders, while it has not told them.
-const QMargins kCadreSuppose(0, 36, 0, 8);
+constexpr QMargins kCadreSuppose(0, 36, 0, 8);
 // Below this the list would show too few rows to be of use.
 constexpr int kHauteurMiniListe = 200;
 } // namespace
