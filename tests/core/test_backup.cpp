@@ -77,15 +77,7 @@ QStringList fichiers_btx(const QString& dossier) {
 }
 
 void vieillit(const QString& fichier, int secondes) {
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondes), QFileDevice::FileModificationTime));
-}
-
-void date_fichier(const QString& fichier, const QDateTime& quand) {
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(quand, QFileDevice::FileModificationTime));
+    testsupport::dateFichier(fichier, QDateTime::currentDateTime().addSecs(-secondes));
 }
 
 } // namespace
@@ -321,8 +313,8 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
         vieillit(b.dans(b.app, e.nom), 3600);
     }
     // Dates of the two copies that show in the question, in French whatever the process locale.
-    date_fichier(b.dans(b.app, "2024/sections.dat"), QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
-    date_fichier(b.stocke("2024/sections.daz"), QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
+    testsupport::dateFichier(b.dans(b.app, "2024/sections.dat"), QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
+    testsupport::dateFichier(b.stocke("2024/sections.daz"), QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
     msg::Scripted m;
     m.answer(msg::Answer::Yes).answer(msg::Answer::No);
     t_outil_backup o = b.outil();

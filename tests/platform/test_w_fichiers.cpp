@@ -17,24 +17,14 @@
 
 using testsupport::Scratch;
 
-namespace {
-
-void date_fichier(const QString& fichier, const QDateTime& quand) {
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(quand, QFileDevice::FileModificationTime));
-}
-
-} // namespace
-
 // What the detail view of a file dialog shows, as the user sees it.
 TEST(TextesFichiers, UnDialogueDeFichiersMontreDatesTaillesEtGenresEnFrancais) {
     Scratch s;
     const QString releve = s.write("releve.csv", QByteArray(1536, 'x'));
     const QString note = s.write("note", "ab");
     QDir().mkpath(s.file("2024"));
-    date_fichier(releve, QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
-    date_fichier(note, QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
+    testsupport::dateFichier(releve, QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
+    testsupport::dateFichier(note, QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
 
     fenetres::installe_regles();
     QFileDialog d(nullptr, "Choix", s.path());

@@ -70,6 +70,12 @@ void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void
     ::setfsgid(0);
 }
 
+void dateFichier(const QString& path, const QDateTime& when) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
