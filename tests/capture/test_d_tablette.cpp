@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QLayout>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -207,8 +210,17 @@ TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     EXPECT_EQ(fenetre->section_affichee.code(3), '2');
     ASSERT_TRUE(b("l02c2")->isChecked());
     // A sheet operation that saves and unloads the sheet (the PR grid) leaves
-    // nothing of it on the panel either.
+    // nothing of it on the panel either, nor on the live diagram, which
+    // shows its section until then.
     ASSERT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    auto traits_du_schema = [&] {
+        const QImage vu = fenetre->Image_si->pixmap().toImage();
+        int n = 0;
+        for (int y = 0; y < vu.height(); ++y)
+            for (int x = 0; x < vu.width(); ++x) n += (vu.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    ASSERT_GT(traits_du_schema(), 1000);
     fenetre->active_menus_feuille(true);
     fenetre->fenetre_feuille()->execute_dialogues_par([](QDialog& d) {
         qobject_cast<Tdialogue_modifier_section_PR*>(&d)->BitBtn2Click();
@@ -218,6 +230,7 @@ TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     ASSERT_FALSE(feuille_chargee);
     EXPECT_FALSE(b("l02c2")->isChecked());
     EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
+    EXPECT_EQ(traits_du_schema(), 0);
 }
 
 // "+" scales the buttons with the panel and "−" brings them back; the panel
