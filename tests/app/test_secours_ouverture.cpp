@@ -162,23 +162,14 @@ TEST_F(SecoursOuverture, AnOpenedSheetLeftEarlyIsOfferedTheCutInTwo) {
     for (const Tsection& x : decode_sections(readAll(annee_ + "/sections.dat")))
         if (x.voie.view() == "D979") numeros.push_back(x.numero_feuille.str());
     const std::string suivant = "0" + std::to_string(std::stoi(*std::max_element(numeros.begin(), numeros.end())) + 1);
-    Secours r;
-    r.etape = EtapeSecours::Enregistrement;
-    r.mode = 1;
-    r.nouvelle = false;
-    r.fuseau = 31;
-    r.annee = "2024";
-    r.application = kTitreDemo.toStdString();
-    r.horodatage = "20240603094512";
-    r.numero = 12;
-    r.sections = d979;
+    Secours r{.etape = EtapeSecours::Enregistrement, .mode = 1, .nouvelle = false, .fuseau = 31, .section_courante = 3,
+              .distance = 478, .numero = 12, .horodatage = "20240603094512", .annee = "2024",
+              .application = kTitreDemo.toStdString(), .sections = d979, .points = {}};
     // The vehicle 180 m aside of the sheet's line.
     r.sections[2].x_fin = d979[2].x_debut - 180;
     r.sections[2].y_fin = d979[2].y_debut + 150;
     r.sections[3].x_debut = r.sections[2].x_fin;
     r.sections[3].y_debut = r.sections[2].y_fin;
-    r.section_courante = 3;
-    r.distance = 478;
     for (int m = 0; m <= 478; m += 50) r.points.push_back(Tpoint_gps{d979[1].x_debut, d979[1].y_debut + m, 0.9f, '1', float(m)});
     ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
     messages_.answer(msg::Answer::Yes).answer(msg::Answer::Yes);
