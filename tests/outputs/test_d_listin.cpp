@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include "aide_libreoffice.h"
@@ -147,6 +148,21 @@ TEST_F(Listing, SpreadsheetChoiceWritesOrvelCsvAndStartsTheSpreadsheet) {
                                                               : "--infilter=CSV:59,34,1,1,2/2/3/2,1033,"));
         EXPECT_EQ(demarres[0].second[1], dir.file("2024/Orvel.csv"));
     }
+}
+
+// The question names the whole path of the file inside the dialog, not only in
+// its title, which a window manager cuts in the middle on a long path.
+TEST_F(Listing, TheSpreadsheetQuestionShowsTheWholePath) {
+    const QString chemin = "/home/releveur/Donnees/Routes du Gard/2024/Orvel.csv";
+    Tdialogue_choix_tableur d(chemin);
+    d.show();
+    const QString question = QDir::toNativeSeparators(chemin) + " . Ouvrir avec ?";
+    EXPECT_EQ(d.windowTitle(), question);
+    bool vue = false;
+    for (const QLabel* l : d.findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == question) vue = true;
+    EXPECT_TRUE(vue);
+    EXPECT_TRUE(d.RadioButton_excel->isChecked());
 }
 
 // Roads whose names a spreadsheet would take for formulas, numbers or dates:
