@@ -155,6 +155,10 @@ public:
 
     // The 200 ms tick: the devices polled, the recording moved on.
     void Timer_serieTimer();
+    // The rules reached the end of the recording during a tick: it is ended,
+    // with its save questions, from the event loop once the tick is over
+    // and every box open (a panel's warning) is answered.
+    void fin_atteinte();
     // The notices of the recording, shown without stopping the timer.
     void montre_avis(const std::vector<AvisSaisie>& avis);
     void bouton_debute_enregistrementClick();

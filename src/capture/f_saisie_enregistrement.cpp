@@ -30,6 +30,7 @@
 #include "maps/u_obj_dessin.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 
 namespace {
 constexpr int kPeriodeTimer = 200; // ms
@@ -117,6 +118,7 @@ public:
     }
     void dessine_section() override { f_.DESSINE_SECTION(); }
     void dessine_schema_courant() override { f_.dessine_schema_courant(); }
+    void fin_atteinte() override { f_.fin_atteinte(); }
     void centre_carte() override {
         if (f_.zoom_ && divide != 0)
             f_.zoom_->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
@@ -347,6 +349,23 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
 }
 
 void Tfenetre_saisie::Timer_serieTimer() { enregistrement.tick(); }
+
+void Tfenetre_saisie::fin_atteinte() {
+    // Posted, so that the end runs from the event loop rather than inside
+    // the tick or the box that was open; a box opened meanwhile is waited for.
+    QPointer<Tfenetre_saisie> moi = this;
+    msg::quand_aucune_boite([moi] {
+        if (!moi) return;
+        QMetaObject::invokeMethod(
+            moi,
+            [moi] {
+                if (!moi) return;
+                if (msg::boites_ouvertes() > 0) moi->fin_atteinte();
+                else moi->enregistrement.termine_attendue();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void Tfenetre_saisie::montre_avis(const std::vector<AvisSaisie>& avis) {
     QStringList lignes;

@@ -173,7 +173,8 @@ bool ReglesTablette::odometre_egare() {
 }
 
 bool ReglesTablette::hors_enregistrement() {
-    if (e_.en_cours()) return false;
+    // A recording whose end the rules reached takes no more presses.
+    if (e_.en_cours() && !e_.fin_attendue()) return false;
     son::bip();
     return true;
 }
