@@ -379,11 +379,15 @@ void Tdialogue_feuilles::bouton_okclick() {
     }
     if (nb_sections >= 1 && zoom_visible()) emit feuille_a_colorer(feuille_sections[1]);
     emit odometre_a_remettre();
+    annonce_voies();
+    feuille_chargee = true;
+    accept();
+}
+
+void Tdialogue_feuilles::annonce_voies() {
     QStringList voies;
     for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
     emit voies_choisies(voies, list_voies->currentIndex());
-    feuille_chargee = true;
-    accept();
 }
 
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {

@@ -64,6 +64,8 @@ public:
     // show it, as after its opening here, without reading it again. False
     // when the road lists no sheet of that number.
     bool suit_feuille_chargee();
+    // The road list, with the chosen road, to the recording window (as OK gives it).
+    void annonce_voies();
 
     // The sections file the sheet window holds open while its tools run;
     // without one the dialog lists nothing.

@@ -350,6 +350,16 @@ void Tfenetre_Feuille::bouton_ouvrirClick(bool depuis_schema) {
     }
 }
 
+void Tfenetre_Feuille::suit_feuille_choisie() {
+    if (!feuille_chargee || nb_sections < 1) return;
+    // As after its opening here: the sheets dialog stands on it and the
+    // recording window takes its road and its first section.
+    dialogue_feuilles->suit_feuille_chargee();
+    dialogue_feuilles->annonce_voies();
+    section_courante = 1;
+    emit feuille_ouverte();
+}
+
 void Tfenetre_Feuille::bouton_zoom_plusClick() {
     if (!branche(&Tfenetre_Feuille::zoom_tablette_demande)) return;
     emit zoom_tablette_demande(10.0 / 9.0);
