@@ -52,7 +52,103 @@ QString duree_texte(double secondes) {
     return QStringLiteral("%1 h %2 min").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
+// Records k .. nb_sections move one place up: records k and k + 1 are then
+// both the record k was.
+void decale_depuis(int k) {
+    for (int i = nb_sections; i >= k; --i) section_feuille(i + 1) = section_feuille(i);
+}
+
+// The working copy `a` stored as record k: its length from its PKs, and the
+// next record's PR abscissa following on along the same PR.
+void range_section(int k, Tsection& a) {
+    if (a.pk_fin >= a.pk_debut) a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
+    section_feuille(k) = a;
+    if (k + 1 <= kCapaciteFeuille && k + 1 <= nb_sections + 1) {
+        Tsection& suivant = section_feuille(k + 1);
+        if (suivant.pr == a.pr) suivant.abscisse_pr = abscisse_suivante(a.abscisse_pr, section_feuille(1).sens, a.longueur);
+    }
+}
+
+// The end of record k cut inside the whole record that k + 1 still holds:
+// on its straight line, in proportion of the lengths.
+void interpole_fin_de(int k, bool interpole_z) {
+    Tsection& a = section_feuille(k);
+    const Tsection& entier = section_feuille(k + 1);
+    // An uncut record of no length has no direction to follow: the cut lies at its start.
+    const bool sans_longueur = !(entier.longueur > 0);
+    auto point = [&](std::int32_t debut, std::int32_t fin) {
+        if (sans_longueur) return debut;
+        const double v = static_cast<double>(debut) +
+                         static_cast<double>(num::Round((static_cast<double>(fin) - debut) / entier.longueur * a.longueur));
+        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+    };
+    a.x_fin = point(a.x_debut, entier.x_fin);
+    a.y_fin = point(a.y_debut, entier.y_fin);
+    if (interpole_z) a.z_fin = point(a.z_debut, entier.z_fin);
+}
+
+// Record k + 1 starts where record k ends.
+void debut_a_la_coupe(int k) {
+    const Tsection& a = section_feuille(k);
+    Tsection& b = section_feuille(k + 1);
+    b.pk_debut = a.pk_fin;
+    b.x_debut = a.x_fin;
+    b.y_debut = a.y_fin;
+    b.z_debut = a.z_fin;
+    b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+}
+
 } // namespace
+
+CoupeAvantFin coupe_avant_fin(const Tsection& a, int cur, float d) {
+    CoupeAvantFin c;
+    if (cur < 1 || cur > nb_sections) return c;
+    c.dedans = metres_pk(a.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(section_feuille(cur).pk_fin);
+    c.au_debut = cur > 1 && metres_pk(d) <= metres_pk(a.pk_debut);
+    c.place = nb_sections < kCapaciteFeuille;
+    return c;
+}
+
+bool demande_coupe_avant_fin(const CoupeAvantFin& c) {
+    if (c.dedans && !c.place) {
+        msg::warning(QStringLiteral("Terminé avant fin feuille, pas de lissage\r"
+                                    "Feuille pleine (%1 sections) : pas de place pour la couper en deux,\r"
+                                    "elle est enregistrée entière")
+                         .arg(kCapaciteFeuille));
+        return false;
+    }
+    if (!c.dedans && !c.au_debut) return false;
+    return msg::show(msg::Icon::Warning,
+                     QStringLiteral("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"),
+                     msg::Buttons::YesNo) == msg::Answer::Yes;
+}
+
+void termine_feuille_avant_fin(int cur, Tsection& a, float d, const CoupeAvantFin& c,
+                               const std::optional<std::string>& numero) {
+    if (cur < 1 || cur > nb_sections) return;
+    if (!numero) {
+        range_section(cur, a);
+        if (cur < nb_sections) {
+            const Tsection& r = section_feuille(cur);
+            Tsection& suivant = section_feuille(cur + 1);
+            suivant.x_debut = r.x_fin;
+            suivant.y_debut = r.y_fin;
+            suivant.z_debut = r.z_fin;
+        }
+        return;
+    }
+    int premier_nouveau = cur;
+    if (c.dedans) {
+        decale_depuis(cur);
+        ++nb_sections;
+        a.pk_fin = d;
+        range_section(cur, a);
+        interpole_fin_de(cur, true);
+        debut_a_la_coupe(cur);
+        premier_nouveau = cur + 1;
+    }
+    for (int i = premier_nouveau; i <= nb_sections; ++i) section_feuille(i).numero_feuille.assign(*numero);
+}
 
 SuiviCarte suivi_carte(double px, double py, int largeur_image, int hauteur_image) {
     if (!(std::fabs(px) <= 16000) || !(std::fabs(py) <= 16000)) return SuiviCarte::Blanc;
@@ -384,7 +480,7 @@ int Tenregistrement::adapte_position() {
                                    : QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart
                                                                                 : section_affichee.abscisse_pr + ecart));
 
-        if (en_cours_ && feuille) {
+        if (en_cours_ && !fin_attendue_ && feuille) {
             const int cur = section_courante;
             const Tsection r = R(cur);
             const bool nouvelle = etat_feuille == kNouvelle;
@@ -395,13 +491,13 @@ int Tenregistrement::adapte_position() {
                     enregistre_table(vingt_metres ? 2 : 1);
                     resultat = 1;
                 } else {
-                    termine(false);
+                    demande_fin();
                 }
                 // Both GPS modes watch the track, so that no trace end is lost.
                 if (mode_avec_gps() && comm_gps) {
                     vue_->affiche_points_libres(kMaxPointsGps - comm_gps->nb_points);
                     if (comm_gps->nb_points > kMaxPointsGps - 50) {
-                        termine(false);
+                        demande_fin();
                         resultat = 0;
                     }
                 }
@@ -410,7 +506,7 @@ int Tenregistrement::adapte_position() {
                     enregistre_table(1);
                     resultat = 1;
                 } else {
-                    termine(false);
+                    demande_fin();
                 }
             }
         }
@@ -506,6 +602,7 @@ bool Tenregistrement::debute() {
         }
     }
     en_cours_ = true;
+    fin_attendue_ = false;
     sauvegarde_faite_ = false;
     refus_depuis_ = -1;
     retour_.oublie();
@@ -526,7 +623,7 @@ bool Tenregistrement::debute() {
 }
 
 bool Tenregistrement::reprend_distance() {
-    if (!en_cours_) return false;
+    if (!en_cours_ || fin_attendue_) return false;
     const bool retour = comm_dm5e && retour_.defaut() != RetourOdometre::Defaut::Aucun;
     // Offered once the refusals are told, and only for a reading ahead.
     if (!retour && (refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_)) return false;
@@ -561,9 +658,9 @@ bool Tenregistrement::reprend_distance() {
     distance_precedente = distance_courante;
     refus_depuis_ = -1;
     // The whole stretch at once, however many sections it spans.
-    for (int n = 0; n <= kCapaciteFeuille && en_cours_; ++n)
+    for (int n = 0; n <= kCapaciteFeuille && en_cours_ && !fin_attendue_; ++n)
         if (adapte_position() != 1) break;
-    if (en_cours_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
+    if (en_cours_ && !fin_attendue_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
         place_sans_gps(k0, avant, position_gps_actuelle());
     montre_avis();
     if (en_cours_) etape(EtapeEnregistrement::Avance);
@@ -596,7 +693,7 @@ void Tenregistrement::place_sans_gps(int k0, const PositionConnue& avant, const 
 }
 
 void Tenregistrement::coupe() {
-    if (!en_cours_) return;
+    if (!en_cours_ || fin_attendue_) return;
     enregistre_table(mode_manuel ? 5 : 2);
     etape(EtapeEnregistrement::Avance);
 }
@@ -607,11 +704,13 @@ void Tenregistrement::termine(bool depuis_bouton) {
     if (!en_cours_) return;
     vue_->minuterie(false);
     etape(EtapeEnregistrement::Arret);
-    if (depuis_bouton && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
+    // The rules reached the end already: nothing left to confirm.
+    if (depuis_bouton && !fin_attendue_ && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
         vue_->minuterie(true);
         return;
     }
     en_cours_ = false;
+    fin_attendue_ = false;
     vue_->panel_enregistrement(false, false, 0);
     const bool odometre = (mode_gps_odometre || mode_odometre_seul) && comm_dm5e;
     if (odometre) comm_dm5e->envoie_commande(QStringLiteral(" "), 3);
@@ -635,13 +734,22 @@ void Tenregistrement::termine(bool depuis_bouton) {
     vue_->minuterie(true);
 }
 
-// ---- section operations -------------------------------------------------------
-
-void Tenregistrement::decale_sections() {
-    for (int i = nb_sections; i >= section_courante; --i) R(i + 1) = R(i);
+void Tenregistrement::demande_fin() {
+    if (!en_cours_ || fin_attendue_) return;
+    fin_attendue_ = true;
+    vue_->minuterie(false);
+    vue_->fin_atteinte();
 }
 
-void Tenregistrement::stocke_section() {
+void Tenregistrement::termine_attendue() {
+    if (fin_attendue_) termine(false);
+}
+
+// ---- section operations -------------------------------------------------------
+
+void Tenregistrement::decale_sections() { decale_depuis(section_courante); }
+
+void Tenregistrement::ferme_section() {
     const bool gps = mode_avec_gps();
     if (gps && position_connue_.valide && !gps_frais()) {
         // No fix to end the section on: the last known position stands in
@@ -655,42 +763,12 @@ void Tenregistrement::stocke_section() {
         section_affichee.y_fin = y_gps;
         section_affichee.z_fin = altitude_gps;
     }
-    if (section_affichee.pk_fin >= section_affichee.pk_debut)
-        section_affichee.longueur = static_cast<double>(section_affichee.pk_fin) - static_cast<double>(section_affichee.pk_debut);
-    const int cur = section_courante;
-    R(cur) = section_affichee;
-    if (gps) vue_->dessine_section();
-    if (cur + 1 <= kCapaciteFeuille && cur + 1 <= nb_sections + 1) {
-        Tsection& suivant = R(cur + 1);
-        if (suivant.pr == section_affichee.pr)
-            suivant.abscisse_pr = abscisse_suivante(section_affichee.abscisse_pr, R(1).sens, section_affichee.longueur);
-    }
 }
 
-void Tenregistrement::interpole_fin(int k, bool interpole_z) {
-    Tsection& a = R(k);
-    const Tsection& entier = R(k + 1);
-    // An uncut record of no length has no direction to follow: the cut lies at its start.
-    const bool sans_longueur = !(entier.longueur > 0);
-    auto point = [&](std::int32_t debut, std::int32_t fin) {
-        if (sans_longueur) return debut;
-        const double v = static_cast<double>(debut) +
-                         static_cast<double>(num::Round((static_cast<double>(fin) - debut) / entier.longueur * a.longueur));
-        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
-    };
-    a.x_fin = point(a.x_debut, entier.x_fin);
-    a.y_fin = point(a.y_debut, entier.y_fin);
-    if (interpole_z) a.z_fin = point(a.z_debut, entier.z_fin);
-}
-
-void Tenregistrement::debut_suivant_a_la_coupe(int k) {
-    const Tsection& a = R(k);
-    Tsection& b = R(k + 1);
-    b.pk_debut = a.pk_fin;
-    b.x_debut = a.x_fin;
-    b.y_debut = a.y_fin;
-    b.z_debut = a.z_fin;
-    b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+void Tenregistrement::stocke_section() {
+    ferme_section();
+    range_section(section_courante, section_affichee);
+    if (mode_avec_gps()) vue_->dessine_section();
 }
 
 void Tenregistrement::avance_par_distance() {
@@ -763,8 +841,8 @@ void Tenregistrement::enregistre_table(int mode) {
         decale_sections();
         section_affichee.pk_fin = d;
         stocke_section();
-        if (mode_odometre_seul) interpole_fin(cur, false);
-        debut_suivant_a_la_coupe(cur);
+        if (mode_odometre_seul) interpole_fin_de(cur, false);
+        debut_a_la_coupe(cur);
         ++nb_sections;
         avance_par_distance();
         break;
@@ -804,8 +882,8 @@ void Tenregistrement::enregistre_table(int mode) {
                 decale_sections();
                 section_affichee.pk_fin = d;
                 stocke_section();
-                interpole_fin(cur, true);
-                debut_suivant_a_la_coupe(cur);
+                interpole_fin_de(cur, true);
+                debut_a_la_coupe(cur);
                 ++nb_sections;
                 vue_->fleches(section_courante > 1, true);
             }
@@ -823,45 +901,13 @@ void Tenregistrement::termine_avant_fin(float d) {
     const int cur = section_courante;
     // Stopped early: the track no longer matches the sheet and is not written.
     if (mode_avec_gps() && comm_gps) comm_gps->nb_points = 1;
-    const bool dedans = metres_pk(section_affichee.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(R(cur).pk_fin);
-    const bool au_debut = cur > 1 && metres_pk(d) <= metres_pk(section_affichee.pk_debut);
-    const bool place = nb_sections < kCapaciteFeuille;
-    bool couper = false;
-    if (dedans && !place) {
-        msg::warning(QStringLiteral("Terminé avant fin feuille, pas de lissage\r"
-                                    "Feuille pleine (%1 sections) : pas de place pour la couper en deux,\r"
-                                    "elle est enregistrée entière")
-                         .arg(kCapaciteFeuille));
-    } else if (dedans || au_debut) {
-        couper = msg::show(msg::Icon::Warning,
-                           QStringLiteral("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"),
-                           msg::Buttons::YesNo) == msg::Answer::Yes;
-    }
-    std::optional<QString> numero;
-    if (couper) numero = vue_->numero_feuille_suivant();
-    if (!numero) {
-        stocke_section();
-        if (cur < nb_sections) {
-            const Tsection& a = R(cur);
-            Tsection& b = R(cur + 1);
-            b.x_debut = a.x_fin;
-            b.y_debut = a.y_fin;
-            b.z_debut = a.z_fin;
-        }
-        return;
-    }
-    int premier_nouveau = cur;
-    if (dedans) {
-        decale_sections();
-        ++nb_sections;
-        section_affichee.pk_fin = d;
-        stocke_section();
-        interpole_fin(cur, true);
-        debut_suivant_a_la_coupe(cur);
-        premier_nouveau = cur + 1;
-    }
-    const std::string n = numero->toStdString();
-    for (int i = premier_nouveau; i <= nb_sections; ++i) R(i).numero_feuille.assign(n);
+    const CoupeAvantFin c = coupe_avant_fin(section_affichee, cur, d);
+    std::optional<std::string> numero;
+    if (demande_coupe_avant_fin(c))
+        if (const std::optional<QString> n = vue_->numero_feuille_suivant()) numero = n->toStdString();
+    ferme_section();
+    termine_feuille_avant_fin(cur, section_affichee, d, c, numero);
+    if (mode_avec_gps()) vue_->dessine_section();
 }
 
 void Tenregistrement::lit_section() {
