@@ -367,12 +367,17 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
     if (!en_cours_ || !comm_dm5e || !(mode_gps_odometre || mode_odometre_seul)) return a;
     const bool gps = mode_gps_odometre;
     // Its line is there but it says nothing: a flat battery does not close the port.
-    if (comm_dm5e->port_ouvert && clk::seconds() - std::max(comm_dm5e->instant_trame, debut_instant_) > kSilenceOdometre)
+    if (comm_dm5e->port_ouvert &&
+        retour_.silence_a_dire(clk::seconds() - std::max(comm_dm5e->instant_trame, debut_instant_), gps))
         a.push_back({AvisSaisie::Genre::Alerte,
-                     QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (odomètre éteint ?) ; "
-                                    "l'enregistrement reste à %2 m")
-                         .arg(kSilenceOdometre)
-                         .arg(metres_pk(distance_km)),
+                     gps ? QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (odomètre éteint ?) "
+                                          "alors que le GPS avance ; l'enregistrement reste à %2 m")
+                               .arg(kSilenceOdometre)
+                               .arg(metres_pk(distance_km))
+                         : QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (véhicule à l'arrêt, ou "
+                                          "odomètre éteint ?) ; l'enregistrement reste à %2 m")
+                               .arg(kSilenceOdometreSeul)
+                               .arg(metres_pk(distance_km)),
                      false});
     switch (retour_.defaut()) {
     case RetourOdometre::Defaut::Recul:

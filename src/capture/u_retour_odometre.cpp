@@ -12,7 +12,12 @@ double RetourOdometre::ecart(const Point& a, const Point& b) {
 std::optional<std::int64_t> RetourOdometre::suit(const Tick& t) {
     if (t.fix) {
         const Point p{t.x, t.y};
-        if (fix_) parcours_gps_ += ecart(*fix_, p);
+        if (!ancre_) {
+            ancre_ = p;
+        } else if (const double pas = ecart(*ancre_, p); pas >= kPasGps) {
+            parcours_gps_ += pas;
+            ancre_ = p;
+        }
         fix_ = p;
     }
     if (t.trame) {
@@ -57,13 +62,13 @@ bool RetourOdometre::compte_perdu(const Tick& t) const {
     if (t.lu < acquis_ - kReculTolere) return true;
     // Ahead, but by much less than the road the GPS saw: it counted from 0
     // near the start of the sheet. A fix lags the count by up to a second.
-    const double vu = parcours_gps_;
+    const double vu = parcours_gps();
     return vu > kEcartImmobile && static_cast<double>(t.lu - acquis_) < vu - (kEcartImmobile + 0.2 * vu);
 }
 
 std::int64_t RetourOdometre::relance(const Tick& t, std::int64_t compte) {
     acquis_ = t.acquis;
-    attendu_ = t.acquis + std::max<std::int64_t>(num::Round(parcours_gps_), std::max<std::int64_t>(compte, 0));
+    attendu_ = t.acquis + std::max<std::int64_t>(num::Round(parcours_gps()), std::max<std::int64_t>(compte, 0));
     etat_ = Etat::Verification;
     defaut_ = Defaut::Aucun;
     depuis_ = t.instant;

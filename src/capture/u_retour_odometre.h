@@ -24,6 +24,13 @@ constexpr std::int64_t kReculTolere = 10;
 // Metres, in a straight line, the GPS must see driven while an odometer set
 // counting reads no further for it to be told as not counting.
 constexpr double kEcartImmobile = 30.0;
+// Metres a fix must lie from the last one counted for the road the GPS sees
+// driven to grow: the fixes of a standing vehicle wander by a few metres,
+// and summed over a long stop they would make a road of their own.
+constexpr double kPasGps = 15.0;
+// Seconds without a distance frame, in the odometer-only mode, before the
+// silence is told: nothing there tells a stop from an odometer gone dark.
+constexpr double kSilenceOdometreSeul = 10.0;
 
 class RetourOdometre {
 public:
@@ -55,7 +62,10 @@ public:
     // is to be set counting from, when it has to be.
     std::optional<std::int64_t> suit(const Tick& t);
     // The accepted distance moved on: the road seen by the GPS counts from here.
-    void avance() { parcours_gps_ = 0; }
+    void avance() {
+        parcours_gps_ = 0;
+        ancre_ = fix_;
+    }
     // A reading the recording refuses: behind the distance held at the
     // return, or any reading of a device that reads behind and was not taken up.
     bool refuse(std::int64_t lu) const;
@@ -76,13 +86,21 @@ public:
     // A recording starts or ends.
     void oublie() { *this = RetourOdometre{}; }
 
+    // Whether an odometer silent for `silence` seconds, its port open, is
+    // to be told: with the GPS, only once the fixes show the vehicle driving
+    // on without it (an odometer may say nothing while the vehicle stands).
+    bool silence_a_dire(double silence, bool gps) const {
+        return gps ? silence > kSilenceOdometre && parcours_gps() > kEcartImmobile : silence > kSilenceOdometreSeul;
+    }
+
     Etat etat() const { return etat_; }
     Defaut defaut() const { return defaut_; }
     // The distance held at the return, and the one the device was set to count from.
     std::int64_t acquis() const { return acquis_; }
     std::int64_t attendu() const { return attendu_; }
-    // Road driven since the accepted distance last moved, by the fixes, metres.
-    double parcours_gps() const { return parcours_gps_; }
+    // Road driven since the accepted distance last moved, by the fixes, metres
+    // (in steps of kPasGps, so that a standing vehicle drives none).
+    double parcours_gps() const { return parcours_gps_ + (ancre_ && fix_ ? ecart(*ancre_, *fix_) : 0.0); }
 
 private:
     struct Point {
@@ -102,5 +120,6 @@ private:
     std::int64_t compte_ = 0;
     double parcours_gps_ = 0;
     std::optional<Point> fix_;
+    std::optional<Point> ancre_; // the last fix counted in parcours_gps_
     std::optional<Point> fix_relance_;
 };

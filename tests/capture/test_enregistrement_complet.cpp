@@ -623,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasCoupure{.nom = "BackCountingFromZero"},
                       CasCoupure{.nom = "BackNotCountingUntilTold", .compte_au_retour = false},
                       CasCoupure{.nom = "FlatBatteryWithThePortKept", .port = false,
-                                 .pendant = "ODOMETRE : aucune distance reçue depuis plus de 2 s (odomètre éteint ?)"},
+                                 .pendant = "ODOMETRE : aucune distance reçue depuis plus de 2 s (odomètre éteint ?) alors que le GPS avance"},
                       CasCoupure{.nom = "DeafAndCountingFromZero", .sourd = true, .avis = {kRecul}},
                       CasCoupure{.nom = "DeafAndNotCounting", .compte_au_retour = false, .sourd = true,
                                  .avis = {kRecul, kImmobile}, .obeit_a_la_fin = true},

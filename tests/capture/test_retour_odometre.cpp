@@ -3,6 +3,8 @@
 // and a device that does not obey told as such and taken up.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "capture/u_retour_odometre.h"
 
 namespace {
@@ -19,6 +21,8 @@ struct Essai {
     double vitesse = 25;
     std::int64_t acquis = 1450;
     double x_acquis = 0;
+    // Where the receiver puts the vehicle off its true place, at this tick.
+    double dx = 0, dy = 0;
     // The road driven since the recording was held, a fix lags up to 25 m behind.
     double route() const { return x - x_acquis; }
 
@@ -35,8 +39,8 @@ struct Essai {
         k.compte = lu - 1200;
         k.acquis = acquis;
         k.fix = static_cast<std::int64_t>(t * 5 + 0.5) % 5 == 0;
-        k.x = static_cast<std::int32_t>(x);
-        k.y = 5857000;
+        k.x = static_cast<std::int32_t>(x + dx);
+        k.y = static_cast<std::int32_t>(5857000 + dy);
         return r.suit(k);
     }
     // Driving with fixes, the recording reaching 1450 m.
@@ -148,6 +152,45 @@ TEST(RetourOdometre, ADeviceThatDoesNotObeyIsToldAndTakenUp) {
     EXPECT_GE(*relance->relance, p + 30);
     EXPECT_EQ(relance->recalage, 0);
     EXPECT_FALSE(f.r.reprend(f.t, f.acquis)) << "nothing to take up until it is told again";
+}
+
+// A vehicle standing a few minutes, its fixes wandering within a few metres,
+// with an odometer that sends nothing while it does not count: the fixes make
+// no road, so the frames that come again when it drives off are followed as
+// they are, and no silence is told. The same wander while driving costs the
+// road nothing.
+TEST(RetourOdometre, AStandingVehicleDrivesNoRoadWhateverItsFixesDo) {
+    std::mt19937 alea(7);
+    std::uniform_real_distribution<double> erre(-4, 4);
+    Essai e;
+    e.avant_la_coupure();
+    e.vitesse = 0;
+    for (int i = 0; i < 5 * 180; ++i) {
+        e.dx = erre(alea);
+        e.dy = erre(alea);
+        EXPECT_FALSE(e.tick());
+        EXPECT_FALSE(e.r.silence_a_dire(0.2 * i, true)) << i;
+    }
+    EXPECT_LT(e.r.parcours_gps(), kPasGps);
+    e.vitesse = 25;
+    EXPECT_FALSE(e.tick(1452, false, 180));
+    EXPECT_EQ(e.r.etat(), Etat::Aucun) << "it kept its count";
+    EXPECT_FALSE(e.r.refuse(1452));
+
+    // Driving, wandering as much: the road it sees is the road driven.
+    Essai f;
+    f.avant_la_coupure();
+    for (int i = 0; i < 5 * 20; ++i) {
+        f.dx = erre(alea);
+        f.dy = erre(alea);
+        f.tick();
+    }
+    EXPECT_NEAR(f.r.parcours_gps(), f.route(), 25);
+    EXPECT_TRUE(f.r.silence_a_dire(20, true));
+    EXPECT_FALSE(f.r.silence_a_dire(1.8, true)) << "a frame or two missed is no silence";
+    // Without a GPS nothing tells a stop from a dark odometer: told later.
+    EXPECT_FALSE(f.r.silence_a_dire(5, false));
+    EXPECT_TRUE(f.r.silence_a_dire(kSilenceOdometreSeul + 0.2, false));
 }
 
 } // namespace
