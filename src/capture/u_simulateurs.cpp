@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -89,6 +90,21 @@ double vitesse_profil(const std::vector<SegmentVitesse>& profil, double t) {
     return 0;
 }
 
+namespace {
+
+// NMEA wants a point whatever the desk's locale: the simulator runs under a
+// QCoreApplication, which puts the user's locale into the C library, and a
+// French one would make printf write "48,5".
+std::string fixe(double v, int decimales, std::size_t largeur = 0) {
+    char b[48];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimales);
+    std::string t(b, r.ptr);
+    if (t.size() < largeur) t.insert(0, largeur - t.size(), '0');
+    return t;
+}
+
+} // namespace
+
 std::string phrase_gga(double lat, double lon, int qualite, double hdop, double altitude, int heure_s) {
     auto ddmm = [](double v, int chiffres) {
         const double a = std::fabs(v);
@@ -98,15 +114,14 @@ std::string phrase_gga(double lat, double lon, int qualite, double hdop, double 
             m -= 60.0;
             ++d;
         }
-        char b[32];
-        std::snprintf(b, sizeof b, "%0*d%09.6f", chiffres, d, m);
-        return std::string(b);
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*d", chiffres, d);
+        return std::string(b) + fixe(m, 6, 9);
     };
     char heure[16];
     std::snprintf(heure, sizeof heure, "%02d%02d%02d.00", (heure_s / 3600) % 24, (heure_s / 60) % 60, heure_s % 60);
     const bool fix = qualite > 0;
-    char reste[64];
-    std::snprintf(reste, sizeof reste, ",%d,08,%.1f,%.1f,M,46.9,M,,", qualite, hdop, altitude);
+    const std::string reste = "," + std::to_string(qualite) + ",08," + fixe(hdop, 1) + "," + fixe(altitude, 1) + ",M,46.9,M,,";
     const std::string corps = std::string("GPGGA,") + heure + "," + (fix ? ddmm(lat, 2) : "") + "," +
                               (fix ? (lat < 0 ? "S" : "N") : "") + "," + (fix ? ddmm(lon, 3) : "") + "," +
                               (fix ? (lon < 0 ? "W" : "E") : "") + reste;

@@ -9,6 +9,7 @@
 #include <GeographicLib/UTMUPS.hpp>
 #include <QTimer>
 #include <QToolButton>
+#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -779,6 +780,17 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     EXPECT_NEAR(g.latitude, -33.5, 1e-7);
     EXPECT_NEAR(g.longitude, -70.25, 1e-7);
     EXPECT_EQ(g.qualite, "1");
+    // Under a French locale, as the simulator runs on a French desk, the
+    // sentence still writes its numbers with a point.
+    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        const std::string fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
+        std::setlocale(LC_NUMERIC, avant.c_str());
+        EXPECT_NE(fr.find(",4351.074070,N,00421.674070,E,1,08,1.2,54.5,M,"), std::string::npos) << fr;
+        tcomm_gps h;
+        envoie(h, fr);
+        EXPECT_NEAR(h.latitude, 43.8512345, 1e-7);
+    }
     const auto p = position_sur_voie(route_b(), 600);
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->x, 688600, 0.01); // PKs are single floats
