@@ -27,6 +27,10 @@ public:
     explicit TermiosPort(int fd) : fd_(fd) { readCounters(base_); }
     ~TermiosPort() override {
         setDtr(false);
+        // The flag outlives the descriptor on a line whose other end stays
+        // open (a pseudo-terminal): left set, it would refuse every later
+        // open of the line by a user who is not root.
+        (void)::ioctl(fd_, TIOCNXCL);
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }

@@ -1,6 +1,8 @@
 // The termios layer driven over real pseudo-terminals.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include "platform/serial_port.h"
 #include "support/pty.h"
 
@@ -100,7 +102,14 @@ TEST(SerialPort, SecondOpenOfAHeldPortIsRefused) {
     EXPECT_FALSE(serial::openDevice(pty.name(), &e));
     EXPECT_EQ(e.code, EBUSY);
     EXPECT_EQ(e.text, QStringLiteral("port déjà utilisé"));
+    int exclusif = 0;
+    ASSERT_EQ(::ioctl(pty.slave(), TIOCGEXCL, &exclusif), 0);
+    EXPECT_EQ(exclusif, 1);
+    // Closed, the line is nobody's: a pseudo-terminal outlives its user, and
+    // one left exclusive would refuse every later open but root's.
     first.reset();
+    ASSERT_EQ(::ioctl(pty.slave(), TIOCGEXCL, &exclusif), 0);
+    EXPECT_EQ(exclusif, 0);
     EXPECT_TRUE(serial::openDevice(pty.name()));
 }
 
