@@ -56,7 +56,7 @@ protected:
         r.fuseau = 30;
         r.annee = "2024";
         r.application = kTitreDemo.toStdString();
-        r.horodatage = "20240603094512";
+        r.instant = QDateTime(QDate(2024, 6, 3), QTime(9, 45, 12)).toMSecsSinceEpoch();
         r.numero = 40;
         const float debut = d979.front().pk_debut;
         for (Tsection s : d979) {
@@ -143,6 +143,46 @@ TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
     messages_.shown.clear();
     ouvre();
     EXPECT_TRUE(messages_.shown.empty()) << messages_.texts().join('\n').toStdString();
+}
+
+// A question that went away with the window (the program closing under
+// it) keeps the file in its place: the next opening offers it again.
+TEST_F(SecoursOuverture, AnUnansweredOfferLeavesTheFileForTheNextOpening) {
+    const Secours r = interrompu();
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    const QByteArray fichier = readAll(annee_ + "/saisie_en_cours.sec");
+    const QByteArray sections = readAll(annee_ + "/sections.dat");
+    messages_.answer(msg::Answer::Unanswered);
+    ouvre();
+    EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?"));
+    EXPECT_EQ(readAll(annee_ + "/saisie_en_cours.sec"), fichier);
+    EXPECT_TRUE(QDir(annee_).entryList({"saisie_interrompue_*"}).empty());
+    EXPECT_EQ(readAll(annee_ + "/sections.dat"), sections);
+    messages_.shown.clear();
+    messages_.answer(msg::Answer::No);
+    ouvre();
+    EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?"));
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+}
+
+// A file the former program wrote after a crash: offered by this one, and
+// saved with a zone in every record though its recording had no fix yet
+// (it then held -1): the application's.
+TEST_F(SecoursOuverture, AFileOfTheFormerLayoutWithoutAFixIsSavedWithTheApplicationsZone) {
+    Secours r = interrompu();
+    r.version = 1;
+    r.horodatage = "20240603094512";
+    r.fuseau = -1;
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    messages_.answer(msg::Answer::Yes);
+    testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_reprise_cartographie>(
+        [&](Tdialogue_reprise_cartographie* d) { d->bouton_quitter->click(); }));
+    ouvre();
+    EXPECT_TRUE(messages_.saw("État du 03/06/2024 à 09:45:12")) << messages_.texts().join('\n').toStdString();
+    const std::vector<Tsection> f = feuille(readAll(annee_ + "/sections.dat"), "D986", "01");
+    ASSERT_EQ(f.size(), r.sections.size());
+    for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].fuseau_utm, 31) << i;
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
 }
 
 } // namespace
