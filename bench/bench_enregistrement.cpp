@@ -3,8 +3,11 @@
 // that each of the four follow steps of the tick cuts a section (each cut
 // shifts the whole buffer up by one record) and draws the live diagram;
 // and the diagram of a whole sheet of 3500 records at zoom 1 and 16. The
-// same worst tick in the GPS and odometer mode at the sheet's limit with a
-// full track, ending with the recovery file rewritten (its largest size).
+// worst tick of a recording in the GPS and odometer mode with its recovery
+// file: four cuts on an opened sheet of 3486 records standing on its first
+// one, then the file rewritten at its largest (3490 records and a track of
+// 7940 points, 592 KB) into a folder on the disk: /0 written and flushed,
+// /1 its bytes made but not written, /2 the same tick without the file.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -100,7 +103,8 @@ void BM_PireTickAvecSecours(benchmark::State& state) {
     SecoursSaisie secours(e);
     secours.dossier = [&dossier] { return dossier.path(); };
     e.suivi = [&secours](EtapeEnregistrement x) { secours.suit(x); };
-    if (state.range(0) == 1) secours.ecrit_fichier = [](const QString&, const QByteArray&, bool) { return true; };
+    const std::int64_t variante = state.range(0);
+    if (variante == 1) secours.ecrit_fichier = [](const QString&, const QByteArray&, bool) { return true; };
     int seconde = 0;
     auto fixe = [&] {
         const TCoord_geo g = position_stockee_vers_latlon(600000, 4800000, 31, false);
@@ -132,7 +136,7 @@ void BM_PireTickAvecSecours(benchmark::State& state) {
             e.adapte_position();
             e.enregistre_table(2);
         }
-        if (state.range(0) != 2) secours.avance();
+        if (variante != 2) secours.avance();
         state.PauseTiming();
         if (nb_sections != kMaxSectionsSaisie) state.SkipWithError("the cuts did not fill the sheet");
         secours.fin(true);
@@ -141,7 +145,7 @@ void BM_PireTickAvecSecours(benchmark::State& state) {
     comm_gps = nullptr;
     if (feuille_chargee) purge_tampon();
 }
-BENCHMARK(BM_PireTickAvecSecours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PireTickAvecSecours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_SchemaFeuille(benchmark::State& state) {
     charge_feuille(kCapaciteFeuille, 0.02);
