@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!s.sections.empty() && s.sections.size() <= static_cast<size_t>(kCapaciteFeuille));
     FUZZ_CHECK(s.points.size() <= static_cast<size_t>(kMaxPointsGps));
     FUZZ_CHECK(s.section_courante >= 1 && s.section_courante <= static_cast<std::int32_t>(s.sections.size()));
-    FUZZ_CHECK(s.annee.size() == 4 && s.numero >= 1);
+    FUZZ_CHECK(s.annee.size() == 4);
     FUZZ_CHECK(s.version == 1 || s.version == kVersionSecours);
     FUZZ_CHECK(s.fuseau_connu() == 0 || fuseau_valide(s.fuseau_connu()));
     if (s.capture_gps()) FUZZ_CHECK(fuseau_valide(s.fuseau) || s.fuseau == (s.version == 1 ? -1 : 0));

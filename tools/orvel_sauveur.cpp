@@ -631,7 +631,7 @@ private:
             return std::nullopt;
         }
         if (reel) note("etape conduite");
-        for (int i = 0; i < t.ticks && e.en_cours(); ++i) {
+        for (int i = 0; i < t.ticks && e.en_cours() && !e.fin_attendue(); ++i) {
             horloge->advance(0.2);
             metres += (5.0 + static_cast<double>(alea() % 38)) * 0.2;
             distance_courante = QString::number(t.debut_m + num::Round(metres)).rightJustified(5, QLatin1Char('0'));

@@ -5,15 +5,12 @@
 // terminal; the receiver replays an NMEA log, or follows a road of a survey
 // year at the odometer's distance.
 //
-//   orvel_simulateur --odometre PATH --gps PATH [--journal LOG]
-//                    [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]
-//                    [--vitesse KMH]
-//
-// Keys: + faster, - slower (by 5 km/h), space stops, r reverses, q quits.
+// Usage: orvel_simulateur --help (the text of kUsage below).
 //
 // A line whose pseudo-terminal pair goes away and is made again under the
 // same name (a cable pulled out and plugged in again) is reopened within a
-// second; meanwhile the odometer goes on counting.
+// second; meanwhile the odometer goes on counting. A power cut of the
+// odometer (key c) loses its count instead.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +34,34 @@
 #include "platform/cp1252.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage : orvel_simulateur --odometre LIGNE --gps LIGNE [--journal JOURNAL_NMEA]\n"
+    "          [--annee DOSSIER_ANNEE --voie VOIE [--depart METRES] [--fuseau N] [--sud]]\n"
+    "          [--vitesse KMH]\n"
+    "       orvel_simulateur --verifie [options]   (vérifie les options et s'arrête)\n"
+    "Touches (depuis un terminal) :\n"
+    "  + / -   vitesse +/- 5 km/h      espace  arrêt      r  marche arrière\n"
+    "  c       coupe l'alimentation de l'odomètre ; c de nouveau la rétablit :\n"
+    "          il repart de 0 en comptant\n"
+    "  x       rétablit l'alimentation, l'odomètre ne compte pas avant l'ordre COMPTA\n"
+    "  s       odomètre sourd : il n'obéit plus aux commandes (s de nouveau : il obéit)\n"
+    "  q       quitter\n";
+
+// Options that take a value, and those that do not.
+const QStringList kAvecValeur = {"--odometre", "--gps", "--journal", "--annee", "--voie", "--depart", "--fuseau", "--vitesse"};
+const QStringList kSansValeur = {"--sud", "--verifie", "--help", "-h"};
+
+// The first fault of the arguments, in French; empty when they hold.
+QString refus_arguments(const QStringList& a) {
+    for (int i = 1; i < a.size(); ++i) {
+        if (kSansValeur.contains(a[i])) continue;
+        if (!kAvecValeur.contains(a[i])) return QStringLiteral("option inconnue : %1").arg(a[i]);
+        if (i + 1 >= a.size()) return QStringLiteral("valeur manquante après %1").arg(a[i]);
+        ++i;
+    }
+    return {};
+}
 
 int ouvre_ligne(const QString& chemin) {
     const int fd = ::open(chemin.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -134,11 +159,19 @@ int main(int argc, char** argv) {
         const int i = a.indexOf(nom);
         return i >= 0 && i + 1 < a.size() ? a[i + 1] : QString();
     };
+    if (a.contains("--help") || a.contains("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const QString refus = refus_arguments(a);
+    if (!refus.isEmpty()) {
+        std::fprintf(stderr, "orvel_simulateur: %s\n%s", qPrintable(refus), kUsage);
+        return 2;
+    }
+    if (a.contains("--verifie")) return 0;
     const QString chemin_odometre = option("--odometre"), chemin_gps = option("--gps");
     if (chemin_odometre.isEmpty() && chemin_gps.isEmpty()) {
-        std::fprintf(stderr,
-                     "usage: orvel_simulateur --odometre PATH --gps PATH [--journal LOG]\n"
-                     "       [--annee YEAR_FOLDER --voie ROAD [--depart METRES] [--fuseau N] [--sud]]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     Ligne ligne_odometre(chemin_odometre), ligne_gps(chemin_gps);
@@ -173,8 +206,11 @@ int main(int argc, char** argv) {
     double vitesse_kmh = std::max(0.0, option("--vitesse").toDouble());
     int sens = 1;
     Clavier clavier;
-    std::printf("Odomètre: %s  GPS: %s\n+ / - vitesse, espace arrêt, r marche arrière, q quitter\n",
+    LigneEtat etat(::isatty(1));
+    std::printf("Odomètre: %s  GPS: %s\n+ / - vitesse, espace arrêt, r marche arrière, c coupure de l'odomètre, "
+                "q quitter (--help : toutes les touches)\n",
                 qPrintable(chemin_odometre), qPrintable(chemin_gps));
+    std::fflush(stdout);
     auto suivant = std::chrono::steady_clock::now();
     for (int tour = 0;; ++tour) {
         char c = 0;
@@ -183,6 +219,12 @@ int main(int argc, char** argv) {
             if (c == '-') vitesse_kmh = std::max(0.0, vitesse_kmh - 5);
             if (c == ' ') vitesse_kmh = 0;
             if (c == 'r' || c == 'R') sens = -sens;
+            if (c == 'c' || c == 'C') {
+                if (odometre.alimente()) odometre.coupe_alimentation();
+                else odometre.retablit_alimentation(true);
+            }
+            if ((c == 'x' || c == 'X') && !odometre.alimente()) odometre.retablit_alimentation(false);
+            if (c == 's' || c == 'S') odometre.sourd = !odometre.sourd;
             if (c == 'q' || c == 'Q') {
                 std::printf("\n");
                 return 0;
@@ -205,7 +247,8 @@ int main(int argc, char** argv) {
             if (!journal.vide()) {
                 ecrit_tout(fd_gps, journal.seconde_suivante());
             } else if (!voie.empty()) {
-                const auto p = position_sur_voie(voie, depart + odometre.metres);
+                // Where the vehicle is, which the count no longer tells after a power cut.
+                const auto p = position_sur_voie(voie, depart + odometre.route);
                 if (p) {
                     const TCoord_geo g = position_stockee_vers_latlon(p->x, p->y, fuseau, sud);
                     ecrit_tout(fd_gps, phrase_gga(g.latitude, g.longitude, 1, 0.9, 10.0, tour / 10));
@@ -213,9 +256,19 @@ int main(int argc, char** argv) {
                     ecrit_tout(fd_gps, phrase_gga(0, 0, 0, 0, 0, tour / 10));
                 }
             }
-            std::printf("\r%s %5.0f km/h  compteur %6.0f m  %s   ", sens > 0 ? "avant  " : "arrière", vitesse_kmh,
-                        odometre.metres, odometre.compte ? "compte" : "arrêté");
-            std::fflush(stdout);
+        }
+        if (tour % 10 == 0) {
+            char texte_etat[96], mesures[64];
+            std::snprintf(texte_etat, sizeof texte_etat, "%s %5.0f km/h  %s%s", sens > 0 ? "avant  " : "arrière",
+                          vitesse_kmh,
+                          !odometre.alimente() ? "hors tension" : odometre.compte ? "compte" : "arrêté",
+                          odometre.sourd ? ", sourd" : "");
+            std::snprintf(mesures, sizeof mesures, "compteur %6.0f m  route %6.0f m", odometre.metres, odometre.route);
+            const std::string ligne = etat.texte(texte_etat, mesures, tour / 10.0);
+            if (!ligne.empty()) {
+                std::fputs(ligne.c_str(), stdout);
+                std::fflush(stdout);
+            }
         }
         suivant += std::chrono::milliseconds(100);
         std::this_thread::sleep_until(suivant);

@@ -17,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
 
 #include "app/application.h"
 #include "app/relie.h"
@@ -38,6 +39,10 @@ void demarre_orvel() {
     waitcursor::Scope sablier;
     repertoire_depart = paths::currentFolder();
     num::separators() = num::Separators{};
+    // QApplication took the process locale for the C library too: under a
+    // French one, strtod and printf would read and write "0,25". Numbers
+    // never follow it; dates are written by the program's own helpers.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Orvel");
     // Qt's own dialogs (file choosers, buttons) speak French like the rest.
     static QTranslator traduction_qt;

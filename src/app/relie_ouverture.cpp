@@ -17,11 +17,12 @@
 namespace {
 
 // A recovered sheet goes through the sheet save of a strip of its own, as
-// the end of its recording would have saved it: the trace written and the
+// the end of its recording would have saved it (an opened sheet left early
+// offered to be cut in two there): the trace written and the
 // rework opened after a GPS capture, the merge into sections.dat, then the
 // road list rebuilt by the strip's end.
 bool sauve_feuille_secours(QWidget* parent, const Secours& s) {
-    if (!charge_secours(s)) return false;
+    if (!prepare_feuille_secours(s, chemin_sections())) return false;
     const QString operation = etat_feuille;
     TracesSecours traces(s);
     // The save stamps the zone of the capture's fixes.

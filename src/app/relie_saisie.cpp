@@ -56,6 +56,7 @@ void relie_saisie(TFenetre_Principale& f) {
     if (Tfenetre_super_zoom* z = fenetre_super_zoom) {
         s->suit_zoom(z);
         QObject::connect(s, &Tfenetre_saisie::zoom_a_docker, z, &Tfenetre_super_zoom::adapte_sous_saisie);
+        QObject::connect(s, &Tfenetre_saisie::zoom_a_replacer, z, &Tfenetre_super_zoom::replace_sous_saisie);
         QObject::connect(s, &Tfenetre_saisie::zoom_a_cacher, z, &QWidget::hide);
         QObject::connect(s, &Tfenetre_saisie::bande_feuilles_creee, z,
                          [z](Tfenetre_Feuille* b) { relie_dialogue_feuilles(b->dialogue(), z); });

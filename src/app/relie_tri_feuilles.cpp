@@ -42,6 +42,13 @@ void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
                                  colore(debut_voie, voie, numero);
                              });
         }
+        // The chosen sheet is taken as opened: the sheets dialog follows it, so
+        // that the operations on the loaded sheet (cut, rename, delete) and the
+        // next opening show it, and the recording window shows its road, its
+        // PR and its first section.
+        if (bande)
+            QObject::connect(&d, &Tdialogue_tri_liste_feuilles::feuille_choisie, bande,
+                             &Tfenetre_Feuille::suit_feuille_choisie);
         // The sheet the recording window showed left the buffer with the save.
         QObject::connect(&d, &Tdialogue_tri_liste_feuilles::tri_enregistre, s, &Tfenetre_saisie::mise_a_zero);
         if (ApplicationOrvel* app = application_orvel())

@@ -416,10 +416,11 @@ void Tdialogue_reprise_cartographie::taille_fenetre() {
     const int w = largeur_image();
     const int h = hauteur_image();
     const Tsection& s = feuille_sections[1];
+    // One line: a window title shows a line break as a stray character, or cuts the title there.
     const QString titre = QStringLiteral("Reprise cartographie:  Voie: ") + cp1252::decode(s.voie.view()) +
-                          QStringLiteral("\n Feuille: ") + cp1252::decode(s.numero_feuille.view());
+                          QStringLiteral("  Feuille: ") + cp1252::decode(s.numero_feuille.view());
     setWindowTitle(titre);
-    if (auto* t = Panel_titre->findChild<QLabel*>(QStringLiteral("titre"))) t->setText(QString(titre).replace('\n', ' '));
+    if (auto* t = Panel_titre->findChild<QLabel*>(QStringLiteral("titre"))) t->setText(titre);
     const int situation = s.code(1) - '1';
     if (situation >= 0 && situation < LISTE_SITUATIONS->count()) LISTE_SITUATIONS->setCurrentIndex(situation);
     vue = vue_de_feuille(feuille_sections, nb_sections, w, h, limite_x, limite_y);

@@ -309,8 +309,11 @@ double Tdialogue_tablette::zoom(double facteur, const QRect& ecran) {
     // Back to its own size at the smallest scale, whatever the rounding on the way.
     if (echelle_ < mini * (1 + 1e-9)) echelle_ = mini;
     const CadreTablette c = cadre_tablette(echelle_, place_, ecran);
+    // At its widest, "-" makes it smaller at once.
+    echelle_ = c.echelle_x;
     applique_echelle(c.echelle_x, c.echelle_y);
     setGeometry(c.cadre);
+    emit cadre_change();
     return c.cadre.width();
 }
 
@@ -424,6 +427,8 @@ void Tdialogue_tablette::mouseMoveEvent(QMouseEvent* e) {
 
 void Tdialogue_tablette::mouseReleaseEvent(QMouseEvent*) {
     // Where the user leaves the panel is its place from now on.
+    const bool deplace = glissement;
     if (glissement) place_ = pos();
     glissement = false;
+    if (deplace) emit cadre_change();
 }

@@ -68,7 +68,8 @@ public:
     // Scales the panel and its buttons by `facteur`, within the screen's
     // working area (`ecran`, else the panel's screen); the panel keeps its
     // place where it fits (cadre_tablette). Returns its new width, never
-    // below largeur_mini.
+    // below largeur_mini, nor above what leaves the recording window's live
+    // diagram and map their room.
     double zoom(double facteur);
     double zoom(double facteur, const QRect& ecran);
     double echelle() const { return echelle_; }
@@ -79,6 +80,10 @@ public:
     void ligne_bouton_Click(QToolButton* b);
     void l04_Click(QToolButton* b);
     void Timer_prTimer();
+
+signals:
+    // Scaled or dragged to another place.
+    void cadre_change();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -259,8 +259,10 @@ void Tfenetre_saisie::mise_a_zero() {
     bouton_quitter->show();
     if (fenetre_feuille_) fenetre_feuille_->montre_outils();
     if (!feuille_chargee) {
-        // Saved or dropped, the sheet leaves nothing of itself on the panel.
+        // Saved or dropped, the sheet leaves nothing of itself on the panel
+        // nor on the live diagram.
         if (dialogue_tablette) dialogue_tablette->vide();
+        dessine_schema_courant();
         ComboBox_voies->setCurrentIndex(-1);
         for (QLineEdit* e : {Edit_pr_deb, Edit_inter_pr_deb, edit_pr_fin, edit_inter_pr_fin}) e->setText(QStringLiteral(" "));
         etat_feuille.clear();
@@ -288,9 +290,7 @@ void Tfenetre_saisie::ouvre_pour_saisie() {
     appel_par_carte = 0;
 }
 
-void Tfenetre_saisie::ADAPTE_FENETRE_ZOOM() {
-    emit zoom_a_docker(screen() ? screen()->geometry() : QRect(0, 0, 1024, 768));
-}
+void Tfenetre_saisie::ADAPTE_FENETRE_ZOOM() { emit zoom_a_docker(place_droite_tablette()); }
 
 void Tfenetre_saisie::showEvent(QShowEvent* e) {
     FenetreDurable::showEvent(e);
@@ -385,7 +385,12 @@ void Tfenetre_saisie::hideEvent(QHideEvent* e) {
 }
 
 void Tfenetre_saisie::montre_tablette() {
-    if (!dialogue_tablette) dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+    if (!dialogue_tablette) {
+        dialogue_tablette = new Tdialogue_tablette(enregistrement, this);
+        // Enlarged or moved, the panel keeps clear of the diagram and the map.
+        connect(dialogue_tablette, &Tdialogue_tablette::cadre_change, this,
+                [this] { emit zoom_a_replacer(place_droite_tablette()); });
+    }
     peint_image_bout();
     dialogue_tablette->show();
     dialogue_tablette->raise();

@@ -155,6 +155,10 @@ public:
 
     // The 200 ms tick: the devices polled, the recording moved on.
     void Timer_serieTimer();
+    // The rules reached the end of the recording during a tick: it is ended,
+    // with its save questions, from the event loop once the tick is over
+    // and every box open (a panel's warning) is answered.
+    void fin_atteinte();
     // The notices of the recording, shown without stopping the timer.
     void montre_avis(const std::vector<AvisSaisie>& avis);
     void bouton_debute_enregistrementClick();
@@ -182,7 +186,8 @@ public:
 
 signals:
     void cachee();                                   // hidden after recording: the main window back
-    void zoom_a_docker(const QRect& ecran);          // the zoom map as the moving map on this screen
+    void zoom_a_docker(const QRect& cadre);          // the zoom map as the moving map, in this frame
+    void zoom_a_replacer(const QRect& cadre);        // the docked map moved, its view kept
     void zoom_a_cacher();
     void bande_feuilles_creee(Tfenetre_Feuille* bande); // for wiring its sheets dialog
     void sections_enregistrees();                    // a sheet operation rewrote sections.dat
@@ -214,6 +219,10 @@ private:
     void termine_bande_feuilles();
 
     void construit_enregistrement(QWidget* barre);
+    // The live diagram laid right of the class-button panel; returns the
+    // docked map's frame, right of it too.
+    QRect place_droite_tablette();
+    QWidget* colonne_gauche_ = nullptr; // the read-outs, over the panel
 
     QPointer<Tfenetre_Feuille> fenetre_feuille_; // the strip may also go by its own close at the quit
     QPointer<Tfenetre_super_zoom> zoom_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "capture/f_saisie.h"
 #include "capture/u_dm5e.h"
 #include "capture/u_gps.h"
+#include "capture/u_tablette.h"
 #include "capture/variables.h"
 #include "core/d_feuill.h"
 #include "core/f_feuill.h"
@@ -28,6 +30,7 @@
 #include "maps/u_obj_dessin.h"
 #include "maps/variables.h"
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 
 namespace {
 constexpr int kPeriodeTimer = 200; // ms
@@ -115,6 +118,7 @@ public:
     }
     void dessine_section() override { f_.DESSINE_SECTION(); }
     void dessine_schema_courant() override { f_.dessine_schema_courant(); }
+    void fin_atteinte() override { f_.fin_atteinte(); }
     void centre_carte() override {
         if (f_.zoom_ && divide != 0)
             f_.zoom_->selection_sections_visibles((x_gps - limite_x) / divide, (limite_y - y_gps) / divide);
@@ -162,11 +166,7 @@ public:
         else
             f_.Timer_serie->stop();
     }
-    void mise_a_zero() override {
-        f_.mise_a_zero();
-        // No sheet left: the live diagram of its last section goes too.
-        if (!feuille_chargee) f_.dessine_schema_courant();
-    }
+    void mise_a_zero() override { f_.mise_a_zero(); }
     bool sauvegarde(const QString& operation) override {
         return f_.fenetre_feuille() && f_.fenetre_feuille()->SAUVEGARDE(operation);
     }
@@ -218,6 +218,7 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     lzone->setSpacing(2);
     auto* gauche = new QWidget(zone);
     gauche->setFixedWidth(kLargeurColonne);
+    colonne_gauche_ = gauche;
     auto* lz = new QVBoxLayout(gauche);
     lz->setContentsMargins(0, 0, 0, 0);
     lz->setSpacing(2);
@@ -321,7 +322,7 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
     la->addWidget(Label_avis, 1);
     bouton_reprise = new QToolButton(panel_avis);
     bouton_reprise->setText(QStringLiteral("Reprendre ici"));
-    bouton_reprise->setToolTip(QStringLiteral("Prend la distance lue comme position de l'enregistrement ; "
+    bouton_reprise->setToolTip(QStringLiteral("Reprend l'enregistrement comme l'avis le dit ; "
                                               "le tronçon non vu garde les classes en cours"));
     bouton_reprise->setFont(police_avis);
     bouton_reprise->hide();
@@ -348,6 +349,23 @@ void Tfenetre_saisie::construit_enregistrement(QWidget* barre) {
 }
 
 void Tfenetre_saisie::Timer_serieTimer() { enregistrement.tick(); }
+
+void Tfenetre_saisie::fin_atteinte() {
+    // Posted, so that the end runs from the event loop rather than inside
+    // the tick or the box that was open; a box opened meanwhile is waited for.
+    QPointer<Tfenetre_saisie> moi = this;
+    msg::quand_aucune_boite([moi] {
+        if (!moi) return;
+        QMetaObject::invokeMethod(
+            moi,
+            [moi] {
+                if (!moi) return;
+                if (msg::boites_ouvertes() > 0) moi->fin_atteinte();
+                else moi->enregistrement.termine_attendue();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void Tfenetre_saisie::montre_avis(const std::vector<AvisSaisie>& avis) {
     QStringList lignes;
@@ -425,6 +443,22 @@ QPoint Tfenetre_saisie::DESSINE_SECTION() {
     z->Image_zoom->update();
     dans_dessin_ = deja;
     return r.pixel(section_affichee.x_debut, section_affichee.y_debut);
+}
+
+QRect Tfenetre_saisie::place_droite_tablette() {
+    const QRect ecran = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    const QRect tablette =
+        dialogue_tablette && dialogue_tablette->isVisible() ? dialogue_tablette->frameGeometry() : QRect();
+    const int gauche = gauche_droite_tablette(ecran, tablette);
+    // The bands and the diagram follow the column (its margin and spacing, 4 px).
+    QWidget* zone = colonne_gauche_->parentWidget();
+    const int colonne = std::max(kLargeurColonne, gauche - zone->mapToGlobal(QPoint(0, 0)).x() - 4);
+    if (colonne != colonne_gauche_->width() || colonne != colonne_gauche_->minimumWidth()) {
+        colonne_gauche_->setFixedWidth(colonne);
+        zone->layout()->activate();
+        dessine_schema_courant();
+    }
+    return cadre_carte_saisie(ecran, gauche);
 }
 
 void Tfenetre_saisie::dessine_schema_courant() {

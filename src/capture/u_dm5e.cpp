@@ -1,5 +1,6 @@
 #include "capture/u_dm5e.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -123,6 +124,9 @@ void Tcomm_dm5e::ouvre_port(const QString& iniFile) {
     distance_courante = QStringLiteral("00000");
     longueur_trame = 0;
     sortie_pleine_signalee_ = false;
+    reouvertures = 0;
+    instant_trame = -1;
+    recalage = 0;
     ini_ = iniFile;
     port_ = ouvre_port_appareil(iniFile, "ODOMETRE", defauts_odometre(), "ODOMETRE : ");
     port_ouvert = port_ != nullptr;
@@ -138,6 +142,7 @@ bool Tcomm_dm5e::rouvre_port() {
     // A frame cut by the loss must not be completed by the first bytes after it.
     vide_trame();
     longueur_trame = 0;
+    if (port_ouvert) ++reouvertures;
     return port_ouvert;
 }
 
@@ -180,9 +185,10 @@ void Tcomm_dm5e::prend_octet(char c) {
             const QString texte = QString::fromLatin1(trame, 6);
             std::int64_t debut = 0;
             if (debut_feuille_metres(debut))
-                distance_courante = QString::number(texte.toLongLong() + debut);
+                distance_courante = QString::number(texte.toLongLong() + debut + recalage);
             else
                 distance_courante = texte;
+            instant_trame = clk::seconds();
         }
         vide_trame();
         longueur_trame = 0;
@@ -229,7 +235,19 @@ void Tcomm_dm5e::envoie_commande(const QString& preset, std::uint8_t mode) {
     if (!defaut.isEmpty()) msg::show(msg::Icon::Warning, defaut);
 }
 
+void Tcomm_dm5e::relance(std::int64_t compte) {
+    if (!port_ouvert) return;
+    envoie_sequence(QString::number(std::clamp<std::int64_t>(compte, 0, 99999)), 2);
+    // What waits was counted before the preset: it would read as a count
+    // lost again. Read and dropped, not purged: a purge would also drop the
+    // commands the driver has not sent yet.
+    if (port_ && serial::drain(*port_, [](const std::uint8_t*, int) {}) == serial::DrainResult::Gone) perte_liaison();
+    vide_trame();
+    longueur_trame = 0;
+}
+
 void Tcomm_dm5e::envoie_sequence(const QString& preset, std::uint8_t mode) {
+    if (mode == 1 || mode == 2) recalage = 0;
     ecrit("VISUEA", 6);
     ecrit(mode == 2 ? "COMPTA" : "STOPEA", 6);
     ecrit("AVANTA", 6);

@@ -62,8 +62,10 @@ public:
     // Same with the settings file given.
     void ouvre_port(const QString& iniFile);
     // A lost link opened again with the settings of the last ouvre_port,
-    // without a box and without touching the distance: the odometer went on
-    // counting while its line was away. True when the port is open.
+    // without a box and without touching the distance: the odometer may have
+    // counted on while its line was away, or lost its count with its power;
+    // the recording tells which from what it sends next. True when the port
+    // is open.
     bool rouvre_port();
     // ouvre_port was called: the device belongs to the capture mode, and a
     // port that is not open is a lost link.
@@ -80,6 +82,11 @@ public:
     // after the save) or 3 (end); modes 1 and 2 end with the preset. A fault
     // met on the way is told once the sequence is over.
     void envoie_commande(const QString& preset, std::uint8_t mode);
+    // The odometer came back without its count: the start sequence (mode 2)
+    // sets it counting from `compte` metres. No box (it runs under the
+    // recording's timer): a fault is kept for defaut_a_signaler. The frames
+    // it sent before taking the preset are dropped.
+    void relance(std::int64_t compte);
     void purge();
     void ferme_port();
 
@@ -90,6 +97,14 @@ public:
     bool port_ouvert = false;
     char trame[7] = {};
     std::int32_t longueur_trame = 0;
+    // How many times rouvre_port opened the lost port again.
+    int reouvertures = 0;
+    // Clock time of the last distance frame taken; negative before the first.
+    double instant_trame = -1;
+    // Metres added to the device's count while a sheet is loaded: an odometer
+    // that lost its count and does not take a preset is followed from where
+    // the operator took it up. Any preset sent clears it.
+    std::int64_t recalage = 0;
 
 private:
     void ecrit(const char* commande, int longueur);

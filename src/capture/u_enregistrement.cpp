@@ -52,7 +52,103 @@ QString duree_texte(double secondes) {
     return QStringLiteral("%1 h %2 min").arg(s / 3600).arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
+// Records k .. nb_sections move one place up: records k and k + 1 are then
+// both the record k was.
+void decale_depuis(int k) {
+    for (int i = nb_sections; i >= k; --i) section_feuille(i + 1) = section_feuille(i);
+}
+
+// The working copy `a` stored as record k: its length from its PKs, and the
+// next record's PR abscissa following on along the same PR.
+void range_section(int k, Tsection& a) {
+    if (a.pk_fin >= a.pk_debut) a.longueur = static_cast<double>(a.pk_fin) - static_cast<double>(a.pk_debut);
+    section_feuille(k) = a;
+    if (k + 1 <= kCapaciteFeuille && k + 1 <= nb_sections + 1) {
+        Tsection& suivant = section_feuille(k + 1);
+        if (suivant.pr == a.pr) suivant.abscisse_pr = abscisse_suivante(a.abscisse_pr, section_feuille(1).sens, a.longueur);
+    }
+}
+
+// The end of record k cut inside the whole record that k + 1 still holds:
+// on its straight line, in proportion of the lengths.
+void interpole_fin_de(int k, bool interpole_z) {
+    Tsection& a = section_feuille(k);
+    const Tsection& entier = section_feuille(k + 1);
+    // An uncut record of no length has no direction to follow: the cut lies at its start.
+    const bool sans_longueur = !(entier.longueur > 0);
+    auto point = [&](std::int32_t debut, std::int32_t fin) {
+        if (sans_longueur) return debut;
+        const double v = static_cast<double>(debut) +
+                         static_cast<double>(num::Round((static_cast<double>(fin) - debut) / entier.longueur * a.longueur));
+        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+    };
+    a.x_fin = point(a.x_debut, entier.x_fin);
+    a.y_fin = point(a.y_debut, entier.y_fin);
+    if (interpole_z) a.z_fin = point(a.z_debut, entier.z_fin);
+}
+
+// Record k + 1 starts where record k ends.
+void debut_a_la_coupe(int k) {
+    const Tsection& a = section_feuille(k);
+    Tsection& b = section_feuille(k + 1);
+    b.pk_debut = a.pk_fin;
+    b.x_debut = a.x_fin;
+    b.y_debut = a.y_fin;
+    b.z_debut = a.z_fin;
+    b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+}
+
 } // namespace
+
+CoupeAvantFin coupe_avant_fin(const Tsection& a, int cur, float d) {
+    CoupeAvantFin c;
+    if (cur < 1 || cur > nb_sections) return c;
+    c.dedans = metres_pk(a.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(section_feuille(cur).pk_fin);
+    c.au_debut = cur > 1 && metres_pk(d) <= metres_pk(a.pk_debut);
+    c.place = nb_sections < kCapaciteFeuille;
+    return c;
+}
+
+bool demande_coupe_avant_fin(const CoupeAvantFin& c) {
+    if (c.dedans && !c.place) {
+        msg::warning(QStringLiteral("Terminé avant fin feuille, pas de lissage\r"
+                                    "Feuille pleine (%1 sections) : pas de place pour la couper en deux,\r"
+                                    "elle est enregistrée entière")
+                         .arg(kCapaciteFeuille));
+        return false;
+    }
+    if (!c.dedans && !c.au_debut) return false;
+    return msg::show(msg::Icon::Warning,
+                     QStringLiteral("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"),
+                     msg::Buttons::YesNo) == msg::Answer::Yes;
+}
+
+void termine_feuille_avant_fin(int cur, Tsection& a, float d, const CoupeAvantFin& c,
+                               const std::optional<std::string>& numero) {
+    if (cur < 1 || cur > nb_sections) return;
+    if (!numero) {
+        range_section(cur, a);
+        if (cur < nb_sections) {
+            const Tsection& r = section_feuille(cur);
+            Tsection& suivant = section_feuille(cur + 1);
+            suivant.x_debut = r.x_fin;
+            suivant.y_debut = r.y_fin;
+            suivant.z_debut = r.z_fin;
+        }
+        return;
+    }
+    int premier_nouveau = cur;
+    if (c.dedans) {
+        decale_depuis(cur);
+        ++nb_sections;
+        a.pk_fin = d;
+        range_section(cur, a);
+        interpole_fin_de(cur, true);
+        debut_a_la_coupe(cur);
+        premier_nouveau = cur + 1;
+    }
+    for (int i = premier_nouveau; i <= nb_sections; ++i) section_feuille(i).numero_feuille.assign(*numero);
+}
 
 SuiviCarte suivi_carte(double px, double py, int largeur_image, int hauteur_image) {
     if (!(std::fabs(px) <= 16000) || !(std::fabs(py) <= 16000)) return SuiviCarte::Blanc;
@@ -151,7 +247,18 @@ void Tenregistrement::tick() {
     if (dans_tick_) return;
     Garde garde(dans_tick_);
     if (mode_embarque()) {
-        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr);
+        // The track takes the fixes at the distance the recording stands on:
+        // while the odometer gives none it will take (silent, away, or a
+        // reading refused) the track is left as it was, so that no point
+        // moves off its distance nor is dropped by a reading that goes back.
+        bool trace_suspendue = false;
+        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr,
+                       [&] {
+                           suit_retour_odometre();
+                           trace_suspendue = en_cours_ && mode_gps_odometre && enregistrement_gps && !odometre_suivi();
+                           if (trace_suspendue) enregistrement_gps = false;
+                       });
+        if (trace_suspendue) enregistrement_gps = true;
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
     }
@@ -178,6 +285,7 @@ void Tenregistrement::montre_avis() {
                                     "seront placées au retour du GPS")
                          .arg(kAgeFixPerime),
                      false});
+    for (AvisSaisie& r : avis_retour_odometre()) a.push_back(std::move(r));
     if (en_cours_ && !avis_secours_.isEmpty()) a.push_back({AvisSaisie::Genre::Alerte, avis_secours_, false});
     if (en_cours_ && refus_depuis_ >= 0 && clk::seconds() - refus_depuis_ >= kDelaiRefus) {
         const std::int64_t reste = metres_pk(distance_km);
@@ -209,37 +317,161 @@ void Tenregistrement::montre_avis() {
     vue_->affiche_avis(avis_);
 }
 
+void Tenregistrement::suit_retour_odometre() {
+    if (!en_cours_ || !(mode_gps_odometre || mode_odometre_seul) || !comm_dm5e) return;
+    bool ok_lu = false, ok_acquis = false;
+    RetourOdometre::Tick t;
+    t.instant = clk::seconds();
+    t.lu = distance_courante.trimmed().toLongLong(&ok_lu);
+    t.acquis = distance_precedente.trimmed().toLongLong(&ok_acquis);
+    t.reouvert = comm_dm5e->reouvertures != reouvertures_vues_;
+    reouvertures_vues_ = comm_dm5e->reouvertures;
+    t.trame = ok_lu && comm_dm5e->instant_trame >= 0 && comm_dm5e->instant_trame != trame_vue_;
+    if (t.trame) {
+        t.silence = trame_vue_ >= 0 ? comm_dm5e->instant_trame - trame_vue_ : 0;
+        trame_vue_ = comm_dm5e->instant_trame;
+        std::int64_t debut = 0;
+        debut_feuille_metres(debut);
+        t.compte = t.lu - debut - comm_dm5e->recalage;
+    }
+    // The road driven while the odometer gave nothing, as the fixes see it.
+    if (mode_gps_odometre && gps_frais() && comm_gps->instant_fix != fix_vu_) {
+        fix_vu_ = comm_gps->instant_fix;
+        t.fix = true;
+        t.x = comm_gps->x_fix;
+        t.y = comm_gps->y_fix;
+    }
+    if (!ok_acquis) return;
+    if (const std::optional<std::int64_t> distance = retour_.suit(t)) relance_odometre(*distance);
+}
+
+void Tenregistrement::relance_odometre(std::int64_t distance) {
+    std::int64_t debut = 0;
+    debut_feuille_metres(debut);
+    comm_dm5e->relance(distance - debut);
+    if (mode_gps_odometre)
+        annonce_retour({AvisSaisie::Genre::Retour,
+                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                       "depuis %1 m, dont %2 m parcourus selon le GPS sans distance de l'odomètre")
+                            .arg(distance)
+                            .arg(distance - retour_.acquis()),
+                        false});
+    else
+        annonce_retour({AvisSaisie::Genre::Alerte,
+                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                       "depuis %1 m ; la route parcourue pendant la coupure n'est pas comptée")
+                            .arg(distance),
+                        false});
+}
+
+void Tenregistrement::annonce_retour(const AvisSaisie& avis) {
+    avis_retour_ = avis;
+    avis_retour_depuis_ = clk::seconds();
+}
+
+std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
+    std::vector<AvisSaisie> a;
+    if (!en_cours_ || !comm_dm5e || !(mode_gps_odometre || mode_odometre_seul)) return a;
+    const bool gps = mode_gps_odometre;
+    // Its line is there but it says nothing: a flat battery does not close the port.
+    if (comm_dm5e->port_ouvert &&
+        retour_.silence_a_dire(clk::seconds() - std::max(comm_dm5e->instant_trame, debut_instant_), gps))
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     gps ? QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (odomètre éteint ?) "
+                                          "alors que le GPS avance ; l'enregistrement reste à %2 m")
+                               .arg(kSilenceOdometre)
+                               .arg(metres_pk(distance_km))
+                         : QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (véhicule à l'arrêt, ou "
+                                          "odomètre éteint ?) ; l'enregistrement reste à %2 m")
+                               .arg(kSilenceOdometreSeul)
+                               .arg(metres_pk(distance_km)),
+                     false});
+    switch (retour_.defaut()) {
+    case RetourOdometre::Defaut::Recul:
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de "
+                                    "l'enregistrement, resté à %1 m : il a perdu son compte et ne prend pas la remise "
+                                    "à %2 m. « Reprendre ici » le suit depuis sa lecture, l'enregistrement reprenant %3.")
+                         .arg(retour_.acquis())
+                         .arg(retour_.attendu())
+                         .arg(gps ? QStringLiteral("à la distance parcourue selon le GPS")
+                                  : QStringLiteral("à %1 m plus ce qu'il a compté depuis son retour").arg(retour_.acquis())),
+                     true});
+        return a;
+    case RetourOdometre::Defaut::Immobile:
+        a.push_back({AvisSaisie::Genre::Alerte,
+                     QStringLiteral("ODOMETRE : revenu après une coupure, l'odomètre ne compte pas alors que le GPS "
+                                    "avance ; l'enregistrement est resté à %1 m. « Reprendre ici » lui renvoie l'ordre "
+                                    "de compter depuis la distance parcourue selon le GPS.")
+                         .arg(metres_pk(distance_km)),
+                     true});
+        return a;
+    case RetourOdometre::Defaut::Aucun: break;
+    }
+    // Said for a while, as a link back is: what the recording now counts from.
+    if (avis_retour_depuis_ >= 0 && clk::seconds() - avis_retour_depuis_ <= kDureeRetour) a.push_back(avis_retour_);
+    return a;
+}
+
+Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
+    Pesee p;
+    if (!feuille_chargee || nb_sections < 1) return p;
+    bool ok_nouvelle = false, ok_precedente = false;
+    const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
+    const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
+    if (ok_nouvelle && ok_precedente) {
+        const std::int64_t debut = num::Round(static_cast<double>(feuille_sections[1].pk_debut) * 1000.0);
+        const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
+        if (saut || nouvelle <= debut) p.acceptee = false;
+        p.en_avant = nouvelle > precedente && nouvelle > debut;
+    }
+    // An odometer back without its count: told by its own notice, never followed back.
+    if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
+        p.acceptee = false;
+        p.refus_retour = true;
+    }
+    return p;
+}
+
+bool Tenregistrement::odometre_suivi() const {
+    // No odometer object: the distance is set by whoever drives the recording.
+    if (!comm_dm5e) return true;
+    if (!comm_dm5e->port_ouvert || comm_dm5e->instant_trame < 0) return false;
+    return clk::seconds() - comm_dm5e->instant_trame <= kFraicheurOdometre && pese_lecture().acceptee;
+}
+
 int Tenregistrement::adapte_position() {
     int resultat = 0;
     const bool feuille = feuille_chargee && nb_sections >= 1;
-    bool accepte = true;
-    bool en_avant = false;
-    if (feuille) {
-        bool ok_nouvelle = false, ok_precedente = false;
-        const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
-        const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
-        if (ok_nouvelle && ok_precedente) {
-            const std::int64_t debut = num::Round(static_cast<double>(R(1).pk_debut) * 1000.0);
-            if (std::llabs(nouvelle - precedente) > 1000 || nouvelle <= debut) accepte = false;
-            en_avant = nouvelle > precedente && nouvelle > debut;
-        }
-    }
+    const Pesee pesee = pese_lecture();
+    const bool accepte = pesee.acceptee;
+    const bool en_avant = pesee.en_avant;
+    const bool refus_retour = pesee.refus_retour;
 
     if (feuille || distance_courante != distance_precedente) {
         // A wild reading leaves no trace: the track point goes back to the section start.
         if (!accepte && en_cours_) {
             x_gps = section_affichee.x_debut;
             y_gps = section_affichee.y_debut;
+            position_remise_ = true;
         }
         if (accepte) {
+            // A reading taken again after refusals: the vehicle is where the
+            // receiver last saw it, not at the section start.
+            if (position_remise_ && mode_avec_gps() && gps_frais()) {
+                x_gps = comm_gps->x_fix;
+                y_gps = comm_gps->y_fix;
+            }
+            position_remise_ = false;
             double v = 0;
             if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
+            if (distance_courante != distance_precedente) retour_.avance();
             distance_precedente = distance_courante;
         }
         // Refusals in a row are timed: a recording that no longer follows
         // the road must not stay silent.
         if (en_cours_ && feuille) {
-            if (accepte) {
+            if (accepte || refus_retour) {
                 refus_depuis_ = -1;
             } else {
                 if (refus_depuis_ < 0) refus_depuis_ = clk::seconds();
@@ -260,7 +492,7 @@ int Tenregistrement::adapte_position() {
                                    : QString::number(section_affichee.sens == 1 ? section_affichee.abscisse_pr - ecart
                                                                                 : section_affichee.abscisse_pr + ecart));
 
-        if (en_cours_ && feuille) {
+        if (en_cours_ && !fin_attendue_ && feuille) {
             const int cur = section_courante;
             const Tsection r = R(cur);
             const bool nouvelle = etat_feuille == kNouvelle;
@@ -271,13 +503,13 @@ int Tenregistrement::adapte_position() {
                     enregistre_table(vingt_metres ? 2 : 1);
                     resultat = 1;
                 } else {
-                    termine(false);
+                    demande_fin();
                 }
                 // Both GPS modes watch the track, so that no trace end is lost.
                 if (mode_avec_gps() && comm_gps) {
                     vue_->affiche_points_libres(kMaxPointsGps - comm_gps->nb_points);
                     if (comm_gps->nb_points > kMaxPointsGps - 50) {
-                        termine(false);
+                        demande_fin();
                         resultat = 0;
                     }
                 }
@@ -286,7 +518,7 @@ int Tenregistrement::adapte_position() {
                     enregistre_table(1);
                     resultat = 1;
                 } else {
-                    termine(false);
+                    demande_fin();
                 }
             }
         }
@@ -384,9 +616,16 @@ bool Tenregistrement::debute() {
         }
     }
     en_cours_ = true;
+    fin_attendue_ = false;
     sauvegarde_faite_ = false;
     sans_reponse_ = false;
     refus_depuis_ = -1;
+    retour_.oublie();
+    avis_retour_depuis_ = -1;
+    fix_vu_ = -1;
+    reouvertures_vues_ = odometre ? comm_dm5e->reouvertures : 0;
+    debut_instant_ = clk::seconds();
+    trame_vue_ = odometre ? comm_dm5e->instant_trame : -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     if (mode_avec_gps()) position_connue_ = position_gps_actuelle();
@@ -399,8 +638,29 @@ bool Tenregistrement::debute() {
 }
 
 bool Tenregistrement::reprend_distance() {
+    if (!en_cours_ || fin_attendue_) return false;
+    const bool retour = comm_dm5e && retour_.defaut() != RetourOdometre::Defaut::Aucun;
     // Offered once the refusals are told, and only for a reading ahead.
-    if (!en_cours_ || refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_) return false;
+    if (!retour && (refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_)) return false;
+    if (retour) {
+        const std::optional<RetourOdometre::Reprise> r = retour_.reprend(clk::seconds(), distance_precedente.trimmed().toLongLong());
+        if (!r) return false;
+        if (r->relance) {
+            // Not counting: told again to count; its next readings move the recording.
+            relance_odometre(*r->relance);
+            montre_avis();
+            return true;
+        }
+        // Counting, but from where it restarted: followed from its reading at the distance due.
+        comm_dm5e->recalage += r->recalage;
+        distance_courante = QString::number(retour_.attendu());
+        retour_.avance();
+        annonce_retour({AvisSaisie::Genre::Retour,
+                        QStringLiteral("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), "
+                                       "l'enregistrement reprend à %1 m")
+                            .arg(retour_.attendu()),
+                        false});
+    }
     const int k0 = section_courante;
     const PositionConnue avant{true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
                                static_cast<double>(section_affichee.pk_debut) * 1000.0};
@@ -413,9 +673,9 @@ bool Tenregistrement::reprend_distance() {
     distance_precedente = distance_courante;
     refus_depuis_ = -1;
     // The whole stretch at once, however many sections it spans.
-    for (int n = 0; n <= kCapaciteFeuille && en_cours_; ++n)
+    for (int n = 0; n <= kCapaciteFeuille && en_cours_ && !fin_attendue_; ++n)
         if (adapte_position() != 1) break;
-    if (en_cours_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
+    if (en_cours_ && !fin_attendue_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
         place_sans_gps(k0, avant, position_gps_actuelle());
     montre_avis();
     if (en_cours_) etape(EtapeEnregistrement::Avance);
@@ -448,7 +708,7 @@ void Tenregistrement::place_sans_gps(int k0, const PositionConnue& avant, const 
 }
 
 void Tenregistrement::coupe() {
-    if (!en_cours_) return;
+    if (!en_cours_ || fin_attendue_) return;
     enregistre_table(mode_manuel ? 5 : 2);
     etape(EtapeEnregistrement::Avance);
 }
@@ -459,11 +719,13 @@ void Tenregistrement::termine(bool depuis_bouton) {
     if (!en_cours_) return;
     vue_->minuterie(false);
     etape(EtapeEnregistrement::Arret);
-    if (depuis_bouton && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
+    // The rules reached the end already: nothing left to confirm.
+    if (depuis_bouton && !fin_attendue_ && mode_embarque() && !msg::confirm(QStringLiteral("Fin enregistrement ?"))) {
         vue_->minuterie(true);
         return;
     }
     en_cours_ = false;
+    fin_attendue_ = false;
     vue_->panel_enregistrement(false, false, 0);
     const bool odometre = (mode_gps_odometre || mode_odometre_seul) && comm_dm5e;
     if (odometre) comm_dm5e->envoie_commande(QStringLiteral(" "), 3);
@@ -476,6 +738,8 @@ void Tenregistrement::termine(bool depuis_bouton) {
     }
     etape(EtapeEnregistrement::Fin);
     refus_depuis_ = -1;
+    retour_.oublie();
+    avis_retour_depuis_ = -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     purge_tampon();
@@ -485,13 +749,22 @@ void Tenregistrement::termine(bool depuis_bouton) {
     vue_->minuterie(true);
 }
 
-// ---- section operations -------------------------------------------------------
-
-void Tenregistrement::decale_sections() {
-    for (int i = nb_sections; i >= section_courante; --i) R(i + 1) = R(i);
+void Tenregistrement::demande_fin() {
+    if (!en_cours_ || fin_attendue_) return;
+    fin_attendue_ = true;
+    vue_->minuterie(false);
+    vue_->fin_atteinte();
 }
 
-void Tenregistrement::stocke_section() {
+void Tenregistrement::termine_attendue() {
+    if (fin_attendue_) termine(false);
+}
+
+// ---- section operations -------------------------------------------------------
+
+void Tenregistrement::decale_sections() { decale_depuis(section_courante); }
+
+void Tenregistrement::ferme_section() {
     const bool gps = mode_avec_gps();
     if (gps && position_connue_.valide && !gps_frais()) {
         // No fix to end the section on: the last known position stands in
@@ -505,42 +778,12 @@ void Tenregistrement::stocke_section() {
         section_affichee.y_fin = y_gps;
         section_affichee.z_fin = altitude_gps;
     }
-    if (section_affichee.pk_fin >= section_affichee.pk_debut)
-        section_affichee.longueur = static_cast<double>(section_affichee.pk_fin) - static_cast<double>(section_affichee.pk_debut);
-    const int cur = section_courante;
-    R(cur) = section_affichee;
-    if (gps) vue_->dessine_section();
-    if (cur + 1 <= kCapaciteFeuille && cur + 1 <= nb_sections + 1) {
-        Tsection& suivant = R(cur + 1);
-        if (suivant.pr == section_affichee.pr)
-            suivant.abscisse_pr = abscisse_suivante(section_affichee.abscisse_pr, R(1).sens, section_affichee.longueur);
-    }
 }
 
-void Tenregistrement::interpole_fin(int k, bool interpole_z) {
-    Tsection& a = R(k);
-    const Tsection& entier = R(k + 1);
-    // An uncut record of no length has no direction to follow: the cut lies at its start.
-    const bool sans_longueur = !(entier.longueur > 0);
-    auto point = [&](std::int32_t debut, std::int32_t fin) {
-        if (sans_longueur) return debut;
-        const double v = static_cast<double>(debut) +
-                         static_cast<double>(num::Round((static_cast<double>(fin) - debut) / entier.longueur * a.longueur));
-        return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
-    };
-    a.x_fin = point(a.x_debut, entier.x_fin);
-    a.y_fin = point(a.y_debut, entier.y_fin);
-    if (interpole_z) a.z_fin = point(a.z_debut, entier.z_fin);
-}
-
-void Tenregistrement::debut_suivant_a_la_coupe(int k) {
-    const Tsection& a = R(k);
-    Tsection& b = R(k + 1);
-    b.pk_debut = a.pk_fin;
-    b.x_debut = a.x_fin;
-    b.y_debut = a.y_fin;
-    b.z_debut = a.z_fin;
-    b.longueur = static_cast<double>(b.pk_fin) - static_cast<double>(b.pk_debut);
+void Tenregistrement::stocke_section() {
+    ferme_section();
+    range_section(section_courante, section_affichee);
+    if (mode_avec_gps()) vue_->dessine_section();
 }
 
 void Tenregistrement::avance_par_distance() {
@@ -617,8 +860,8 @@ void Tenregistrement::enregistre_table(int mode) {
         decale_sections();
         section_affichee.pk_fin = d;
         stocke_section();
-        if (mode_odometre_seul) interpole_fin(cur, false);
-        debut_suivant_a_la_coupe(cur);
+        if (mode_odometre_seul) interpole_fin_de(cur, false);
+        debut_a_la_coupe(cur);
         ++nb_sections;
         avance_par_distance();
         break;
@@ -658,8 +901,8 @@ void Tenregistrement::enregistre_table(int mode) {
                 decale_sections();
                 section_affichee.pk_fin = d;
                 stocke_section();
-                interpole_fin(cur, true);
-                debut_suivant_a_la_coupe(cur);
+                interpole_fin_de(cur, true);
+                debut_a_la_coupe(cur);
                 ++nb_sections;
                 vue_->fleches(section_courante > 1, true);
             }
@@ -677,45 +920,13 @@ void Tenregistrement::termine_avant_fin(float d) {
     const int cur = section_courante;
     // Stopped early: the track no longer matches the sheet and is not written.
     if (mode_avec_gps() && comm_gps) comm_gps->nb_points = 1;
-    const bool dedans = metres_pk(section_affichee.pk_debut) < metres_pk(d) && metres_pk(d) < metres_pk(R(cur).pk_fin);
-    const bool au_debut = cur > 1 && metres_pk(d) <= metres_pk(section_affichee.pk_debut);
-    const bool place = nb_sections < kCapaciteFeuille;
-    bool couper = false;
-    if (dedans && !place) {
-        msg::warning(QStringLiteral("Terminé avant fin feuille, pas de lissage\r"
-                                    "Feuille pleine (%1 sections) : pas de place pour la couper en deux,\r"
-                                    "elle est enregistrée entière")
-                         .arg(kCapaciteFeuille));
-    } else if (dedans || au_debut) {
-        couper = msg::show(msg::Icon::Warning,
-                           QStringLiteral("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"),
-                           msg::Buttons::YesNo) == msg::Answer::Yes;
-    }
-    std::optional<QString> numero;
-    if (couper) numero = vue_->numero_feuille_suivant();
-    if (!numero) {
-        stocke_section();
-        if (cur < nb_sections) {
-            const Tsection& a = R(cur);
-            Tsection& b = R(cur + 1);
-            b.x_debut = a.x_fin;
-            b.y_debut = a.y_fin;
-            b.z_debut = a.z_fin;
-        }
-        return;
-    }
-    int premier_nouveau = cur;
-    if (dedans) {
-        decale_sections();
-        ++nb_sections;
-        section_affichee.pk_fin = d;
-        stocke_section();
-        interpole_fin(cur, true);
-        debut_suivant_a_la_coupe(cur);
-        premier_nouveau = cur + 1;
-    }
-    const std::string n = numero->toStdString();
-    for (int i = premier_nouveau; i <= nb_sections; ++i) R(i).numero_feuille.assign(n);
+    const CoupeAvantFin c = coupe_avant_fin(section_affichee, cur, d);
+    std::optional<std::string> numero;
+    if (demande_coupe_avant_fin(c))
+        if (const std::optional<QString> n = vue_->numero_feuille_suivant()) numero = n->toStdString();
+    ferme_section();
+    termine_feuille_avant_fin(cur, section_affichee, d, c, numero);
+    if (mode_avec_gps()) vue_->dessine_section();
 }
 
 void Tenregistrement::lit_section() {

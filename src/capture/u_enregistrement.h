@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "capture/u_retour_odometre.h"
 #include "capture/u_sondage.h"
 #include "core/u_section.h"
 #include "platform/record_file.h"
@@ -58,6 +60,10 @@ public:
     virtual void dessine_schema_courant() {}
     // The zoom map centred on the GPS position after a recording.
     virtual void centre_carte() {}
+    // The rules reached the end of the recording (end of the sheet, sheet
+    // full, track full) and stopped the timer: the window ends it
+    // (termine_attendue) once the tick is over and no box is open.
+    virtual void fin_atteinte() {}
 
     // The panel of class buttons.
     virtual bool panel_present() { return false; }
@@ -104,6 +110,9 @@ constexpr double kAgeMaxiFix = 5.0;
 constexpr double kAgeFixPerime = 3.0;
 // Seconds of distance readings refused in a row before it is told.
 constexpr double kDelaiRefus = 3.0;
+// Seconds since the odometer's last frame within which its distance is live
+// (it sends one every 100 ms).
+constexpr double kFraicheurOdometre = 0.5;
 
 
 class Tenregistrement {
@@ -120,9 +129,9 @@ public:
     void ferme_ports();
     // One tick of the 200 ms timer: the devices polled, the recording moved
     // on, the notices brought up to date. It never opens a box nor lets
-    // events through, except at the end of the sheet, where it ends the
-    // recording and asks the save questions with the timer stopped. A tick
-    // reached while another runs does nothing.
+    // events through: at the end of the sheet it stops the timer and tells
+    // the view (fin_atteinte), which ends the recording with its save
+    // questions afterwards. A tick reached while another runs does nothing.
     void tick();
     int adapte_position();
     void controle();
@@ -134,8 +143,15 @@ public:
     // "&Coupe se.".
     void coupe();
     // "F&in Enreg.": from the button (asks "Fin enregistrement ?" in the
-    // embedded modes) or from the rules (no question).
+    // embedded modes, unless the rules already reached the end) or from the
+    // rules (no question).
     void termine(bool depuis_bouton);
+    // The end the rules reached and told (fin_atteinte), with its save
+    // questions; nothing when none waits.
+    void termine_attendue();
+    // The rules reached the end of the recording and it waits to be ended:
+    // the recording no longer moves, cuts nor takes presses.
+    bool fin_attendue() const { return fin_attendue_; }
 
     // ---- section operations ----
     void enregistre_table(int mode);
@@ -150,8 +166,10 @@ public:
 
     // The operator takes the distance read, refused for a jump ahead, as
     // the recording's position: the stretch not seen keeps the classes in
-    // force, as the carry-forward gives them. False when no such refusal
-    // is told.
+    // force, as the carry-forward gives them. For an odometer back from a
+    // power cut that does not obey, the same action follows it from its
+    // reading at the distance due, or sets it counting again. False when no
+    // such refusal is told.
     bool reprend_distance();
 
     bool en_cours() const { return en_cours_; }
@@ -165,6 +183,8 @@ public:
     void avis_secours(const QString& texte);
     // The notices in force, as last told to the view.
     const std::vector<AvisSaisie>& avis() const { return avis_; }
+    // The odometer's return after a loss, as followed.
+    const RetourOdometre& retour_odometre() const { return retour_; }
     // Told of each step of a recording; may be empty.
     std::function<void(EtapeEnregistrement)> suivi;
     // The sections file the consultation walks, opened by its window for
@@ -183,6 +203,9 @@ public:
 private:
     bool mode_embarque() const;
     bool mode_avec_gps() const;
+    // The end of the working copy where the vehicle is (GPS modes): the
+    // fix, or the last known position while none comes.
+    void ferme_section();
     bool fix_recent() const;
     // The receiver's link is there and its last fix is recent enough to
     // place the vehicle.
@@ -208,14 +231,11 @@ private:
     // their distance; the records after each start where it ends.
     void place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres);
     void avance_par_distance();
+    // The rules end the recording: the timer stopped, the view told.
+    void demande_fin();
     // Mode 3 on an opened sheet ended more than 20 m before its end: the
     // offer to cut it in two at the vehicle.
     void termine_avant_fin(float d);
-    // Cut of record k at the distance d (km), inside it: the interpolated
-    // end (odometer only) and the next record's start.
-    void coupe_au_point(float d, bool interpole_xy, bool interpole_z);
-    void debut_suivant_a_la_coupe(int k);
-    void interpole_fin(int k, bool interpole_z);
     // The save questions of modes 3 and 6, the buffer change once answered
     // Yes, and the save repeated while the store refuses it.
     bool sauve_avec_questions(bool rappel, const std::function<void()>& prepare);
@@ -226,6 +246,7 @@ private:
     VueSaisie* vue_;
     RecordFile consultation_{Tsection::kSize};
     bool en_cours_ = false;
+    bool fin_attendue_ = false;
     bool dans_tick_ = false;
     bool sauvegarde_faite_ = false;
     bool sans_reponse_ = false;
@@ -242,7 +263,59 @@ private:
     int sans_gps_depuis_ = 0;
     // The position read-outs show nothing (no fresh fix).
     bool position_effacee_ = false;
+    // A refused reading put the GPS position back to the section start.
+    bool position_remise_ = false;
+
+    // An odometer back after a loss: what it sent and what the GPS saw
+    // since, weighed at each tick before the reading (suit_retour_odometre);
+    // relance_odometre sets it counting from a distance read as the recording reads it.
+    void suit_retour_odometre();
+    void relance_odometre(std::int64_t distance);
+    // Whether the recording takes the distance read: the 1000 m and the
+    // sheet start rules, and an odometer back without its count.
+    struct Pesee {
+        bool acceptee = true;
+        bool en_avant = false;     // the reading lies ahead of the accepted one
+        bool refus_retour = false; // refused as behind an odometer's return
+    };
+    Pesee pese_lecture() const;
+    // The odometer gives, now, a distance the recording takes.
+    bool odometre_suivi() const;
+    std::vector<AvisSaisie> avis_retour_odometre() const;
+    RetourOdometre retour_;
+    int reouvertures_vues_ = 0;
+    double trame_vue_ = -1;
+    double fix_vu_ = -1;
+    // What the recording now follows the returned odometer from, said for
+    // a while from the given time (negative: nothing to say).
+    void annonce_retour(const AvisSaisie& avis);
+    AvisSaisie avis_retour_;
+    double avis_retour_depuis_ = -1;
+    // When the recording started.
+    double debut_instant_ = 0;
 };
+
+// An opened sheet ended at d (km), more than 20 m before its end, the
+// vehicle on record `cur` of the sheet buffer, `a` being its working copy:
+// where the sheet may be cut in two.
+struct CoupeAvantFin {
+    bool dedans = false;   // strictly inside record cur: the cut inserts a record there
+    bool au_debut = false; // at or before the start of record cur, past the first: cut before it
+    bool place = true;     // the buffer has room for the record a cut inside inserts
+};
+CoupeAvantFin coupe_avant_fin(const Tsection& a, int cur, float d);
+// "Couper feuille en deux à ce point précis ?" when a cut may go there (or,
+// the buffer full, the notice that the sheet is saved whole); true when the
+// operator wants the cut.
+bool demande_coupe_avant_fin(const CoupeAvantFin& c);
+// The sheet buffer once the operator answered. Without a number, record cur
+// takes `a` (closed where the vehicle stopped) and the next record starts at
+// its end. With one, the sheet is cut at d: inside record cur, whose end in
+// the buffer (the record as the recording found it) gives the line the cut
+// point is placed on, or before record cur; every record after the cut takes
+// the number, as a new sheet of the road.
+void termine_feuille_avant_fin(int cur, Tsection& a, float d, const CoupeAvantFin& c,
+                               const std::optional<std::string>& numero);
 
 // Where the dots of the vehicle go on a zoom image of the given size:
 // Points when the pixel lies inside the image shrunk by 30 px on each side,

@@ -12,6 +12,7 @@
 #include "capture/u_enregistrement.h"
 #include "capture/variables.h"
 #include "core/u_coord.h"
+#include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/variables.h"
 #include "platform/binio.h"
@@ -240,7 +241,7 @@ LectureSecours decode_secours(const QByteArray& octets) {
         s.instant = static_cast<std::int64_t>(binio::getU64(b + kHorodatage));
     s.annee = lit_chaine<4>(b + kAnnee);
     s.application = lit_chaine<63>(b + kApplication);
-    if (!est_annee(s.annee) || s.section_courante < 1 || s.section_courante > static_cast<std::int32_t>(n) || s.numero < 1)
+    if (!est_annee(s.annee) || s.section_courante < 1 || s.section_courante > static_cast<std::int32_t>(n))
         return refus(QStringLiteral("en-tête incohérent"));
     // Written into every record of the saved sheet: a zone, or none known
     // (version 1 wrote -1 before the first fix, and outside the GPS modes the
@@ -565,12 +566,111 @@ bool TracesSecours::ecrit(const Tsection& premier, const Tsection& dernier, cons
     return complete_et_ecrit_trace(points_, nb_points_, premier, dernier, chemin);
 }
 
+std::vector<Tsection> feuille_secours(const Secours& s) {
+    std::vector<Tsection> f = s.sections;
+    // A new sheet written while its last section had just been opened (at a
+    // 20 m cut, a point, a stop): the end of the recording ends it with the
+    // record before, not with a record of no length.
+    if (s.etape == EtapeSecours::Enregistrement && s.nouvelle && s.mode != 4 && f.size() >= 2 &&
+        s.section_courante == static_cast<std::int32_t>(f.size()) &&
+        metres_pk(f.back().pk_fin) <= metres_pk(f.back().pk_debut))
+        f.pop_back();
+    return f;
+}
+
 bool charge_secours(const Secours& s) {
-    const std::int32_t n = static_cast<std::int32_t>(s.sections.size());
+    const std::vector<Tsection> f = feuille_secours(s);
+    const std::int32_t n = static_cast<std::int32_t>(f.size());
     if (n < 1 || !alloue_feuille_sections(n)) return false;
-    std::copy(s.sections.begin(), s.sections.end(), feuille_sections.begin() + 1);
+    std::copy(f.begin(), f.end(), feuille_sections.begin() + 1);
     section_courante = std::clamp<std::int32_t>(s.section_courante, 1, n);
     etat_feuille = s.nouvelle ? QStringLiteral("Nouvelle") : QStringLiteral("Ouvrir");
+    return true;
+}
+
+namespace {
+
+// The records of road `voie` in sections.dat, in the file's order.
+std::vector<Tsection> sections_de_la_voie(const QString& chemin_sections, const ShortString<10>& voie) {
+    std::vector<Tsection> r;
+    QFile f(chemin_sections);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    std::uint8_t tampon[Tsection::kSize];
+    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
+        Tsection s = Tsection::decode(tampon);
+        if (s.voie == voie) r.push_back(s);
+    }
+    return r;
+}
+
+// The next free sheet number of the road, as the sheets dialog gives it;
+// none, told, when the road holds sheet 99.
+std::optional<std::string> numero_libre(const std::vector<Tsection>& voie) {
+    QStringList lignes;
+    std::set<std::string> vus;
+    for (const Tsection& s : voie)
+        if (vus.insert(s.numero_feuille.str()).second) lignes << ligne_feuille(s.numero_feuille.view(), s, s);
+    const std::optional<std::string> n = prochain_numero(lignes);
+    if (!n) msg::error(message_feuilles_pleines());
+    return n;
+}
+
+// The recovery file keeps record `cur` closed where the vehicle stopped and
+// the next one starting there; the cut in two lies on the record as the
+// recording found it. The records the recording never reached are the last
+// ones of the sheet as it was opened, which sections.dat still holds: record
+// `cur` ends as its counterpart there (its end, classes and width; its length
+// unless the recording cut it), and the next one starts as its own did.
+// Nothing is changed when the sheet there no longer matches.
+void remet_fin_ouverte(int cur, const std::vector<Tsection>& ancienne) {
+    const int apres = nb_sections - cur;
+    const int k = static_cast<int>(ancienne.size()) - apres; // 1-based counterpart of record cur
+    if (k < 1) return;
+    for (int i = 0; i <= apres; ++i) {
+        const Tsection& o = ancienne[static_cast<size_t>(k - 1 + i)];
+        const Tsection& r = section_feuille(cur + i);
+        if (metres_pk(o.pk_fin) != metres_pk(r.pk_fin) || (i > 0 && metres_pk(o.pk_debut) != metres_pk(r.pk_debut))) return;
+    }
+    const Tsection& o = ancienne[static_cast<size_t>(k - 1)];
+    Tsection& r = section_feuille(cur);
+    if (metres_pk(o.pk_debut) > metres_pk(r.pk_debut)) return;
+    r.x_fin = o.x_fin;
+    r.y_fin = o.y_fin;
+    r.z_fin = o.z_fin;
+    r.codes = o.codes;
+    r.largeur = o.largeur;
+    r.longueur = metres_pk(o.pk_debut) == metres_pk(r.pk_debut) ? o.longueur
+                                                                : static_cast<double>(r.pk_fin) - static_cast<double>(r.pk_debut);
+    if (apres > 0) {
+        const Tsection& o2 = ancienne[static_cast<size_t>(k)];
+        Tsection& suivant = section_feuille(cur + 1);
+        suivant.x_debut = o2.x_debut;
+        suivant.y_debut = o2.y_debut;
+        suivant.z_debut = o2.z_debut;
+    }
+}
+
+} // namespace
+
+bool prepare_feuille_secours(const Secours& s, const QString& chemin_sections) {
+    if (!charge_secours(s)) return false;
+    // Only a recording of an opened sheet in an embedded mode, caught before
+    // its end was asked, still has the question to put.
+    if (s.etape != EtapeSecours::Enregistrement || s.nouvelle || s.mode == 4) return true;
+    const float fin = section_feuille(nb_sections).pk_fin;
+    const float d = std::min(static_cast<float>(static_cast<double>(s.distance) / 1000.0), fin);
+    if (std::llabs(metres_pk(d) - metres_pk(fin)) <= 20) return true;
+    const int cur = section_courante;
+    Tsection a = section_feuille(cur);
+    const std::vector<Tsection> voie = sections_de_la_voie(chemin_sections, a.voie);
+    std::vector<Tsection> ancienne;
+    for (const Tsection& r : voie)
+        if (r.numero_feuille == section_feuille(1).numero_feuille) ancienne.push_back(r);
+    remet_fin_ouverte(cur, ancienne);
+    const CoupeAvantFin c = coupe_avant_fin(a, cur, d);
+    std::optional<std::string> numero;
+    if (demande_coupe_avant_fin(c)) numero = numero_libre(voie);
+    termine_feuille_avant_fin(cur, a, d, c, numero);
     return true;
 }
 
@@ -608,7 +708,7 @@ QString question_secours(const Secours& s, const QString& garde) {
                   texte_mode(s.mode));
     t += QStringLiteral("PK %1 à %2 km, %3 sections")
              .arg(num::fixed(static_cast<double>(premier.pk_debut), 3), num::fixed(static_cast<double>(s.sections.back().pk_fin), 3))
-             .arg(s.sections.size());
+             .arg(feuille_secours(s).size());
     if (trace_a_ecrire(s)) t += QStringLiteral(", trace GPS de %1 points").arg(s.points.size());
     if (const std::optional<Secours::Quand> q = s.quand())
         t += QStringLiteral("\rÉtat du %1 à %2\r").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")), q->heure.toString(QStringLiteral("HH:mm:ss")));

@@ -225,9 +225,24 @@ private:
     std::int32_t nb_points_ = 0;
 };
 
+// The recovered sheet's records as the end of its recording would store
+// them before any question: a new sheet caught just as its last section
+// opened ends with the record before, never with a record of no length.
+std::vector<Tsection> feuille_secours(const Secours& s);
+
 // Puts the recovered sheet in the sheet buffer as its recording left it
-// (the sheet operation, the current section); false when it does not fit.
+// (feuille_secours, the sheet operation, the current section); false when it
+// does not fit.
 bool charge_secours(const Secours& s);
+
+// The recovered sheet in the sheet buffer as the end of its recording would
+// save it: charge_secours, then, for an opened sheet left more than 20 m
+// before its end, the offer to cut it in two where the vehicle stopped, with
+// the same consequences for each answer as at the end of a recording (the
+// cut lies on the sheet as it was opened, which `chemin_sections` still
+// holds; the part after it takes the road's next free sheet number). False
+// when the sheet does not fit.
+bool prepare_feuille_secours(const Secours& s, const QString& chemin_sections);
 
 // ---- at the year's opening ----
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,7 @@ bool commence(const std::string& s, const char* mot) { return s.compare(0, 6, mo
 } // namespace
 
 void SimulateurOdometre::recoit(const std::string& octets) {
+    if (!alimente_ || sourd) return;
     attente_ += octets;
     while (attente_.size() >= 6) {
         if (commence(attente_, "COMPTA")) {
@@ -22,6 +24,10 @@ void SimulateurOdometre::recoit(const std::string& octets) {
                    })) {
             metres = std::stoi(attente_.substr(1, 5));
             ++presets;
+            // A preset while stopped (a sheet chosen) places the vehicle;
+            // one while counting leaves it where it drove.
+            if (!compte) route_libre_ = false;
+            if (!route_libre_) route = metres;
         } else {
             attente_.erase(0, 1); // noise
             continue;
@@ -35,17 +41,45 @@ std::string SimulateurOdometre::avance(double dt) {
     std::string trames;
     while (dt > 1e-9) {
         const double pas = std::min(dt, 0.1 - depuis_trame_);
-        if (compte) metres = std::clamp(metres + vitesse * pas, 0.0, 99999.0);
+        if (compte && alimente_) metres = std::clamp(metres + vitesse * pas, 0.0, 99999.0);
+        route = route_libre_ ? std::max(0.0, route + vitesse * pas) : metres;
         depuis_trame_ += pas;
         dt -= pas;
         if (depuis_trame_ >= 0.1 - 1e-9) {
             depuis_trame_ = 0;
+            if (!alimente_) continue;
             char b[8];
             std::snprintf(b, sizeof b, "A%05d", static_cast<int>(std::lround(metres)));
             trames += b;
         }
     }
     return trames;
+}
+
+void SimulateurOdometre::coupe_alimentation() {
+    if (!alimente_) return;
+    alimente_ = false;
+    // The vehicle drives on from where the count was.
+    if (!route_libre_) route = metres;
+    route_libre_ = true;
+    attente_.clear();
+}
+
+void SimulateurOdometre::retablit_alimentation(bool compte_au_retour) {
+    if (alimente_) return;
+    alimente_ = true;
+    metres = 0;
+    compte = compte_au_retour;
+}
+
+std::string LigneEtat::texte(const std::string& etat, const std::string& mesures, double t) {
+    const std::string ligne = etat + "  " + mesures;
+    if (terminal_) return "\r" + ligne + "   ";
+    if (ecrit_ && etat == etat_ && t - dernier_ < kIntervalleEtat) return {};
+    ecrit_ = true;
+    etat_ = etat;
+    dernier_ = t;
+    return ligne + "\n";
 }
 
 double vitesse_profil(const std::vector<SegmentVitesse>& profil, double t) {
@@ -56,6 +90,21 @@ double vitesse_profil(const std::vector<SegmentVitesse>& profil, double t) {
     return 0;
 }
 
+namespace {
+
+// NMEA wants a point whatever the desk's locale: the simulator runs under a
+// QCoreApplication, which puts the user's locale into the C library, and a
+// French one would make printf write "48,5".
+std::string fixe(double v, int decimales, std::size_t largeur = 0) {
+    char b[48];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimales);
+    std::string t(b, r.ptr);
+    if (t.size() < largeur) t.insert(0, largeur - t.size(), '0');
+    return t;
+}
+
+} // namespace
+
 std::string phrase_gga(double lat, double lon, int qualite, double hdop, double altitude, int heure_s) {
     auto ddmm = [](double v, int chiffres) {
         const double a = std::fabs(v);
@@ -65,15 +114,14 @@ std::string phrase_gga(double lat, double lon, int qualite, double hdop, double 
             m -= 60.0;
             ++d;
         }
-        char b[32];
-        std::snprintf(b, sizeof b, "%0*d%09.6f", chiffres, d, m);
-        return std::string(b);
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*d", chiffres, d);
+        return std::string(b) + fixe(m, 6, 9);
     };
     char heure[16];
     std::snprintf(heure, sizeof heure, "%02d%02d%02d.00", (heure_s / 3600) % 24, (heure_s / 60) % 60, heure_s % 60);
     const bool fix = qualite > 0;
-    char reste[64];
-    std::snprintf(reste, sizeof reste, ",%d,08,%.1f,%.1f,M,46.9,M,,", qualite, hdop, altitude);
+    const std::string reste = "," + std::to_string(qualite) + ",08," + fixe(hdop, 1) + "," + fixe(altitude, 1) + ",M,46.9,M,,";
     const std::string corps = std::string("GPGGA,") + heure + "," + (fix ? ddmm(lat, 2) : "") + "," +
                               (fix ? (lat < 0 ? "S" : "N") : "") + "," + (fix ? ddmm(lon, 3) : "") + "," +
                               (fix ? (lon < 0 ? "W" : "E") : "") + reste;

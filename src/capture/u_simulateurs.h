@@ -14,21 +14,59 @@
 class SimulateurOdometre {
 public:
     // Bytes the program wrote: "COMPTA" counts, "STOPEA" stops, "A" + five
-    // digits presets the count; "VISUEA", "AVANTA" and noise are taken and ignored.
+    // digits presets the count; "VISUEA", "AVANTA" and noise are taken and
+    // ignored. Without power, or deaf, it takes nothing.
     void recoit(const std::string& octets);
     // The vehicle moves for dt seconds at `vitesse`; returns the frames
-    // ("A" + five digits) due in that time, one every 100 ms.
+    // ("A" + five digits) due in that time, one every 100 ms (none without power).
     std::string avance(double dt);
+
+    // The power goes (a flat battery, the cable that feeds it pulled out):
+    // it falls silent, hears nothing, and its count is lost.
+    void coupe_alimentation();
+    // The power comes back: the count starts from 0, counting at once or
+    // not until it is told (COMPTA).
+    void retablit_alimentation(bool compte_au_retour);
+    bool alimente() const { return alimente_; }
 
     double vitesse = 0;    // m/s, negative when reversing
     bool compte = false;   // counting (after COMPTA)
     double metres = 0;     // the count
     int presets = 0;       // presets received
     std::string commandes; // every command received, in order, for the tests
+    // A device that obeys no command (it keeps counting, or not, as it is).
+    bool sourd = false;
+    // Where the vehicle is in the count's terms: the count itself, until the
+    // power goes; from then on the road driven at `vitesse`, which the count
+    // no longer knows, until a preset received while stopped (a sheet
+    // chosen) places the vehicle again. A GPS played along a road follows this.
+    double route = 0;
 
 private:
     std::string attente_;
     double depuis_trame_ = 0;
+    bool alimente_ = true;
+    // The vehicle's place no longer follows the count.
+    bool route_libre_ = false;
+};
+
+// The simulator's status line. On a terminal it is rewritten in place at
+// each call; elsewhere (a log) a line is written only when the state
+// changes, or every kIntervalleEtat seconds with the measures of the moment.
+constexpr double kIntervalleEtat = 30.0;
+class LigneEtat {
+public:
+    explicit LigneEtat(bool terminal) : terminal_(terminal) {}
+    // What to write for the state (what the operator set: direction, speed,
+    // power) and the measures (the count) at time t, in seconds; empty when
+    // nothing is due.
+    std::string texte(const std::string& etat, const std::string& mesures, double t);
+
+private:
+    bool terminal_;
+    std::string etat_;
+    double dernier_ = 0;
+    bool ecrit_ = false;
 };
 
 // A speed profile: segments of a duration (s) at a speed (m/s).

@@ -34,8 +34,9 @@ void Tsondage_appareils::suit(Liaison& l, bool present, bool ouvert, bool prevu,
     l.texte_retour = appareil + QStringLiteral("liaison rétablie, port rouvert");
 }
 
-void Tsondage_appareils::sonde(Tcomm_dm5e* odometre, tcomm_gps* gps) {
+void Tsondage_appareils::sonde(Tcomm_dm5e* odometre, tcomm_gps* gps, const std::function<void()>& entre_releves) {
     if (odometre && odometre->port_ouvert) odometre->lit();
+    if (entre_releves) entre_releves();
     if (gps && gps->port_ouvert) gps->lit();
     suit(odometre_, odometre, odometre && odometre->port_ouvert, odometre && odometre->liaison_prevue(),
          odometre ? odometre->defaut_a_signaler() : QString(), QStringLiteral("ODOMETRE : "),

@@ -36,7 +36,9 @@ class Tsondage_appareils {
 public:
     // Polls the devices (either may be nullptr, when the capture mode does
     // not use it) and tries the lost links again when their time comes.
-    void sonde(Tcomm_dm5e* odometre, tcomm_gps* gps);
+    // entre_releves runs between the odometer's poll and the receiver's, so
+    // that the recording weighs the distance read before the track takes it.
+    void sonde(Tcomm_dm5e* odometre, tcomm_gps* gps, const std::function<void()>& entre_releves = {});
     // The ports were closed, or opened for another capture mode.
     void oublie();
 

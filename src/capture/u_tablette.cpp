@@ -52,6 +52,10 @@ bool bouton_pr_revient(double heure_pr, double maintenant) { return maintenant -
 CadreTablette cadre_tablette(double echelle, QPoint place, const QRect& ecran) {
     CadreTablette c;
     c.echelle_x = std::isfinite(echelle) && echelle > 0 ? echelle : 1.0;
+    // Never so wide that nothing is left of the live diagram and the map.
+    const double largeur_maxi = ecran.width() - kPlaceDroiteTablette - 2;
+    if (kTailleTablette.width() * c.echelle_x > largeur_maxi)
+        c.echelle_x = std::max(1.0, largeur_maxi / kTailleTablette.width());
     const int haut_mini = std::min(place.y(), ecran.top() + kPlaceTablette.y());
     const int bas = ecran.top() + ecran.height();
     const double place_verticale = std::max(1, bas - haut_mini);
@@ -65,6 +69,20 @@ CadreTablette cadre_tablette(double echelle, QPoint place, const QRect& ecran) {
     if (x + largeur > droite) x = std::max(ecran.left(), droite - largeur);
     c.cadre = QRect(x, y, largeur, hauteur);
     return c;
+}
+
+int gauche_droite_tablette(const QRect& ecran, const QRect& tablette) {
+    const int gauche = ecran.left() + kGaucheDroiteTablette;
+    if (tablette.isEmpty() || tablette.left() >= gauche) return gauche;
+    const int droite_tablette = tablette.left() + tablette.width() + 2;
+    const int maxi = ecran.left() + ecran.width() - kPlaceDroiteTablette;
+    return std::max(gauche, std::min(droite_tablette, maxi));
+}
+
+QRect cadre_carte_saisie(const QRect& ecran, int gauche) {
+    const int haut = ecran.top() + kHautCarteSaisie;
+    return QRect(gauche, haut, std::max(1, ecran.left() + ecran.width() - gauche),
+                 std::max(1, ecran.top() + ecran.height() - haut - kBasCarteSaisie));
 }
 
 DispositionTablette disposition_tablette(const QString& preset) {
@@ -155,7 +173,8 @@ bool ReglesTablette::odometre_egare() {
 }
 
 bool ReglesTablette::hors_enregistrement() {
-    if (e_.en_cours()) return false;
+    // A recording whose end the rules reached takes no more presses.
+    if (e_.en_cours() && !e_.fin_attendue()) return false;
     son::bip();
     return true;
 }

@@ -53,6 +53,23 @@ struct CadreTablette {
 };
 CadreTablette cadre_tablette(double echelle, QPoint place, const QRect& ecran);
 
+// What the recording window shows right of the panel, the live diagram
+// and the docked map, starts kGaucheDroiteTablette px into the screen, 2 px
+// right of the panel at its own size. An enlarged panel at the left pushes
+// them right, 2 px clear of it; the panel grows no further than leaves them
+// kPlaceDroiteTablette px of the screen.
+constexpr int kGaucheDroiteTablette = 290;
+constexpr int kPlaceDroiteTablette = 320;
+// The docked map's top, under the live diagram, and its gap above the screen's bottom.
+constexpr int kHautCarteSaisie = 317;
+constexpr int kBasCarteSaisie = 2;
+// Left edge (screen x) of the live diagram and of the docked map on
+// `ecran` with the panel's frame `tablette` (empty: no panel shown). A
+// panel dragged right of that edge leaves it where it is.
+int gauche_droite_tablette(const QRect& ecran, const QRect& tablette);
+// The docked map's frame on `ecran`, from the left edge `gauche`.
+QRect cadre_carte_saisie(const QRect& ecran, int gauche);
+
 // Layout of one speed button and of one row of the panel, in pixels of the row.
 struct BoutonDisposition {
     QString nom;     // "l01c1" ..

@@ -15,6 +15,7 @@
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include "platform/w_arbre_dossiers.h"
 #include "platform/waitcursor.h"
 
 namespace {
@@ -155,10 +156,7 @@ void Tdialogue_browse::ouvre_dossier(const QString& dossier) {
     const QModelIndex index = modele_->index(absolu);
     {
         const QSignalBlocker bloque(ShellTreeView1->selectionModel());
-        if (index.isValid()) {
-            ShellTreeView1->setCurrentIndex(index);
-            ShellTreeView1->scrollTo(index);
-        }
+        if (index.isValid()) arbre_dossiers::ouvre_sur(ShellTreeView1, modele_, absolu);
     }
     ShellTreeView1Change(absolu);
 }

@@ -198,6 +198,17 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
         return;
     }
     if (!charge_feuille(fichier(), cp1252::encode(voie()), numero, indice_debut_voie)) return;
+    montre_feuille_chargee();
+    const Tsection& d = feuille_sections[1];
+    if (avec_sender && zoom_visible()) {
+        emit feuille_a_colorer(d);
+        emit section_a_dessiner(d);
+        BitBtn_coller_feuille_precedente->setEnabled(Liste_feuilles->currentRow() > 0);
+        BitBtn_zoom_debut_feuille->setEnabled(true);
+    }
+}
+
+void Tdialogue_feuilles::montre_feuille_chargee() {
     ligne_chargee_ = Liste_feuilles->currentRow();
     section_courante = 1;
     const Tsection& d = feuille_sections[1];
@@ -211,12 +222,38 @@ void Tdialogue_feuilles::Liste_feuillesChange(bool avec_sender) {
     Edit_inter_pr_debut->setText(QString::number(d.abscisse_pr));
     Edit_pk_fin->setText(metres6(feuille_sections[static_cast<size_t>(nb_sections)].pk_fin));
     bouton_ok->setEnabled(true);
-    if (avec_sender && zoom_visible()) {
-        emit feuille_a_colorer(d);
-        emit section_a_dessiner(d);
-        BitBtn_coller_feuille_precedente->setEnabled(Liste_feuilles->currentRow() > 0);
-        BitBtn_zoom_debut_feuille->setEnabled(true);
+}
+
+bool Tdialogue_feuilles::suit_feuille_chargee() {
+    if (!feuille_chargee || nb_sections < 1 || !fichier().isOpen() || fichier().size() == 0) return false;
+    const Tsection premier = feuille_sections[1];
+    const std::string route(premier.voie.view()), numero(premier.numero_feuille.view());
+    int i = 0;
+    while (i < list_voies->count() && nom_voie_enregistre(list_voies->itemText(i)) != route) ++i;
+    {
+        QSignalBlocker b(list_voies);
+        if (i == list_voies->count()) list_voies->addItem(cp1252::decode(route));
+        list_voies->setCurrentIndex(i);
     }
+    Bouton_choix_feuilleClick(false);
+    int ligne = 0;
+    while (ligne < Liste_feuilles->count() && Liste_feuilles->item(ligne)->text().mid(12, 2).toStdString() != numero) ++ligne;
+    if (ligne == Liste_feuilles->count()) return false;
+    {
+        QSignalBlocker b(Liste_feuilles);
+        Liste_feuilles->setCurrentRow(ligne);
+    }
+    // The listing left the road's first and last records where the opened
+    // sheet's are kept: the sheet's own again, as its opening leaves them.
+    donnees_feuilles.section_debut = premier;
+    donnees_feuilles.section_fin = feuille_sections[static_cast<size_t>(nb_sections)];
+    donnees_feuilles.numero_feuille.assign(numero);
+    donnees_feuilles.longueur_feuille = 0;
+    for (int k = 1; k <= nb_sections; ++k) donnees_feuilles.longueur_feuille += feuille_sections[static_cast<size_t>(k)].longueur;
+    montre_feuille_chargee();
+    BitBtn_coller_feuille_precedente->setEnabled(zoom_visible() && ligne > 0);
+    BitBtn_zoom_debut_feuille->setEnabled(zoom_visible());
+    return true;
 }
 
 void Tdialogue_feuilles::ajoute_voie_saisie() {
@@ -342,11 +379,15 @@ void Tdialogue_feuilles::bouton_okclick() {
     }
     if (nb_sections >= 1 && zoom_visible()) emit feuille_a_colorer(feuille_sections[1]);
     emit odometre_a_remettre();
+    annonce_voies();
+    feuille_chargee = true;
+    accept();
+}
+
+void Tdialogue_feuilles::annonce_voies() {
     QStringList voies;
     for (int i = 0; i < list_voies->count(); ++i) voies << list_voies->itemText(i);
     emit voies_choisies(voies, list_voies->currentIndex());
-    feuille_chargee = true;
-    accept();
 }
 
 void Tdialogue_feuilles::BitBtn_coller_feuille_precedenteClick() {

@@ -59,6 +59,14 @@ public:
     void BitBtn_coller_feuille_precedenteClick();
     void BitBtn_zoom_debut_feuilleClick();
 
+    // The sheet in the buffer, loaded by another window (the sheet order) or
+    // about to be acted on: its road and its line are selected and the fields
+    // show it, as after its opening here, without reading it again. False
+    // when the road lists no sheet of that number.
+    bool suit_feuille_chargee();
+    // The road list, with the chosen road, to the recording window (as OK gives it).
+    void annonce_voies();
+
     // The sections file the sheet window holds open while its tools run;
     // without one the dialog lists nothing.
     void lit_dans(RecordFile* fichier) { fichier_ = fichier; }
@@ -79,6 +87,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The fields filled from the sheet in the buffer, whose line is selected.
+    void montre_feuille_chargee();
     void ajoute_voie_saisie();
     bool zoom_visible() const { return zoom_ && zoom_->isVisible(); }
     RecordFile& fichier() const;

@@ -83,6 +83,11 @@ void Tdialogue_fichiers::FormCreate() {
     }
     Liste_applications->setCurrentRow(-1);
     Liste_applications->blockSignals(false);
+    // An empty list must not pass for a register without applications.
+    if (const QString refus =
+            registre_illisible(chemin_ini_produit(), QStringLiteral("La liste des applications reste vide"));
+        !refus.isEmpty())
+        msg::error(refus);
     if (!ignorees.isEmpty())
         msg::warning(QStringLiteral("Entrées illisibles de [INITIALISATION] dans Orvel.ini (titre ou dossier "
                                     "manquant ou incorrect), ignorées : ") + ignorees.join(", "));

@@ -18,6 +18,7 @@
 #include "core/u_scruteur.h"
 #include "core/variables.h"
 #include "platform/messages.h"
+#include "platform/w_arbre_dossiers.h"
 #include "platform/waitcursor.h"
 
 Tdialogue_liste_applications::Tdialogue_liste_applications(QWidget* parent) : QDialog(parent) {
@@ -63,10 +64,8 @@ QString Tdialogue_liste_applications::dossier_selectionne() const {
 }
 
 void Tdialogue_liste_applications::selectionne_dossier(const QString& dossier) {
-    const QModelIndex i = modele_->index(QDir(dossier).absolutePath());
-    if (!i.isValid()) return;
-    ShellTreeView1->setCurrentIndex(i);
-    ShellTreeView1->scrollTo(i);
+    if (!modele_->index(QDir(dossier).absolutePath()).isValid()) return;
+    arbre_dossiers::ouvre_sur(ShellTreeView1, modele_, dossier);
 }
 
 void Tdialogue_liste_applications::BitBtn_rechercherClick() {

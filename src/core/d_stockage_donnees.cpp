@@ -1,11 +1,14 @@
 #include "core/d_stockage_donnees.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +39,35 @@ QPixmap glyphe(bool amovible) {
     }
     return p;
 }
+
+// A press outside an open list (the folders matching the path typed in the
+// chooser's box, a drop-down) only closes the list: a typed path and then
+// "Choisir" took two clicks. While the chooser runs, a press on one of its
+// buttons closes the list and presses the button too.
+class BoutonsSousListe : public QObject {
+public:
+    explicit BoutonsSousListe(QWidget* fenetre) : fenetre_(fenetre) { qApp->installEventFilter(this); }
+    ~BoutonsSousListe() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress || !o->isWidgetType()) return false;
+        QWidget* liste = static_cast<QWidget*>(o)->window();
+        if (liste->windowType() != Qt::Popup || !liste->isVisible()) return false;
+        const QPoint point = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        if (liste->rect().contains(liste->mapFromGlobal(point))) return false;
+        QWidget* w = fenetre_->childAt(fenetre_->mapFromGlobal(point));
+        while (w && w != fenetre_ && !qobject_cast<QAbstractButton*>(w)) w = w->parentWidget();
+        auto* bouton = qobject_cast<QAbstractButton*>(w);
+        if (!bouton || !bouton->isEnabled()) return false;
+        liste->hide();
+        bouton->click();
+        return true;
+    }
+
+private:
+    QWidget* fenetre_;
+};
 
 } // namespace
 
@@ -140,6 +172,7 @@ std::optional<QString> choisit_dossier(QWidget* parent, const QString& titre, co
     d.setLabelText(QFileDialog::LookIn, QStringLiteral("Dans :"));
     d.setLabelText(QFileDialog::FileName, QStringLiteral("Dossier :"));
     d.setLabelText(QFileDialog::FileType, QStringLiteral("Type :"));
+    const BoutonsSousListe boutons(&d);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
     return d.selectedFiles().front();
 }

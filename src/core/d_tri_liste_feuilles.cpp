@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr int kLargeurListe = 640;
+
 // Paints every cell from the list, so the cells hold no text of their own.
 class DelegueTri : public QStyledItemDelegate {
 public:
@@ -55,11 +57,15 @@ Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin
     BitBtn_sauve_tri->setToolTip(QStringLiteral("Sauve cette feuille"));
     BitBtn_sauve_tri->setDefault(true);
     Label1 = new QLabel(this);
+    bouton_fermer = new QPushButton(QStringLiteral("Fermer"), this);
+    bouton_fermer->setToolTip(QStringLiteral("Ferme la liste sans enregistrer le tri"));
+    bouton_fermer->setAutoDefault(false);
     haut->addWidget(bouton_zoom_plus);
     haut->addWidget(Bouton_zoom_moins);
     haut->addWidget(BitBtn_sauve_tri);
     haut->addWidget(Label1);
     haut->addStretch();
+    haut->addWidget(bouton_fermer);
     l->addLayout(haut);
 
     auto* milieu = new QHBoxLayout;
@@ -105,12 +111,13 @@ Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin
     for (QWidget* w : std::initializer_list<QWidget*>{bouton_zoom_plus, Bouton_zoom_moins, BitBtn_sauve_tri, ToolButton_vers_haut,
                                                       ToolButton_vers_bas})
         w->setEnabled(false);
-    const int hauteur = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().height() : 600;
-    resize(640, hauteur);
+    const QScreen* ecran = QApplication::primaryScreen();
+    resize(ecran ? place_liste_feuilles(ecran->availableGeometry(), kLargeurListe, {}).size() : QSize(kLargeurListe, 600));
 
     connect(bouton_zoom_plus, &QToolButton::clicked, this, [this] { bouton_zoomClick(1); });
     connect(Bouton_zoom_moins, &QToolButton::clicked, this, [this] { bouton_zoomClick(2); });
     connect(BitBtn_sauve_tri, &QPushButton::clicked, this, &Tdialogue_tri_liste_feuilles::BitBtn_sauve_triClick);
+    connect(bouton_fermer, &QPushButton::clicked, this, &QDialog::reject);
     connect(ToolButton_vers_haut, &QToolButton::clicked, this, &Tdialogue_tri_liste_feuilles::ToolButton_vers_hautClick);
     connect(ToolButton_vers_bas, &QToolButton::clicked, this, &Tdialogue_tri_liste_feuilles::ToolButton_vers_basClick);
     connect(StringGrid1, &QTableWidget::itemSelectionChanged, this, &Tdialogue_tri_liste_feuilles::StringGrid1Click);
@@ -121,7 +128,19 @@ Tdialogue_tri_liste_feuilles::~Tdialogue_tri_liste_feuilles() = default;
 
 void Tdialogue_tri_liste_feuilles::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (!e->spontaneous()) place_sur_ecran();
     BitBtn_sauve_tri->setEnabled(remplie_);
+}
+
+void Tdialogue_tri_liste_feuilles::place_sur_ecran() {
+    const QScreen* ecran = screen() ? screen() : QApplication::primaryScreen();
+    if (!ecran) return;
+    const QRect cadre = frameGeometry(), dedans = geometry();
+    const QMargins marges(dedans.left() - cadre.left(), dedans.top() - cadre.top(), cadre.right() - dedans.right(),
+                          cadre.bottom() - dedans.bottom());
+    // The rectangle inside the frame: a position given with the frame would
+    // be taken as the inside's while the window manager has not told it.
+    setGeometry(place_liste_feuilles(ecran->availableGeometry(), width(), marges));
 }
 
 void Tdialogue_tri_liste_feuilles::Button1Click() {
@@ -186,7 +205,9 @@ void Tdialogue_tri_liste_feuilles::StringGrid1Click() {
     etat_feuille = QStringLiteral("Ouvrir");
     const EntreeTri& e = grille_.entree(r);
     // The sheet is found by its own key from its own first record.
-    if (fichier_ && charge_feuille(*fichier_, e.voie, e.numero, e.premier)) emit feuille_a_colorer(static_cast<std::int32_t>(e.debut_voie), e.voie, e.numero);
+    if (!fichier_ || !charge_feuille(*fichier_, e.voie, e.numero, e.premier)) return;
+    emit feuille_choisie();
+    emit feuille_a_colorer(static_cast<std::int32_t>(e.debut_voie), e.voie, e.numero);
 }
 
 void Tdialogue_tri_liste_feuilles::deplace(bool vers_haut) {

@@ -30,6 +30,8 @@ public:
     QToolButton* bouton_zoom_plus = nullptr;
     QToolButton* Bouton_zoom_moins = nullptr;
     QPushButton* BitBtn_sauve_tri = nullptr;
+    // Leaves the list without saving, the last chosen sheet left loaded.
+    QPushButton* bouton_fermer = nullptr;
     QLabel* Label1 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QWidget* ToolBar_ordre_tri = nullptr;
@@ -48,6 +50,8 @@ public:
     void choisit_ligne(int ligne);
 
 signals:
+    // A sheet chosen in the list is in the sheet buffer.
+    void feuille_choisie();
     // The chosen sheet, loaded into the sheet buffer, to colour on the zoom map.
     void feuille_a_colorer(std::int32_t debut_voie, const std::string& voie, const std::string& numero);
     // Zoom in (1) or out (2) on the chosen sheet, then colour it.
@@ -60,6 +64,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // As high as the screen's usable area allows, title bar on the screen.
+    void place_sur_ecran();
     void actualise_fleches();
     // The arrows beside the chosen row.
     void place_fleches();

@@ -222,6 +222,7 @@ bool Tfenetre_Feuille::OUVRIR() {
 
 bool Tfenetre_Feuille::RENOMMER() {
     if (!feuille_chargee || nb_sections < 1) return false;
+    dialogue_feuilles->suit_feuille_chargee();
     etat_feuille = QStringLiteral("Renommer");
     const std::vector<Tsection> copie(feuille_sections.begin(), feuille_sections.begin() + nb_sections + 1);
     const std::int32_t nb = nb_sections;
@@ -265,6 +266,7 @@ bool Tfenetre_Feuille::RENOMMER() {
 
 bool Tfenetre_Feuille::EFFACER() {
     if (!feuille_chargee || nb_sections < 1) return false;
+    dialogue_feuilles->suit_feuille_chargee();
     etat_feuille = QStringLiteral("Effacer");
     auto* d = dialogue_feuilles;
     const QString ligne = d->Liste_feuilles->currentItem() ? d->Liste_feuilles->currentItem()->text() : QString();
@@ -280,6 +282,8 @@ bool Tfenetre_Feuille::EFFACER() {
 
 bool Tfenetre_Feuille::COUPER_EN_DEUX() {
     if (!feuille_chargee || nb_sections < 1) return false;
+    // The dialog shows, and numbers the second part from, the sheet that is cut.
+    dialogue_feuilles->suit_feuille_chargee();
     etat_feuille = QStringLiteral("Couper en deux");
     prepare_dialogue(etat_feuille);
     if (execute(*dialogue_feuilles) != QDialog::Accepted) {
@@ -344,6 +348,16 @@ void Tfenetre_Feuille::bouton_ouvrirClick(bool depuis_schema) {
     } else {
         emit remise_a_zero_demandee();
     }
+}
+
+void Tfenetre_Feuille::suit_feuille_choisie() {
+    if (!feuille_chargee || nb_sections < 1) return;
+    // As after its opening here: the sheets dialog stands on it and the
+    // recording window takes its road and its first section.
+    dialogue_feuilles->suit_feuille_chargee();
+    dialogue_feuilles->annonce_voies();
+    section_courante = 1;
+    emit feuille_ouverte();
 }
 
 void Tfenetre_Feuille::bouton_zoom_plusClick() {

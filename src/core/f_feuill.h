@@ -63,6 +63,9 @@ public:
 
     void bouton_nouvelleClick();
     void bouton_ouvrirClick(bool depuis_schema = false);
+    // A sheet loaded into the buffer by another window (the sheet order) is
+    // shown as one opened here.
+    void suit_feuille_choisie();
     void bouton_zoom_plusClick();
     void Bouton_zoom_moinsClick();
     void bouton_config_saisieClick();

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +10,7 @@
 #include "core/u_liste_applications.h"
 #include "core/u_scruteur.h"
 #include "core/variables.h"
+#include "platform/date_texte.h"
 #include "platform/ini.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -266,6 +266,13 @@ std::optional<QString> t_outil_backup::dossier_nouvelle_application(const QStrin
 }
 
 bool t_outil_backup::recupere(const QString& configur) {
+    // The register tells where the application goes and takes it when it is
+    // new: without it nothing is copied.
+    if (const QString refus = registre_illisible(ini_produit, QStringLiteral("Rien n'est récupéré"));
+        !refus.isEmpty()) {
+        msg::error(refus);
+        return false;
+    }
     const QString dossier = paths::withSeparator(QFileInfo(configur).absolutePath());
     const QString annee = annee_sur_volume(dossier);
     if (annee.isEmpty()) {
@@ -457,13 +464,11 @@ bool t_outil_backup::recupere_liste() {
         if (!p.present) continue;
         const bool existe = QFileInfo(fichier_destination).isFile();
         if (existe && temps_2s(fichier_destination) > temps_2s(fichier_source)) {
-            const QLocale l;
             const QString question =
                 QStringLiteral("Remplacer le fichier existant et plus récent ? ") + fichier_destination +
-                QStringLiteral("\n\nDisque dur:") +
-                l.toString(QFileInfo(fichier_destination).lastModified(), QLocale::ShortFormat) +
-                QStringLiteral("\n\nDisque amovible:") +
-                l.toString(QFileInfo(fichier_source).lastModified(), QLocale::ShortFormat) + QStringLiteral("\n\n");
+                QStringLiteral("\n\nDisque dur:") + date_heure_courte(QFileInfo(fichier_destination).lastModified()) +
+                QStringLiteral("\n\nDisque amovible:") + date_heure_courte(QFileInfo(fichier_source).lastModified()) +
+                QStringLiteral("\n\n");
             if (msg::show(msg::Icon::Confirmation, question, msg::Buttons::YesNo) != msg::Answer::Yes) return false;
         }
         const QString temporaire = fichier_destination + kTemporaire;

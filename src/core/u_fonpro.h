@@ -17,6 +17,13 @@
 class QFileDevice;
 class RecordFile;
 
+// What a located outside program is started with: its options, then the
+// files it opens. Only the files are named to the user when it fails.
+struct Tligne_commande {
+    QStringList options;
+    QStringList fichiers;
+};
+
 class t_fonctions_procedures {
 public:
     // Next field of a separator-split text, cut in place inside the
@@ -75,9 +82,10 @@ public:
     // was started; false when it is still not located or would not start.
     // Body in core/u_lance.cpp.
     bool lance_programme(const QString& cle, const QString& fichier);
-    // Same, with the arguments chosen after the program found (a GIS
-    // program other than the one the key names may want other files).
-    bool lance_programme(const QString& cle, const std::function<QStringList(const QString& programme)>& arguments);
+    // Same, with the command line chosen after the program found (a GIS
+    // program other than the one the key names may want other files, a
+    // spreadsheet its import options).
+    bool lance_programme(const QString& cle, const std::function<Tligne_commande(const QString& programme)>& ligne);
 
 private:
     static inline char* position_champ_ = nullptr;

@@ -144,19 +144,19 @@ Localisateur installe_localisateur(Localisateur l) {
 
 bool t_fonctions_procedures::lance_programme(const QString& cle, const QString& fichier) {
     // The file is one argument of its own: blanks and quotes in its path need no escaping.
-    return lance_programme(cle, [&fichier](const QString&) { return QStringList{fichier}; });
+    return lance_programme(cle, [&fichier](const QString&) { return Tligne_commande{{}, {fichier}}; });
 }
 
 bool t_fonctions_procedures::lance_programme(const QString& cle,
-                                             const std::function<QStringList(const QString& programme)>& arguments) {
+                                             const std::function<Tligne_commande(const QString& programme)>& ligne) {
     const QString ini_produit = chemin_ini_produit();
     const QString valeur = ini::readString(ini_produit, "embedding", cle, "", 256);
     QString programme = chemin_stocke(valeur);
     bool connu = fichier_existe(programme);
 
     if (!connu) {
-        msg::information("1 ère initialisation , recherche de " + cle + ".exe");
         const Tprogramme_exterieur* type = programme_par_cle(cle);
+        msg::information("1 ère initialisation , recherche de " + (type ? noms_recherches(*type) : cle));
         QString chemin_trouve;
         if (type && localisateur()) {
             const QString repertoire_initial = programme.isEmpty() ? QString() : QFileInfo(programme).path();
@@ -171,14 +171,14 @@ bool t_fonctions_procedures::lance_programme(const QString& cle,
     // The program may start and stop at once on an error of its own (a
     // LibreOffice without its graphical part does): the user is told, since
     // nothing would open otherwise.
-    const QStringList fichiers = arguments(programme);
-    const QString fichier = fichiers.join(", ");
-    auto dit_echec = [programme, fichier](const QString& raison) {
-        msg::error(message_ouverture_impossible(programme, fichier, raison));
+    const Tligne_commande commande = ligne(programme);
+    const QStringList fichiers = commande.fichiers;
+    auto dit_echec = [programme, fichiers](const QString& raison) {
+        msg::error(message_ouverture_impossible(programme, fichiers, raison));
     };
     // Each file is one argument of its own: blanks and quotes in its path need no escaping.
     QString raison;
-    if (lanceur::demarre_surveille(programme, fichiers, dit_echec, &raison)) return true;
+    if (lanceur::demarre_surveille(programme, commande.options + fichiers, dit_echec, &raison)) return true;
     dit_echec(raison);
     return false;
 }
@@ -189,9 +189,16 @@ bool programme_libreoffice(const QString& programme) {
            nom.startsWith(QStringLiteral("libreoffice"));
 }
 
-QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison) {
-    QString texte = QStringLiteral("Le fichier %1 n'a pas pu être ouvert par %2 : %3.")
-                        .arg(QDir::toNativeSeparators(fichier), QDir::toNativeSeparators(programme), raison);
+QString noms_recherches(const Tprogramme_exterieur& programme) {
+    return programme.executables.join(QStringLiteral(" ou "));
+}
+
+QString message_ouverture_impossible(const QString& programme, const QStringList& fichiers, const QString& raison) {
+    QStringList natifs;
+    for (const QString& f : fichiers) natifs << QDir::toNativeSeparators(f);
+    const QString modele = natifs.size() > 1 ? QStringLiteral("Les fichiers %1 n'ont pas pu être ouverts par %2 : %3.")
+                                             : QStringLiteral("Le fichier %1 n'a pas pu être ouvert par %2 : %3.");
+    QString texte = modele.arg(natifs.join(QStringLiteral(", ")), QDir::toNativeSeparators(programme), raison);
     if (programme_libreoffice(programme))
         texte += QStringLiteral("\rLibreOffice Calc n'ouvre un fichier que si son paquet graphique est installé "
                                 "(libreoffice-calc et libreoffice-gtk3 sous Debian).");

@@ -79,5 +79,10 @@ Localisateur installe_localisateur(Localisateur l);
 // name, any case.
 bool programme_libreoffice(const QString& programme);
 
-// What the user is told when a located program could not open a file.
-QString message_ouverture_impossible(const QString& programme, const QString& fichier, const QString& raison);
+// The program's executables as the first search names them ("localc ou
+// soffice"): the names this system knows it by.
+QString noms_recherches(const Tprogramme_exterieur& programme);
+
+// What the user is told when a located program could not open its files:
+// the files alone, never the options it was given.
+QString message_ouverture_impossible(const QString& programme, const QStringList& fichiers, const QString& raison);

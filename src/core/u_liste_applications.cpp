@@ -23,9 +23,24 @@ QList<Tentree_application> lit_applications(const QString& ini_produit) {
     return out;
 }
 
+QString registre_illisible(const QString& ini_produit, const QString& suite) {
+    const QString raison = ini::raisonIllisible(ini_produit);
+    if (raison.isEmpty()) return {};
+    return QStringLiteral("Le fichier %1, qui tient la liste des applications, ne peut pas être lu : %2.\n%3, et le "
+                          "fichier n'est pas modifié.")
+        .arg(QDir::toNativeSeparators(ini_produit), raison, suite);
+}
+
 Resultat_enregistrement enregistre_application(const QString& ini_produit, const QString& chemin_configur,
                                                QString* titre_lu) {
     using R = Resultat_enregistrement;
+    // Checked first: without the register nothing can be added, and the
+    // write refused later would say so a second time.
+    if (const QString refus = registre_illisible(ini_produit, QStringLiteral("L'application n'est pas ajoutée"));
+        !refus.isEmpty()) {
+        msg::error(refus);
+        return R::RegistreIllisible;
+    }
     const QFileInfo info(chemin_configur);
     const QString dossier = paths::withSeparator(info.absolutePath());
 

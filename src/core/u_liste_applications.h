@@ -18,11 +18,20 @@ struct Tentree_application {
 // Registered applications in key order "1".."100" (empty values skipped).
 QList<Tentree_application> lit_applications(const QString& ini_produit);
 
-enum class Resultat_enregistrement { Ajoutee, Doublon, SansTitre, Complet, Illisible, Refusee, EcritureImpossible };
+// Empty when the register can be read, or does not exist yet. Otherwise
+// the one message for a need of the register that cannot be met: the file,
+// why it cannot be read, and `suite`, what is not done. The file itself is
+// left as it is.
+QString registre_illisible(const QString& ini_produit, const QString& suite);
+
+enum class Resultat_enregistrement {
+    Ajoutee, Doublon, SansTitre, Complet, Illisible, Refusee, EcritureImpossible, RegistreIllisible
+};
 
 // Registers the application whose configur.ini is `chemin_configur`: reads
 // its "titre=" line, refuses a title already registered or one that would
 // corrupt the register, takes the first free key and writes the real
-// absolute folder. Tells the user through the message service.
+// absolute folder. Tells the user through the message service, once for a
+// register that cannot be read.
 Resultat_enregistrement enregistre_application(const QString& ini_produit, const QString& chemin_configur,
                                                QString* titre = nullptr);

@@ -55,6 +55,11 @@ QString dossier_nouvelle_application(const QString& parent, const QString& nom) 
 QString refus_nouvelle_application(const QString& nom_application, const QString& nom_dossier,
                                    const QString& parent, const QString& ini_produit,
                                    const QString& configur_source) {
+    // The new application is registered last: a register that cannot be read
+    // would leave it made and unregistered.
+    if (const QString refus = registre_illisible(ini_produit, QStringLiteral("L'application n'est pas créée"));
+        !refus.isEmpty())
+        return refus;
     if (nom_application.isEmpty()) return QStringLiteral("Pas de nom pour l'application: Incorrect !!!");
     if (nom_application.startsWith(' ')) return QStringLiteral("Le nom de l'application commence par un blanc:incorrect !!!");
     for (QChar c : nom_application)

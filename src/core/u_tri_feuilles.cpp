@@ -116,6 +116,20 @@ QString refus_nombre_feuilles(std::size_t n) {
         .arg(kMaxiFeuillesTri);
 }
 
+namespace {
+// A window manager's title bar and borders, while it has not told them.
+constexpr QMargins kCadreSuppose(0, 36, 0, 8);
+// Below this the list would show too few rows to be of use.
+constexpr int kHauteurMiniListe = 200;
+} // namespace
+
+QRect place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre) {
+    const QMargins m = cadre.isNull() ? kCadreSuppose : cadre;
+    const int hauteur = std::max(kHauteurMiniListe, zone.height() - m.top() - m.bottom());
+    const int gauche = zone.left() + std::max(0, (zone.width() - largeur - m.left() - m.right()) / 2) + m.left();
+    return QRect(gauche, zone.top() + m.top(), largeur, hauteur);
+}
+
 std::int64_t ecart_metres(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const double dx = static_cast<double>(static_cast<std::int64_t>(x2) - x1);
     const double dy = static_cast<double>(static_cast<std::int64_t>(y2) - y1);

@@ -10,6 +10,7 @@
 // its records in the file, read when the list is made: the rewrite reads
 // each sheet by that range and checks every record's key, so a row can
 // never stand for another sheet, and a file that changed since is refused.
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <array>
@@ -53,6 +54,13 @@ LectureFeuilles lit_feuilles(const QString& chemin_sections);
 
 // The refusal shown when a year holds more sheets than the list; empty when it fits.
 QString refus_nombre_feuilles(std::size_t nombre);
+
+// Where the list's window stands on a screen whose usable area is `zone`:
+// the rectangle inside its frame (title bar and borders), the frame whole on
+// the area, from its top and centred across, the window as high as the rest
+// allows. `cadre`: the frame's margins, or none while the window manager has
+// not told them: room for a title bar and a border is then kept.
+QRect place_liste_feuilles(const QRect& zone, int largeur, const QMargins& cadre);
 
 // Shown distance between two points: the distance rounded, 1 (coincident
 // points) shown as 0.

@@ -146,6 +146,14 @@ Tdialogue_habille_texte::Tdialogue_habille_texte(int type, SupportCarteEtiquette
     ligne_texte->addWidget(Panel_texte, 1);
     Panel_texte->hide();
 
+    // Only the text line takes keys. The buttons and lists of the bar are
+    // worked with the mouse: a Tab typed among the letters of a label would
+    // otherwise carry the next Space onto "Détruit texte" or "Nouveau texte",
+    // or the next letters onto a road, an angle or a coefficient.
+    for (QPushButton* b : {bouton_nouveau, bouton_fonte, bouton_quitter, bouton_efface}) b->setFocusPolicy(Qt::NoFocus);
+    for (QComboBox* c : {ComboBox_voies, ComboBox_coeff_fonte, ComboBox_orientatio}) c->setFocusPolicy(Qt::ClickFocus);
+    Edit_n_label->setFocusPolicy(Qt::NoFocus);
+
     ComboBox_voies->addItems(remplit_listbox_voies());
     ComboBox_voies->setCurrentIndex(-1);
     ComboBox_orientatio->addItems(angles_proposes());
@@ -221,7 +229,7 @@ void Tdialogue_habille_texte::FormShow() {
         ajoute_label(k);
         label_courant_ = k;
     }
-    Edit_n_label->setText(texte_compteur(nombre_labels()));
+    montre_compteur();
     show();
 }
 
@@ -292,7 +300,7 @@ void Tdialogue_habille_texte::montre_choix(int indice) {
 }
 
 void Tdialogue_habille_texte::bouton_nouveauClick() {
-    if (nombre_labels() >= kMaxEtiquettes) {
+    if (nombre_etiquettes_presentes(etiquettes_) >= kMaxEtiquettes) {
         msg::show(msg::Icon::Warning, QString::fromUtf8("Limité à 1400 etiquettes"));
         return;
     }
@@ -308,7 +316,11 @@ void Tdialogue_habille_texte::bouton_nouveauClick() {
     montre_choix(indice);
     Edit_texte->clear();
     Edit_texte->setFocus();
-    Edit_n_label->setText(texte_compteur(nombre_labels()));
+    montre_compteur();
+}
+
+void Tdialogue_habille_texte::montre_compteur() {
+    Edit_n_label->setText(texte_compteur(nombre_etiquettes_presentes(etiquettes_)));
 }
 
 void Tdialogue_habille_texte::quitte_choix() {
@@ -319,6 +331,7 @@ void Tdialogue_habille_texte::quitte_choix() {
         etiquettes_[static_cast<std::size_t>(label_courant_ - 1)].detruite = true;
         label(label_courant_)->affiche = false;
         label(label_courant_)->hide();
+        montre_compteur();
     }
     Panel_texte->hide();
     label_courant_ = 0;
@@ -336,6 +349,7 @@ void Tdialogue_habille_texte::bouton_effaceClick() {
     label(label_courant_)->affiche = false;
     label(label_courant_)->hide();
     Panel_texte->hide();
+    montre_compteur();
 }
 
 void Tdialogue_habille_texte::ComboBox_orientatioChange(int index) {
@@ -430,7 +444,7 @@ bool Tdialogue_habille_texte::enregistre() {
     }
     const QString chemin = chemin_fichier();
     if (!ecrit_fichier_habillage(chemin, enregistrements_etiquettes(etiquettes_))) {
-        Edit_n_label->setText(texte_compteur(nombre_labels()));
+        montre_compteur();
         msg::error(QString::fromUtf8("L'écriture du fichier %1 a échoué : l'ancien fichier est conservé.").arg(chemin));
         return false;
     }

@@ -119,6 +119,8 @@ private:
     void refait_police();
     void redimensionne_tout();
     void montre_choix(int indice);
+    // "n/1400" with the labels on the map.
+    void montre_compteur();
     // False for a label added here whose text is still empty.
     bool nouvelle_a_garder(int indice) const;
 

@@ -78,10 +78,13 @@ Tfenetre_requetes::Tfenetre_requetes(QWidget* parent) : FenetreDurable(parent) {
     Label_souris = new QLabel(Panel_titre);
     Label_souris->setFixedWidth(200);
     Label_souris->setStyleSheet(QStringLiteral("color: blue;"));
+    // The coordinates next to the title: the online-map tool window stands
+    // at the top right of the screen, over the right end of this strip.
     lt->addWidget(titre);
+    lt->addSpacing(12);
+    lt->addWidget(Label_souris);
     lt->addWidget(ma_gauge);
     lt->addStretch(1);
-    lt->addWidget(Label_souris);
     l->addWidget(Panel_titre);
 
     barre_outils = fenetres::barre_outils_grise(this, 1, 1);

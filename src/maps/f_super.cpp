@@ -472,11 +472,11 @@ void Tfenetre_super_zoom::moveEvent(QMoveEvent* e) {
     if (p.hauteur != frameGeometry().height()) resize(width(), std::max(1, p.hauteur - marge_cadre));
 }
 
-void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
+void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& cadre) {
     quitte_forme_requetes();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowState(Qt::WindowNoState);
-    setGeometry(ecran.left() + 290, ecran.top() + 317, ecran.width() - 290, ecran.height() - 317 - 2);
+    setGeometry(cadre);
     regle_taille_image(width(), height());
     bouton_zoom_plus->setEnabled(true);
     Bouton_zoom_moins->setEnabled(true);
@@ -490,6 +490,12 @@ void Tfenetre_super_zoom::adapte_sous_saisie(const QRect& ecran) {
     Image_zoom->setEnabled(false);
     selection_sections_visibles(800, 600);
     show();
+}
+
+void Tfenetre_super_zoom::replace_sous_saisie(const QRect& cadre) {
+    // Only while docked; the view keeps its centre and zoom (FormResize).
+    if (mode_zoom != 2 || !isVisible() || geometry() == cadre) return;
+    setGeometry(cadre);
 }
 
 void Tfenetre_super_zoom::passe_en_mode_texte(int type, const QRect& ecran, int haut) {

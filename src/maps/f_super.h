@@ -99,8 +99,10 @@ public:
     void regle_centre(std::int32_t cx, std::int32_t cy);
     void redessine() { selection_sections_visibles(vue_.centre_x, vue_.centre_y); }
     void cache_bulle();
-    // Docked under the recording window as the moving map, in `ecran`.
-    void adapte_sous_saisie(const QRect& ecran);
+    // Docked under the recording window as the moving map, in `cadre`.
+    void adapte_sous_saisie(const QRect& cadre);
+    // The docked map moved to `cadre`, its view kept.
+    void replace_sous_saisie(const QRect& cadre);
 
     void selection_sections_visibles(std::int32_t cx, std::int32_t cy, QObject* sender = nullptr);
     void DESSINE_SECTIONS_VISIBLES(QObject* sender = nullptr);

@@ -135,6 +135,11 @@ QStringList textes_progression(int n) {
 
 QString texte_compteur(int n) { return QString::number(n) + QStringLiteral("/") + QString::number(kMaxEtiquettes); }
 
+int nombre_etiquettes_presentes(const std::vector<EtiquetteEditee>& etiquettes) {
+    return static_cast<int>(
+        std::count_if(etiquettes.begin(), etiquettes.end(), [](const EtiquetteEditee& e) { return !e.detruite; }));
+}
+
 std::int32_t hauteur_ecran(std::int32_t hauteur, double zoom) {
     if (!(zoom != 0) || !std::isfinite(zoom)) zoom = 1.0;
     const std::int32_t h = num::Round32(hauteur * zoom);

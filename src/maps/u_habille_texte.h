@@ -87,6 +87,9 @@ std::vector<Thabillage> enregistrements_etiquettes(const std::vector<EtiquetteEd
 QStringList textes_progression(int n);
 // "n/1400".
 QString texte_compteur(int n);
+// The labels on the map: those neither deleted nor dropped. They alone
+// count against the 1400 a file can take back.
+int nombre_etiquettes_presentes(const std::vector<EtiquetteEditee>& etiquettes);
 
 // The label font on screen: the kind's height at zoom 1 times the zoom (a
 // zoom of 0 counts as 1; a height of 0 becomes 1), and back for the save.

@@ -38,6 +38,13 @@ bool couleur_classe(int c, char ch, TColor& couleur) {
     return true;
 }
 
+// Every family: the live diagram follows the class-button panel, whose
+// rows do not hang on the names.
+const std::vector<int>& toutes_familles() {
+    static const std::vector<int> f = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    return f;
+}
+
 bool feuille_presente() { return feuille_chargee && nb_sections >= 1 && static_cast<std::size_t>(nb_sections) < feuille_sections.size(); }
 
 } // namespace
@@ -63,6 +70,13 @@ PlaceLegende place_legende(int b, int lignes, std::int32_t police, const std::fu
     return p;
 }
 
+std::vector<int> familles_du_schema() {
+    std::vector<int> r;
+    for (int k = 1; k <= 9; ++k)
+        if (!noms_caracteristiques[static_cast<std::size_t>(k)].isEmpty()) r.push_back(k);
+    return r;
+}
+
 int Tobj_dessin::x_de(double pk) const {
     if (km_par_pixel_ <= 0) return offset_;
     return pixel_borne(static_cast<double>(num::Round(std::clamp((pk - pk1_) / km_par_pixel_, -1.0e6, 1.0e6))) + offset_);
@@ -77,7 +91,7 @@ void Tobj_dessin::dessine_legende(Canevas& c, int largeur, int hauteur) {
     c.brush_vide = false;
     c.rectangle(0, 0, largeur, hauteur);
     const PoliceCanevas police = c.police;
-    for (int k = 1; k <= 9; ++k) {
+    for (const int k : familles_du_schema()) {
         c.police = police;
         c.brush_couleur = kGrisTitre;
         c.rectangle(0, b * k + 1, largeur, b * k + 16);
@@ -153,7 +167,8 @@ void Tobj_dessin::dessine_entete(Canevas& c, int largeur) {
     c.police.gras = false;
 }
 
-void Tobj_dessin::dessine_section(Canevas& c, const Tsection& s, int hauteur, int b, bool enregistree) {
+void Tobj_dessin::dessine_section(Canevas& c, const Tsection& s, int hauteur, int b, bool enregistree,
+                                  const std::vector<int>& familles) {
     const int x1 = x_de(s.pk_debut);
     int x2 = x_de(s.pk_fin);
     if (s.point_pr == 1 && !enregistree) {
@@ -175,7 +190,7 @@ void Tobj_dessin::dessine_section(Canevas& c, const Tsection& s, int hauteur, in
         c.fond_transparent = transparent;
     }
     if (x2 - x1 < 1) x2 = x1 + 1;
-    for (int k = 1; k <= 9; ++k) {
+    for (const int k : familles) {
         TColor couleur = 0;
         if (!couleur_classe(k, s.code(k + 1), couleur)) continue;
         if (couleur == kNoir) {
@@ -207,11 +222,19 @@ void Tobj_dessin::dessine_schema(Canevas& c, int largeur, int zoom, int offset, 
     c.brush_couleur = kBlanc;
     c.brush_vide = false;
     c.rectangle(-1, 0, largeur + 1, hauteur);
+    // The line at the top of band i closes band i - 1 as well: it is drawn
+    // when either has a band (band 0, the PR and PK band, always has one).
+    const std::vector<int> familles = familles_du_schema();
+    const auto a_sa_bande = [&](int k) {
+        return k == 0 || std::find(familles.begin(), familles.end(), k) != familles.end();
+    };
     for (int i = 1; i <= 9; ++i) {
+        if (!a_sa_bande(i) && !a_sa_bande(i - 1)) continue;
         c.move_to(0, b * i + 1);
         c.line_to(largeur, b * i + 1);
     }
-    for (int i = 1; i <= nb_sections; ++i) dessine_section(c, feuille_sections[static_cast<std::size_t>(i)], hauteur, b, false);
+    for (int i = 1; i <= nb_sections; ++i)
+        dessine_section(c, feuille_sections[static_cast<std::size_t>(i)], hauteur, b, false, familles);
 
     fonte_dialogue.hauteur = 10;
     CREE_FONTES(c, 900);
@@ -259,10 +282,11 @@ void Tobj_dessin::dessine_schema_courant(Canevas& c, int largeur, double pk, int
     centre_ = false;
     for (int i = 1; i <= nb_sections; ++i) {
         const Tsection& s = feuille_sections[static_cast<std::size_t>(i)];
-        if (x_de(s.pk_fin) >= 1 && x_de(s.pk_debut) < largeur) dessine_section(c, s, hauteur, b, false);
+        if (x_de(s.pk_fin) >= 1 && x_de(s.pk_debut) < largeur)
+            dessine_section(c, s, hauteur, b, false, toutes_familles());
     }
     if (!enregistree) return;
-    dessine_section(c, *enregistree, hauteur, b, true);
+    dessine_section(c, *enregistree, hauteur, b, true, toutes_familles());
     c.pen_couleur = kOrange;
     c.brush_couleur = kOrange;
     for (const int x : {x_de(enregistree->pk_debut), x_de(enregistree->pk_fin)}) {

@@ -1,7 +1,7 @@
 #pragma once
-// The sheet diagram: one band per distress characteristic in which every
-// section of the sheet buffer is a bar of its class colour, the reference
-// points as milestones on top, the PK labels; with its legend column, its
+// The sheet diagram: one band per distress family of the application's set,
+// in which every section of the sheet buffer is a bar of its class colour,
+// the reference points as milestones on top, the PK labels; with its legend column, its
 // header, the live diagram of the section being recorded, the screen copy
 // to the clipboard, the pan preview and the PR + abscissa read-out.
 // Everything paints on a canvas given to it.
@@ -53,7 +53,9 @@ public:
 private:
     // x of a PK on the current diagram.
     int x_de(double pk) const;
-    void dessine_section(Canevas& c, const Tsection& s, int hauteur, int b, bool noir_en_blanc);
+    // The bars of the families in `familles` (1 to 9).
+    void dessine_section(Canevas& c, const Tsection& s, int hauteur, int b, bool noir_en_blanc,
+                         const std::vector<int>& familles);
     double pk1_ = 0;
     double km_par_pixel_ = 0; // 0: every PK at the start x
     int offset_ = 0;
@@ -62,6 +64,12 @@ private:
 
 // Band height of a canvas height.
 inline int hauteur_bande(int hauteur) { return hauteur / 10; }
+
+// The distress families (1 to 9) that have a band on the sheet diagram and
+// its legend: those the application's set of labels names. A family the
+// set leaves out keeps its place, empty, so that every band stays where the
+// legend says.
+std::vector<int> familles_du_schema();
 
 // Where the class labels of one characteristic go in its legend band, from
 // the band's top: the first label's top, the step between labels, the font

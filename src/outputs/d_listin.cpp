@@ -26,11 +26,17 @@
 
 Tdialogue_choix_tableur::Tdialogue_choix_tableur(const QString& chemin, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QDir::toNativeSeparators(chemin) + " . Ouvrir avec ?");
+    // A window manager cuts a long title in its middle, which is where the
+    // year and the file name are: the question is shown whole inside too.
+    label_question = new QLabel(windowTitle(), this);
+    label_question->setWordWrap(true);
+    label_question->setMinimumWidth(360);
     RadioButton_excel = new QRadioButton("Excel", this);
     RadioButton_openoffice = new QRadioButton("OpenOffice", this);
     RadioButton_excel->setChecked(true);
     auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     auto* colonne = new QVBoxLayout(this);
+    colonne->addWidget(label_question);
     colonne->addWidget(RadioButton_excel);
     colonne->addWidget(RadioButton_openoffice);
     colonne->addWidget(ok);
@@ -144,6 +150,6 @@ void Tdialogue_listing::bouton_excelClick() {
     const bool form_openoffice = *openoffice;
     if (fonctions_procedures)
         fonctions_procedures->lance_programme(form_openoffice ? "scalc" : "excel", [&](const QString& programme) {
-            return arguments_tableur(programme, chemin, form_openoffice);
+            return ligne_tableur(programme, chemin, form_openoffice);
         });
 }

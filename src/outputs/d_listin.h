@@ -20,6 +20,7 @@ class Tdialogue_choix_tableur : public QDialog {
     Q_OBJECT
 public:
     explicit Tdialogue_choix_tableur(const QString& chemin, QWidget* parent = nullptr);
+    QLabel* label_question = nullptr;
     QRadioButton* RadioButton_excel = nullptr;
     QRadioButton* RadioButton_openoffice = nullptr;
 };

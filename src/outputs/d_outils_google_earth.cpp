@@ -62,9 +62,10 @@ Tdialogue_outils_GE::Tdialogue_outils_GE(QWidget* parent)
 
 void Tdialogue_outils_GE::FormCreate() {
     const QScreen* ecran = QGuiApplication::primaryScreen();
-    const int largeur_ecran = ecran ? ecran->geometry().width() : 1024;
-    move(largeur_ecran - width() - 100, 0);
+    place_sur(ecran ? ecran->geometry() : QRect(0, 0, 1024, 768));
 }
+
+void Tdialogue_outils_GE::place_sur(const QRect& ecran) { move(ecran.x() + ecran.width() - width() - 100, ecran.y()); }
 
 void Tdialogue_outils_GE::lit_legende_par(QObject* contexte, std::function<LegendePage()> legende,
                                           std::function<QString()> titre) {

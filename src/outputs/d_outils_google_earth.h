@@ -3,6 +3,7 @@
 // writes the page of the opened year and opens it in the web browser, the
 // other copies the last page and its images into a save folder.
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -22,6 +23,8 @@ public:
 
     // Top of the screen, 100 px left of its right edge.
     void FormCreate();
+    // The same on the screen `ecran` (screen coordinates).
+    void place_sur(const QRect& ecran);
     void ToolButton_fenetre_geClick() { indice_Click(); }
     // Writes the page and its images, then opens the page.
     void indice_Click();

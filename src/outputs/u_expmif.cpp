@@ -328,9 +328,10 @@ bool Tobj_exporte_midmif::lance_sig(const QString& dossier) {
     if (!fonctions_procedures) return false;
     return fonctions_procedures->lance_programme("mapinfow", [&dossier](const QString& programme) {
         const QString nom = QFileInfo(programme).completeBaseName().toLower();
-        if (nom == "mapinfow") return QStringList{paths::join(dossier, "Orvel.wor")};
-        return QStringList{paths::join(dossier, "Donnees_Route.mif"), paths::join(dossier, "Donnees_PR.mif"),
-                           paths::join(dossier, "Frontieres.mif")};
+        if (nom == "mapinfow") return Tligne_commande{{}, {paths::join(dossier, "Orvel.wor")}};
+        return Tligne_commande{{},
+                               {paths::join(dossier, "Donnees_Route.mif"), paths::join(dossier, "Donnees_PR.mif"),
+                                paths::join(dossier, "Frontieres.mif")}};
     });
 }
 

@@ -48,7 +48,8 @@ double lit_debut_nombre(const std::string& texte) {
         while (fin < texte.size() && std::isdigit(static_cast<unsigned char>(texte[fin]))) { ++fin; chiffres = true; }
     }
     if (!chiffres) return 0;
-    return std::strtod(texte.substr(i, fin - i).c_str(), nullptr);
+    // Not strtod: it reads "0.250" as 0 under a process locale with a decimal comma.
+    return lit_nombre(QString::fromLatin1(texte.substr(i, fin - i)));
 }
 
 std::string sans_blancs(std::string t) {
@@ -296,17 +297,19 @@ std::string texte_tableur(const std::string& texte) {
 
 QString options_import_csv(bool openoffice) {
     // Field separator ";" (59), text delimiter '"' (34), Windows-1252 (1),
-    // from line 1, standard columns, language (1036 French, 1033 English),
-    // quoted fields not forced to text, special numbers detected, three
-    // export-only tokens, spaces kept, no sheet, formulas not evaluated.
-    return QStringLiteral("CSV:59,34,1,1,,%1,false,true,false,false,false,,false").arg(openoffice ? 1036 : 1033);
+    // from line 1; the VOIE and Libellé columns (2 and 3) as text, so that a
+    // road named +33, 0012 or 1E3 shows as its name and not as a number;
+    // language (1036 French, 1033 English), quoted fields not forced to
+    // text, special numbers detected in the other columns, two export-only
+    // tokens, spaces kept, no sheet, formulas not evaluated.
+    return QStringLiteral("CSV:59,34,1,1,2/2/3/2,%1,false,true,false,false,false,,false").arg(openoffice ? 1036 : 1033);
 }
 
-QStringList arguments_tableur(const QString& programme, const QString& chemin_csv, bool openoffice) {
+Tligne_commande ligne_tableur(const QString& programme, const QString& chemin_csv, bool openoffice) {
     const bool calc = programme_libreoffice(programme) ||
                       QFileInfo(programme).fileName().toLower().startsWith(QStringLiteral("scalc"));
-    if (!calc) return {chemin_csv};
-    return {QStringLiteral("--infilter=") + options_import_csv(openoffice), chemin_csv};
+    if (!calc) return {{}, {chemin_csv}};
+    return {{QStringLiteral("--infilter=") + options_import_csv(openoffice)}, {chemin_csv}};
 }
 
 namespace {

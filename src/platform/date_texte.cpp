@@ -54,3 +54,10 @@ QString date_classique(const QDate& date, const QString& format) {
     }
     return out;
 }
+
+QString date_heure_courte(const QDateTime& moment) {
+    if (!moment.isValid()) return QString();
+    const QTime t = moment.time();
+    return date_classique(moment.date(), QStringLiteral("dd/mm/yyyy")) + QLatin1Char(' ') + deux(t.hour()) +
+           QLatin1Char(':') + deux(t.minute()) + QLatin1Char(':') + deux(t.second());
+}

@@ -9,7 +9,10 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/cp1252.h"
@@ -50,20 +53,95 @@ Lines load(const QString& file) {
     return decoupe(f.readAll());
 }
 
+// A system error in words for the user: the program speaks French whatever
+// the process locale.
+QString texte_erreur(int erreur) {
+    switch (erreur) {
+    case EACCES:
+    case EPERM: return QStringLiteral("accès refusé");
+    case EISDIR: return QStringLiteral("c'est un dossier");
+    case ENOTDIR: return QStringLiteral("un élément de son chemin n'est pas un dossier");
+    case ELOOP: return QStringLiteral("trop de liens symboliques dans son chemin");
+    case ENAMETOOLONG: return QStringLiteral("son chemin est trop long");
+    case EIO: return QStringLiteral("erreur d'entrée-sortie du disque");
+    case ENOMEM: return QStringLiteral("mémoire insuffisante");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+    default: return QStringLiteral("erreur système %1").arg(erreur);
+    }
+}
+
+QString nom_utilisateur(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* trouve = nullptr;
+    std::vector<char> tampon(4096);
+    if (::getpwuid_r(uid, &pw, tampon.data(), tampon.size(), &trouve) == 0 && trouve)
+        return QString::fromLocal8Bit(pw.pw_name);
+    return QString::number(uid);
+}
+
+// "rw-r-----": who may do what with a file, as ls shows it.
+QString droits(mode_t mode) {
+    QString t;
+    const mode_t bits[] = {S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP, S_IXGRP, S_IROTH, S_IWOTH, S_IXOTH};
+    for (int i = 0; i < 9; ++i) t += (mode & bits[i]) ? QLatin1Char("rwx"[i % 3]) : QLatin1Char('-');
+    return t;
+}
+
+// The whole file, or nothing when it exists and cannot be read whole (no
+// permission, a folder or a device in its place, a read error), with the
+// reason in `raison`.
+std::optional<Lines> lueEntiere(const QString& file, QString* raison) {
+    const QByteArray nom = QFile::encodeName(file);
+    struct stat st {};
+    if (::stat(nom.constData(), &st) != 0) {
+        if (errno == ENOENT) return Lines{};
+        if (raison) *raison = texte_erreur(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (raison)
+            *raison = S_ISDIR(st.st_mode) ? texte_erreur(EISDIR) : QStringLiteral("ce n'est pas un fichier ordinaire");
+        return std::nullopt;
+    }
+    const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int erreur = errno;
+        if (raison) {
+            *raison = texte_erreur(erreur);
+            if (erreur == EACCES || erreur == EPERM)
+                *raison += QStringLiteral(", il appartient à %1 (droits %2)").arg(nom_utilisateur(st.st_uid), droits(st.st_mode));
+        }
+        return std::nullopt;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (raison) *raison = QStringLiteral("erreur de lecture");
+        return std::nullopt;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (raison) *raison = QStringLiteral("erreur de lecture");
+        return std::nullopt;
+    }
+    return decoupe(data);
+}
+
 // One message per file that cannot be read, until a write to it goes
 // through again: a caller writing several keys in a row is told once.
 QMutex verrou_refus;
 QString dernier_refus;
 
-void signale_illisible(const QString& file) {
+void signale_illisible(const QString& file, const QString& raison) {
     {
         QMutexLocker garde(&verrou_refus);
         if (dernier_refus == file) return;
         dernier_refus = file;
     }
-    msg::error(QStringLiteral("Le fichier %1 existe mais ne peut pas être lu : il n'est pas réécrit, "
-                              "pour que son contenu ne soit pas perdu.\nLe réglage n'est pas enregistré.")
-                   .arg(QDir::toNativeSeparators(file)));
+    msg::error(QStringLiteral("Le fichier %1 existe mais ne peut pas être lu : %2.\nIl n'est pas réécrit, pour que "
+                              "son contenu ne soit pas perdu ; le réglage n'est pas enregistré.")
+                   .arg(QDir::toNativeSeparators(file), raison));
 }
 
 void oublie_refus(const QString& file) {
@@ -72,26 +150,12 @@ void oublie_refus(const QString& file) {
 }
 
 // For a rewrite: the whole file, or nothing when it exists and cannot be
-// read whole (no permission, a folder or a device in its place, a read
-// error), which is then reported. Rewriting from what could not be read
+// read whole, which is then reported. Rewriting from what could not be read
 // would put a file holding only the new key in place of the old one.
-std::optional<Lines> lueEntiere(const QString& file) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
-        if (errno == ENOENT) return Lines{};
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return decoupe(data);
-}
-
 std::optional<Lines> loadForWrite(const QString& file) {
-    std::optional<Lines> l = lueEntiere(file);
-    if (!l) signale_illisible(file);
+    QString raison;
+    std::optional<Lines> l = lueEntiere(file, &raison);
+    if (!l) signale_illisible(file, raison);
     return l;
 }
 
@@ -160,6 +224,12 @@ int findKey(const Lines& l, const Range& r, const QString& key, QString* value =
 }
 
 } // namespace
+
+QString raisonIllisible(const QString& file) {
+    QString raison;
+    if (lueEntiere(file, &raison)) return {};
+    return raison.isEmpty() ? QStringLiteral("erreur de lecture") : raison;
+}
 
 QString readString(const QString& file, const QString& section, const QString& key, const QString& def,
                    int bufferSize) {

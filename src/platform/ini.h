@@ -27,6 +27,12 @@ QStringList keys(const QString& file, const QString& section);
 QStringList sections(const QString& file);
 bool hasSection(const QString& file, const QString& section);
 
+// Empty when the file can be read whole, or does not exist (its reads then
+// give their defaults). Otherwise why it cannot be read, in French words
+// for the user, such as "accès refusé, il appartient à root (droits
+// rw-------)": the same test a write makes before it rewrites a file.
+QString raisonIllisible(const QString& file);
+
 // Sets key = value, replacing the key's line in place, or adding the key at
 // the end of its section, or adding the section at the end of the file.
 // Creates the file when missing. Returns false when the file cannot be

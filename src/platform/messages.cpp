@@ -29,7 +29,36 @@ Silent& silent() {
 
 Service* current = nullptr;
 
+int ouvertes = 0;
+std::vector<std::function<void()>> suites;
+
+// Counts a box while it is open; the waiting suites run once the last one closed.
+template <class F>
+auto ouverte(F&& f) {
+    ++ouvertes;
+    struct Fermeture {
+        ~Fermeture() { --ouvertes; }
+    };
+    auto r = [&] {
+        Fermeture fermeture;
+        return f();
+    }();
+    if (ouvertes == 0 && !suites.empty()) {
+        const std::vector<std::function<void()>> a_lancer = std::move(suites);
+        suites.clear();
+        for (const auto& s : a_lancer) s();
+    }
+    return r;
+}
+
 } // namespace
+
+int boites_ouvertes() { return ouvertes; }
+
+void quand_aucune_boite(std::function<void()> suite) {
+    if (ouvertes == 0) suite();
+    else suites.push_back(std::move(suite));
+}
 
 Service& service() { return current ? *current : silent(); }
 
@@ -45,17 +74,21 @@ Answer show(Icon icon, const QString& text, Buttons buttons, const QString& capt
     m.buttons = buttons;
     m.text = text;
     m.caption = caption;
-    return service().show(m);
+    return ouverte([&] { return service().show(m); });
 }
 
 bool confirm(const QString& text, Icon icon) { return show(icon, text, Buttons::YesNo) == Answer::Yes; }
 
 std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& value) {
-    return service().askText(TextRequest{caption, prompt, value});
+    return ouverte([&] { return service().askText(TextRequest{caption, prompt, value}); });
 }
 
-std::optional<QFont> askFont(const QFont& preset) { return service().askFont(FontRequest{preset}); }
-std::optional<QColor> askColor(const QColor& preset) { return service().askColor(ColorRequest{preset}); }
+std::optional<QFont> askFont(const QFont& preset) {
+    return ouverte([&] { return service().askFont(FontRequest{preset}); });
+}
+std::optional<QColor> askColor(const QColor& preset) {
+    return ouverte([&] { return service().askColor(ColorRequest{preset}); });
+}
 
 QPoint position_boite(const QRect& visible, const QSize& cadre, const std::optional<QPoint>& voulue) {
     QPoint p = voulue ? *voulue

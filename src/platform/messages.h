@@ -75,6 +75,14 @@ std::optional<QString> askText(const QString& caption, const QString& prompt, co
 std::optional<QFont> askFont(const QFont& preset);
 std::optional<QColor> askColor(const QColor& preset);
 
+// Boxes and requests open at the moment (one opened while another waits
+// counts twice).
+int boites_ouvertes();
+// Runs `suite` once no box is open: at once when none is, else right after
+// the last one closes (in the code that opened it, so `suite` should only
+// post what it has to do).
+void quand_aucune_boite(std::function<void()> suite);
+
 // Where a box of the given frame size opens on the visible part of a screen:
 // centred, or at the position the program fixes, moved in so that the whole
 // box stays on that part.

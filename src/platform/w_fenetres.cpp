@@ -1,9 +1,11 @@
 #include "platform/w_fenetres.h"
+#include "platform/w_fichiers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
@@ -74,6 +76,8 @@ protected:
         if (e->type() == QEvent::Polish) {
             if (auto* l = qobject_cast<QLabel*>(o)) l->setTextFormat(Qt::PlainText);
         } else if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
+            // A file dialog's widgets and model exist once it is shown.
+            if (auto* d = qobject_cast<QFileDialog*>(o)) textes_francais(*d);
             devant_si_modale(static_cast<QWidget*>(o));
         }
         return false;

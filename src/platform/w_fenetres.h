@@ -28,7 +28,9 @@ std::vector<QRect> boutons_montres(const QWidget* sauf);
 //   of the program's stay-on-top windows (a docked map, a button panel), as
 //   a window manager keeps a plain window under them whatever its parent;
 // - a label shows its text as it is, never as markup: labels show names and
-//   paths read from files and disks.
+//   paths read from files and disks;
+// - a file dialog drawn by Qt shows the dates, sizes and kinds of its files
+//   in French (TextesFichiers, platform/w_fichiers.h).
 void installe_regles();
 
 } // namespace fenetres

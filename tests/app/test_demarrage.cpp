@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTimer>
+#include <clocale>
 
 #include "app/demarrage.h"
 #include "app/relie.h"
@@ -30,8 +33,13 @@ TEST(Demarrage, CreatesTheFiveLongLivedWindowsAndQuitsInOrder) {
     testsupport::CurrentFolder ici(dossier.path());
     {
         msg::Scripted m;
+        // As QApplication leaves it for a user whose locale is French.
+        const bool francaise = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
         demarre_orvel();
         msg::install(&m); // the start installs the widget service; answer here instead
+        if (francaise) {
+            EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        }
         ASSERT_NE(fenetre_principale, nullptr);
         EXPECT_NE(dialogue_outils_GE, nullptr);
         EXPECT_NE(fenetre_requetes, nullptr);
@@ -140,11 +148,41 @@ TEST(Demarrage, CaracteristiquesTerrainMontreLaTabletteEtLaFenetreDeSaisieLaLibe
         ASSERT_NE(bande, nullptr);
         EXPECT_TRUE(bande->bouton_zoom_plus->isEnabled());
         EXPECT_TRUE(bande->bouton_config_saisie->isEnabled());
+        // The live diagram (with its bands) and the docked map start right
+        // of the panel, 290 px in at its own size, further while it is
+        // enlarged; the panel grows no further than leaves them room.
+        const QRect ecran = fenetre_saisie->screen()->geometry();
+        auto degages = [&](int gauche_attendue) {
+            const QRect tablette = dialogue_tablette->frameGeometry();
+            const int bandes = fenetre_saisie->Image_bout->mapToGlobal(QPoint(0, 0)).x();
+            const QRect carte = fenetre_super_zoom->geometry();
+            EXPECT_EQ(bandes, gauche_attendue);
+            EXPECT_EQ(carte.left(), gauche_attendue);
+            EXPECT_GT(bandes, tablette.right());
+            EXPECT_GT(carte.left(), tablette.right());
+            EXPECT_EQ(carte.right(), ecran.right());
+            EXPECT_GE(carte.width(), 300);
+            // The diagram to the window's right edge, drawn at its width.
+            const QRect schema(fenetre_saisie->Image_si->mapToGlobal(QPoint(0, 0)), fenetre_saisie->Image_si->size());
+            EXPECT_EQ(schema.left(), bandes + fenetre_saisie->Image_bout->width());
+            EXPECT_EQ(fenetre_saisie->image_si.width(), schema.width());
+        };
+        degages(290);
         bande->bouton_zoom_plusClick();
         EXPECT_GT(dialogue_tablette->width(), 288);
-        for (int i = 0; i < 10; ++i) bande->Bouton_zoom_moinsClick();
+        bande->bouton_zoom_plusClick();
+        ASSERT_EQ(dialogue_tablette->width(), 356);
+        degages(358);
+        for (int i = 0; i < 12; ++i) bande->bouton_zoom_plusClick();
+        const int plus_large = dialogue_tablette->width();
+        EXPECT_LT(plus_large, ecran.width() - 300);
+        degages(plus_large + 2);
+        bande->Bouton_zoom_moinsClick(); // smaller at the first press
+        EXPECT_LT(dialogue_tablette->width(), plus_large);
+        for (int i = 0; i < 20; ++i) bande->Bouton_zoom_moinsClick();
         EXPECT_EQ(dialogue_tablette->width(), 288);
         EXPECT_FALSE(bande->Bouton_zoom_moins->isEnabled());
+        degages(290);
         fenetre_saisie->bouton_quitterClick();
         EXPECT_EQ(dialogue_tablette, nullptr);
         EXPECT_TRUE(fenetre_principale->isVisible());

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
@@ -47,6 +49,31 @@ TEST(RelieCarteEnLigne, QueryWindowShowsThePageToolAndMidMifExportsTheYear) {
 
         fenetre_principale->bouton_requetes->click();
         EXPECT_TRUE(dialogue_outils_GE->isVisible());
+        // The coordinates under the mouse stay clear of the tool window,
+        // which stands at the top right of the screen over the query
+        // window's title strip: on this screen and on laptop screens.
+        {
+            Tfenetre_requetes& r = *fenetre_requetes;
+            auto lecture_degagee = [&](const char* ecran) {
+                SCOPED_TRACE(ecran);
+                r.layout()->activate();
+                const QRect lecture(r.Label_souris->mapToGlobal(QPoint(0, 0)), r.Label_souris->size());
+                const QRect outil = dialogue_outils_GE->frameGeometry();
+                ASSERT_TRUE(r.Label_souris->isVisible());
+                // Apart across the screen, with room for the tool window's frame.
+                EXPECT_TRUE(lecture.right() + 10 < outil.left() || outil.right() + 10 < lecture.left())
+                    << lecture.left() << ".." << lecture.right() << " / " << outil.left() << ".." << outil.right();
+                EXPECT_GE(lecture.width(), 200);
+            };
+            lecture_degagee("this screen");
+            const QRect ici = r.geometry();
+            for (const QRect ecran : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+                r.setGeometry(ecran);
+                dialogue_outils_GE->place_sur(ecran);
+                lecture_degagee(ecran.width() == 1024 ? "1024 x 768" : "1280 x 800");
+            }
+            r.setGeometry(ici);
+        }
         // The page takes the legend and the title from their windows, as wired.
         EXPECT_FALSE(dialogue_outils_GE->titre_courant().isEmpty());
         EXPECT_EQ(dialogue_outils_GE->titre_courant(), fenetre_principale->titre());

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QApplication>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,6 +20,7 @@
 #include "app/relie.h"
 #include "capture/f_saisie.h"
 #include "capture/variables.h"
+#include "core/d_feuill.h"
 #include "core/d_table_pr_voie.h"
 #include "core/d_tri_liste_feuilles.h"
 #include "core/f_princi.h"
@@ -52,11 +60,70 @@ TEST(RelieTriFeuilles, BothEntriesOpenTheirDialogsOnTheDemoYear) {
         EXPECT_TRUE(mode_manuel);
         EXPECT_FALSE(mode_gps_seul);
 
-        // The sheet order, from the recording window's menu: a move saved.
         emit fenetre_principale->caracteristiques_terrain_demandees();
         ASSERT_TRUE(fenetre_saisie->isVisible());
         emit fenetre_saisie->PopupMenu_feuilles->aboutToShow();
         ASSERT_TRUE(fenetre_saisie->MENUITEM_Ordonner_les_feuilles->isEnabled());
+
+        // A sheet of the first road opened through "Ouvrir ...", as the
+        // operator does before ordering: the window shows it.
+        ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
+        fenetre_saisie->fenetre_feuille()->execute_dialogues_par([](QDialog& d) {
+            auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+            if (!df) return int(QDialog::Rejected);
+            df->list_voies->setCurrentIndex(0);
+            df->list_voiesChange(false);
+            df->Liste_feuillesChange(false);
+            df->bouton_okclick();
+            return df->result();
+        });
+        fenetre_saisie->MenuItem_Ouvrir->trigger();
+        ASSERT_TRUE(feuille_chargee);
+        const std::string voie_ouverte = feuille_sections[1].voie.str();
+        ASSERT_EQ(fenetre_saisie->ComboBox_voies->currentText().toStdString(), voie_ouverte);
+
+        // The last sheet of the list chosen, then the list closed by its
+        // button: the sheet stays loaded, and the strip's sheets dialog, which
+        // the cut, the rename and the delete show, stands on it.
+        std::string voie_choisie, numero_choisi, premiere_voie;
+        testsupport::DialogAnswer rf(testsupport::dialogOf<Tdialogue_tri_liste_feuilles>([&](Tdialogue_tri_liste_feuilles* d) {
+            const int derniere = d->grille().feuilles();
+            d->choisit_ligne(derniere);
+            voie_choisie = d->grille().entree(derniere).voie;
+            numero_choisi = d->grille().entree(derniere).numero;
+            premiere_voie = d->grille().entree(1).voie;
+            d->bouton_fermer->click();
+        }));
+        fenetre_saisie->MENUITEM_Ordonner_les_feuilles->trigger();
+        EXPECT_TRUE(rf.answered());
+        ASSERT_NE(voie_choisie, premiere_voie);
+        ASSERT_NE(numero_choisi, "01");
+        EXPECT_EQ(testsupport::readAll(chemin_sections()), avant);
+        ASSERT_TRUE(feuille_chargee);
+        EXPECT_EQ(feuille_sections[1].voie.str(), voie_choisie);
+        EXPECT_EQ(feuille_sections[1].numero_feuille.str(), numero_choisi);
+        ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
+        const Tdialogue_feuilles* feuilles = fenetre_saisie->fenetre_feuille()->dialogue();
+        EXPECT_EQ(feuilles->voie().toStdString(), voie_choisie);
+        ASSERT_NE(feuilles->Liste_feuilles->currentItem(), nullptr);
+        EXPECT_EQ(feuilles->Liste_feuilles->currentItem()->text().mid(12, 2).toStdString(), numero_choisi);
+        // The recording window shows it as after its opening: its road in the
+        // road box, the PR of its first section, that section on the live
+        // diagram, "Debut Enr." to record it and, in the manual mode, the
+        // operations on it.
+        ASSERT_NE(voie_choisie, voie_ouverte);
+        EXPECT_EQ(fenetre_saisie->ComboBox_voies->currentText().toStdString(), voie_choisie);
+        EXPECT_EQ(fenetre_saisie->section_affichee.voie.str(), voie_choisie);
+        EXPECT_EQ(fenetre_saisie->section_affichee.numero_feuille.str(), numero_choisi);
+        EXPECT_EQ(fenetre_saisie->Edit_pr_deb->text().trimmed(), QString::number(feuille_sections[1].pr));
+        EXPECT_EQ(fenetre_saisie->Edit_inter_pr_deb->text().trimmed(), QString::number(feuille_sections[1].abscisse_pr));
+        EXPECT_FALSE(fenetre_saisie->bouton_debute_enregistrement->isHidden());
+        EXPECT_TRUE(fenetre_saisie->MenuItem_Renommer->isEnabled());
+        const QImage schema = fenetre_saisie->Image_si->pixmap().toImage();
+        fenetre_saisie->dessine_schema_courant();
+        EXPECT_EQ(schema, fenetre_saisie->Image_si->pixmap().toImage());
+
+        // The sheet order, from the recording window's menu: a move saved.
         int lignes = 0;
         testsupport::DialogAnswer ro(testsupport::dialogOf<Tdialogue_tri_liste_feuilles>([&](Tdialogue_tri_liste_feuilles* d) {
             lignes = d->StringGrid1->rowCount();

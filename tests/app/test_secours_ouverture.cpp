@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "aide_programme.h"
 #include "app/application.h"
@@ -183,6 +185,59 @@ TEST_F(SecoursOuverture, AFileOfTheFormerLayoutWithoutAFixIsSavedWithTheApplicat
     ASSERT_EQ(f.size(), r.sections.size());
     for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].fuseau_utm, 31) << i;
     EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+}
+
+// D979 sheet 01 (0-3 km) driven again, killed at 478 m, in its record
+// 287-655 m: the recovery file holds that record closed where the vehicle
+// stood and the next one starting there, as the end of the recording would
+// store them. "Oui" asks, as the end of a recording does, whether to cut
+// the sheet in two there; "Oui" again cuts it on the record's own line and
+// the rest becomes the road's next sheet, where it was.
+TEST_F(SecoursOuverture, AnOpenedSheetLeftEarlyIsOfferedTheCutInTwo) {
+    const std::vector<Tsection> d979 = feuille(readAll(annee_ + "/sections.dat"), "D979", "01");
+    ASSERT_EQ(d979.size(), 17u);
+    ASSERT_EQ(metres_pk(d979[2].pk_debut), 287);
+    ASSERT_EQ(metres_pk(d979[2].pk_fin), 655);
+    std::vector<std::string> numeros;
+    for (const Tsection& x : decode_sections(readAll(annee_ + "/sections.dat")))
+        if (x.voie.view() == "D979") numeros.push_back(x.numero_feuille.str());
+    const std::string suivant = "0" + std::to_string(std::stoi(*std::max_element(numeros.begin(), numeros.end())) + 1);
+    Secours r{.etape = EtapeSecours::Enregistrement, .mode = 1, .nouvelle = false, .fuseau = 31, .section_courante = 3,
+              .distance = 478, .numero = 12, .instant = QDateTime(QDate(2024, 6, 3), QTime(9, 45, 12)).toMSecsSinceEpoch(), .horodatage = {}, .annee = "2024",
+              .application = kTitreDemo.toStdString(), .sections = d979, .points = {}};
+    // The vehicle 180 m aside of the sheet's line.
+    r.sections[2].x_fin = d979[2].x_debut - 180;
+    r.sections[2].y_fin = d979[2].y_debut + 150;
+    r.sections[3].x_debut = r.sections[2].x_fin;
+    r.sections[3].y_debut = r.sections[2].y_fin;
+    for (int m = 0; m <= 478; m += 50) r.points.push_back(Tpoint_gps{d979[1].x_debut, d979[1].y_debut + m, 0.9f, '1', float(m)});
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    messages_.answer(msg::Answer::Yes).answer(msg::Answer::Yes);
+    ouvre();
+
+    EXPECT_TRUE(messages_.saw("Terminé avant fin feuille, pas de lissage\rCouper feuille en deux à ce point précis ?"))
+        << messages_.texts().join('\n').toStdString();
+    const QByteArray apres = readAll(annee_ + "/sections.dat");
+    EXPECT_TRUE(verifie_ordre_sections(apres).empty());
+    const std::vector<Tsection> f01 = feuille(apres, "D979", "01"), suite = feuille(apres, "D979", suivant);
+    ASSERT_EQ(f01.size(), 3u);
+    ASSERT_EQ(suite.size(), 15u);
+    EXPECT_EQ(metres_pk(f01.back().pk_fin), 478);
+    EXPECT_EQ(metres_pk(suite.front().pk_debut), 478);
+    // The cut lies on the record's line, 191 m of its 368 m.
+    const auto sur_la_ligne = [&](std::int32_t a, std::int32_t b) {
+        return a + static_cast<std::int32_t>(std::nearbyint((double(b) - a) / 0.368 * double(f01.back().longueur)));
+    };
+    EXPECT_EQ(f01.back().x_fin, sur_la_ligne(d979[2].x_debut, d979[2].x_fin));
+    EXPECT_EQ(suite.front().x_debut, f01.back().x_fin);
+    EXPECT_EQ(suite.front().x_fin, d979[2].x_fin);
+    for (size_t i = 1; i < suite.size(); ++i) {
+        EXPECT_EQ(suite[i].x_debut, d979[i + 2].x_debut) << i;
+        EXPECT_EQ(suite[i].y_debut, d979[i + 2].y_debut) << i;
+        EXPECT_EQ(suite[i].pk_fin, d979[i + 2].pk_fin) << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+    EXPECT_FALSE(feuille_chargee);
 }
 
 } // namespace

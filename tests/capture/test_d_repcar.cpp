@@ -111,7 +111,11 @@ TEST(RepriseCartographie, ASheetIsShownWithItsTraceAndSections) {
     EXPECT_TRUE(f->Label_info->text().startsWith("Longueurs (GPS: ")) << f->Label_info->text().toStdString();
     EXPECT_TRUE(f->Label_info->text().contains(QString::fromUtf8(" m Odomètre: ")));
     EXPECT_TRUE(f->Label_info->text().endsWith(" m)"));
-    EXPECT_TRUE(f->windowTitle().contains("Voie: D979\n Feuille: 01"));
+    // The sheet in the title on one line: the window manager's title as the strip's.
+    EXPECT_EQ(f->windowTitle().toStdString(), "Reprise cartographie:  Voie: D979  Feuille: 01");
+    const QLabel* titre = f->Panel_titre->findChild<QLabel*>(QStringLiteral("titre"));
+    ASSERT_NE(titre, nullptr);
+    EXPECT_EQ(titre->text().toStdString(), f->windowTitle().toStdString());
 
     // The trace in red, the sections of the map in yellow, on their pixels.
     const QImage& img = f->Image_reprise_carto->image;

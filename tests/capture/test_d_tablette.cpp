@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLayout>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -206,8 +210,17 @@ TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     EXPECT_EQ(fenetre->section_affichee.code(3), '2');
     ASSERT_TRUE(b("l02c2")->isChecked());
     // A sheet operation that saves and unloads the sheet (the PR grid) leaves
-    // nothing of it on the panel either.
+    // nothing of it on the panel either, nor on the live diagram, which
+    // shows its section until then.
     ASSERT_EQ(p->Edit_largeur->text(), QStringLiteral("7.5"));
+    auto traits_du_schema = [&] {
+        const QImage vu = fenetre->Image_si->pixmap().toImage();
+        int n = 0;
+        for (int y = 0; y < vu.height(); ++y)
+            for (int x = 0; x < vu.width(); ++x) n += (vu.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    ASSERT_GT(traits_du_schema(), 1000);
     fenetre->active_menus_feuille(true);
     fenetre->fenetre_feuille()->execute_dialogues_par([](QDialog& d) {
         qobject_cast<Tdialogue_modifier_section_PR*>(&d)->BitBtn2Click();
@@ -217,6 +230,7 @@ TEST_F(Panneau, BlueBackgroundRedPressedCaptionsAndNothingLeftAfterTheSave) {
     ASSERT_FALSE(feuille_chargee);
     EXPECT_FALSE(b("l02c2")->isChecked());
     EXPECT_EQ(p->Edit_largeur->text(), QStringLiteral("0"));
+    EXPECT_EQ(traits_du_schema(), 0);
 }
 
 // "+" scales the buttons with the panel and "−" brings them back; the panel
@@ -453,6 +467,44 @@ TEST_F(Panneau, EveryCaptionFitsItsButton) {
         delete fenetre;
         fenetre = nullptr;
     }
+}
+
+// A point pressed on a full sheet is refused with "Feuille pleine"; while
+// that box waits, the timer goes on and the next step forward reaches the
+// sheet's limit. The save question comes once the box is answered, never
+// over it, and nothing stays open after the save.
+TEST_F(Panneau, FeuillePleineIsAnsweredBeforeTheSaveQuestion) {
+    ouvre();
+    enregistre(feuille("B", "01", 0, kMaxSectionsSaisie, 0.002), QStringLiteral("Ouvrir"));
+    caracteristiques_unitaires[4] = 1;
+    roule(1);
+    struct Boites : msg::Scripted {
+        std::function<void()> pendant_feuille_pleine;
+        // In the order they open: the text, and the boxes open then, itself included.
+        std::vector<std::pair<std::string, int>> ouvertes;
+        msg::Answer show(const msg::Message& m) override {
+            ouvertes.push_back({m.text.toStdString(), msg::boites_ouvertes()});
+            if (m.text.contains(QStringLiteral("Feuille pleine")) && pendant_feuille_pleine) {
+                // A real box runs the event loop while it waits.
+                pendant_feuille_pleine();
+                QCoreApplication::sendPostedEvents();
+            }
+            return Scripted::show(m);
+        }
+    } boites;
+    boites.pendant_feuille_pleine = [this] { roule(5); };
+    b("l04c1")->click();
+    EXPECT_TRUE(fenetre->enregistrement.en_cours()); // the end waits for the box
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GE(boites.ouvertes.size(), 2u) << boites.texts().join("|").toStdString();
+    EXPECT_EQ(boites.ouvertes[0].first.rfind("Feuille pleine", 0), 0u) << boites.ouvertes[0].first;
+    EXPECT_EQ(boites.ouvertes[1].first, "Sauvegarder feuille en cours ?");
+    for (const auto& [texte, ouvertes] : boites.ouvertes) EXPECT_EQ(ouvertes, 1) << texte;
+    EXPECT_EQ(msg::boites_ouvertes(), 0);
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_FALSE(feuille_chargee);
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)),
+              (std::vector<std::string>{"A/01:2", "B/01:" + std::to_string(kMaxSectionsSaisie)}));
 }
 
 } // namespace

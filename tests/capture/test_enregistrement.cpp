@@ -51,6 +51,8 @@ protected:
         // The receiver gives a fix along the road at each reading.
         if (comm_gps) envoie(*comm_gps, gga(48.1 + metres * 1e-5, 1.5));
         e.tick();
+        // As the window does once the tick is over.
+        e.termine_attendue();
     }
     std::vector<Tsection> fichier() { return decode_sections(testsupport::readAll(chemin)); }
     std::vector<Tsection> feuille_du_fichier(const char* voie, const char* num) {

@@ -9,6 +9,7 @@
 #include <GeographicLib/UTMUPS.hpp>
 #include <QTimer>
 #include <QToolButton>
+#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -483,6 +484,157 @@ TEST_F(PanneLiaison, TheOdometerLinkLostTwentySecondsAtNinetyKmhComesBackToTheDr
     }
 }
 
+// An odometer that loses its power during a "Nouvelle" recording at 90 km/h
+// and comes back with its count lost: counting from 0, or not counting until
+// told. It is set counting again from the last accepted distance plus the
+// road the GPS saw driven meanwhile; one that does not obey is told at once
+// and taken up with "Reprendre ici". The saved sheet covers the road driven,
+// no PK goes back, and the sections recorded before the cut are kept as they were.
+struct CasCoupure {
+    const char* nom;
+    int mode = kTagGpsOdometre;
+    bool port = true;             // its port goes with the power (a cable that feeds it)
+    bool compte_au_retour = true; // back counting from 0; otherwise not until told
+    bool sourd = false;           // it obeys no command
+    // What the strip says, in order, and "Reprendre ici" pressed on each
+    // notice that offers it (the last one once the device obeys again).
+    std::vector<const char*> avis = {};
+    bool obeit_a_la_fin = false;  // the deaf device hears again before the last take-up
+    double manque = 0;            // metres of road the sheet cannot know (no GPS)
+    // Said on the strip once it is set counting again.
+    const char* remis = "ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter depuis";
+    // Said while it is away.
+    const char* pendant = "ODOMETRE : liaison perdue";
+};
+
+void PrintTo(const CasCoupure& c, std::ostream* os) { *os << c.nom; }
+
+class CoupureOdometre : public EnregistrementComplet, public ::testing::WithParamInterface<CasCoupure> {};
+
+TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain) {
+    const CasCoupure& c = GetParam();
+    // The road runs east from (688000, 5857000) in UTM zone 31 north; the
+    // receiver gives the vehicle's fix on it once a second, where the
+    // vehicle is whatever the odometer counts.
+    phrase_gps = [&] {
+        double lat = 0, lon = 0;
+        GeographicLib::UTMUPS::Reverse(31, true, 688000.0 + odometre.route, 5857000, lat, lon);
+        return phrase_gga(lat, lon);
+    };
+    mode(c.mode);
+    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+    for (int i = 0; i < 5; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    profil = {{1000, 25}};
+    const double t0 = t;
+    constexpr double kDebut = 10, kPanne = 20, kDuree = 50;
+    std::vector<Tsection> avant_coupure;
+    QStringList vus, dits;
+    double premiere_reprise = -1;
+    auto notice = [&] { return fenetre->panel_avis->isVisibleTo(fenetre) ? fenetre->Label_avis->text() : QString(); };
+    // The commands a tick sends reach the device's side of the line a
+    // moment later: when the program paused after a command (the clock
+    // keeps its pauses), the device is given that moment.
+    size_t pauses = horloge.pauses.size();
+    auto entend = [&] {
+        if (horloge.pauses.size() != pauses && pty_odometre.plugged()) odometre.recoit(pty_odometre.receive(200));
+        pauses = horloge.pauses.size();
+    };
+    au_tick = [&] {
+        const double e = t - t0;
+        entend();
+        if (e >= kDebut && odometre.alimente() && avant_coupure.empty()) {
+            for (int k = 1; k < section_courante; ++k) avant_coupure.push_back(feuille_sections[static_cast<size_t>(k)]);
+            odometre.coupe_alimentation();
+            odometre.sourd = c.sourd;
+            if (c.port) pty_odometre.unplug();
+        }
+        if (e >= kDebut + kPanne && !odometre.alimente()) {
+            if (c.port) pty_odometre.plugBack();
+            odometre.retablit_alimentation(c.compte_au_retour);
+        }
+        const QString n = notice();
+        if (!n.isEmpty() && (vus.isEmpty() || vus.back() != n)) vus << n;
+        // Each notice that offers the take-up is taken up, told once.
+        if (fenetre->bouton_reprise->isVisibleTo(fenetre) && (dits.isEmpty() || dits.back() != n)) {
+            if (premiere_reprise < 0) premiere_reprise = e;
+            dits << n;
+            if (c.obeit_a_la_fin && dits.size() == static_cast<int>(c.avis.size())) odometre.sourd = false;
+            fenetre->bouton_reprise->click();
+            entend();
+        }
+    };
+    while (t - t0 < kDuree && fenetre->enregistrement.en_cours()) tick();
+    const double route = odometre.route;
+    fenetre->bouton_fin_enregistrementClick();
+    au_tick = nullptr;
+
+    EXPECT_EQ(dits.size(), c.avis.size()) << vus.join(" | ").toStdString();
+    for (size_t i = 0; i < std::min<size_t>(c.avis.size(), dits.size()); ++i)
+        EXPECT_TRUE(dits[static_cast<int>(i)].contains(QString::fromUtf8(c.avis[i]))) << i << ": " << dits[static_cast<int>(i)].toStdString();
+    // Told at once: within the reopen's retry and a tick or two, not after
+    // the seconds of refusals that a jump ahead waits for.
+    if (!c.avis.empty()) {
+        EXPECT_LT(premiere_reprise, kDebut + kPanne + kDelaiEssai + 1.0);
+    }
+    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.remis))) << vus.join(" | ").toStdString();
+    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.pendant))) << vus.join(" | ").toStdString();
+    // Taken up while it reads behind, it is followed from its reading, and the strip says so.
+    EXPECT_EQ(vus.join('\n').contains("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), l'enregistrement reprend à"),
+              !c.avis.empty())
+        << vus.join(" | ").toStdString();
+    const auto s = feuille_du_fichier("B", "02");
+    ASSERT_GT(s.size(), avant_coupure.size());
+    continue_et_finit(s, s.back().pk_fin);
+    // The road driven, short only of what nothing measured, within the
+    // second a fix lags behind the vehicle.
+    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route - c.manque, 30.0) << vus.join(" | ").toStdString();
+    ASSERT_GE(avant_coupure.size(), 9u);
+    for (size_t k = 0; k < avant_coupure.size(); ++k) {
+        EXPECT_EQ(s[k].pk_debut, avant_coupure[k].pk_debut) << k;
+        EXPECT_EQ(s[k].pk_fin, avant_coupure[k].pk_fin) << k;
+        EXPECT_EQ(s[k].x_fin, avant_coupure[k].x_fin) << k;
+    }
+    EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
+    if (c.mode != kTagGpsOdometre) return;
+    // Each section ends where the vehicle was at its end PK, the one across
+    // the cut included: within the second a fix lags behind the vehicle and
+    // the metres the fixes may miss of the road driven during the cut.
+    auto sur_route = [](double pk_metres) { return 688000.0 + pk_metres - 1200.0; };
+    for (const Tsection& r : s) EXPECT_NEAR(r.x_fin, sur_route(r.pk_fin * 1000.0), 40.0) << r.pk_debut;
+    // The track keeps its points of the road before the cut, and each point
+    // lies where the vehicle was at its distance: none was dropped nor moved
+    // by what the device read on its return.
+    const QByteArray trace = testsupport::readAll(scratch.file("2024/levesGPS/B_02.gps"));
+    int avant = 0;
+    float precedente = 0;
+    for (int i = 0; i + Tpoint_gps::kSize <= trace.size(); i += Tpoint_gps::kSize) {
+        const Tpoint_gps p = Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(trace.constData()) + i);
+        EXPECT_GE(p.distance, precedente) << i / Tpoint_gps::kSize;
+        precedente = p.distance;
+        EXPECT_NEAR(p.x, sur_route(p.distance), 40.0) << p.distance;
+        avant += p.distance > 1200 && p.distance <= avant_coupure.back().pk_fin * 1000.0f;
+    }
+    EXPECT_GE(avant, 8);
+}
+
+const char kRecul[] = "DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de l'enregistrement, resté à 1450 m";
+const char kImmobile[] = "ODOMETRE : revenu après une coupure, l'odomètre ne compte pas alors que le GPS avance";
+
+INSTANTIATE_TEST_SUITE_P(
+    Retours, CoupureOdometre,
+    ::testing::Values(CasCoupure{.nom = "BackCountingFromZero"},
+                      CasCoupure{.nom = "BackNotCountingUntilTold", .compte_au_retour = false},
+                      CasCoupure{.nom = "FlatBatteryWithThePortKept", .port = false,
+                                 .pendant = "ODOMETRE : aucune distance reçue depuis plus de 2 s (odomètre éteint ?) alors que le GPS avance"},
+                      CasCoupure{.nom = "DeafAndCountingFromZero", .sourd = true, .avis = {kRecul}},
+                      CasCoupure{.nom = "DeafAndNotCounting", .compte_au_retour = false, .sourd = true,
+                                 .avis = {kRecul, kImmobile}, .obeit_a_la_fin = true},
+                      CasCoupure{.nom = "OdometerOnly", .mode = kTagOdometreSeul, .manque = 25 * 20,
+                                 .remis = "la route parcourue pendant la coupure n'est pas comptée"}),
+    [](const ::testing::TestParamInfo<CasCoupure>& i) { return std::string(i.param.nom); });
+
 // The receiver's link gone a moment ago: its last fix is recent, but no
 // recording starts on it, and its position is not shown as if live.
 TEST_F(EnregistrementComplet, AStartJustAfterTheReceiverWentIsRefusedAndSaysWhy) {
@@ -668,6 +820,50 @@ TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {
     EXPECT_DOUBLE_EQ(vitesse_profil({{2, 5}, {1, -1}}, 3.5), 0);
 }
 
+// The power goes: no frame, no command taken, the count lost, and the
+// vehicle (which a GPS along a road follows) drives on. It comes back from
+// 0, counting or not until told; a preset then sets the count, not the
+// vehicle. A deaf device takes no command at all.
+TEST(SimulateurOdometre, APowerCutSilencesItAndLosesItsCountWhileTheVehicleDrivesOn) {
+    for (const bool compte_au_retour : {true, false}) {
+        SCOPED_TRACE(compte_au_retour);
+        SimulateurOdometre o;
+        o.recoit("VISUEASTOPEAAVANTAA00300"); // the sheet chosen places the vehicle
+        EXPECT_DOUBLE_EQ(o.route, 300);
+        o.recoit("VISUEACOMPTAAVANTAA00000");
+        o.vitesse = 10;
+        EXPECT_EQ(o.avance(0.2), "A00001A00002");
+        EXPECT_DOUBLE_EQ(o.route, 2);
+        o.coupe_alimentation();
+        EXPECT_EQ(o.avance(1.0), "");
+        o.recoit("VISUEACOMPTAAVANTAA00500");
+        EXPECT_EQ(o.presets, 2);
+        EXPECT_DOUBLE_EQ(o.route, 12);
+        o.retablit_alimentation(compte_au_retour);
+        EXPECT_EQ(o.avance(0.2), compte_au_retour ? "A00001A00002" : "A00000A00000");
+        EXPECT_DOUBLE_EQ(o.route, 14);
+        o.recoit("VISUEACOMPTAAVANTAA00014");
+        EXPECT_EQ(o.avance(0.1), "A00015");
+        EXPECT_DOUBLE_EQ(o.route, 15);
+        o.sourd = true;
+        o.recoit("VISUEASTOPEAAVANTAA00000");
+        EXPECT_TRUE(o.compte);
+        EXPECT_EQ(o.avance(0.1), "A00016");
+    }
+}
+
+// Written in place on a terminal; in a log, a line when the state changes
+// or every 30 s, not one a second.
+TEST(SimulateurOdometre, TheStatusLineFloodsNoLog) {
+    LigneEtat terminal(true);
+    EXPECT_EQ(terminal.texte("avant 90 km/h", "compteur 12 m", 0), "\ravant 90 km/h  compteur 12 m   ");
+    EXPECT_EQ(terminal.texte("avant 90 km/h", "compteur 37 m", 1), "\ravant 90 km/h  compteur 37 m   ");
+    LigneEtat journal(false);
+    std::string ecrit;
+    for (int s = 0; s <= 60; ++s) ecrit += journal.texte(s < 40 ? "avant 90 km/h" : "arrêt", "compteur " + std::to_string(25 * s) + " m", s);
+    EXPECT_EQ(ecrit, "avant 90 km/h  compteur 0 m\navant 90 km/h  compteur 750 m\narrêt  compteur 1000 m\n");
+}
+
 TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     JournalNmea j;
     ASSERT_TRUE(j.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
@@ -680,6 +876,17 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     EXPECT_NEAR(g.latitude, -33.5, 1e-7);
     EXPECT_NEAR(g.longitude, -70.25, 1e-7);
     EXPECT_EQ(g.qualite, "1");
+    // Under a French locale, as the simulator runs on a French desk, the
+    // sentence still writes its numbers with a point.
+    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        const std::string fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
+        std::setlocale(LC_NUMERIC, avant.c_str());
+        EXPECT_NE(fr.find(",4351.074070,N,00421.674070,E,1,08,1.2,54.5,M,"), std::string::npos) << fr;
+        tcomm_gps h;
+        envoie(h, fr);
+        EXPECT_NEAR(h.latitude, 43.8512345, 1e-7);
+    }
     const auto p = position_sur_voie(route_b(), 600);
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->x, 688600, 0.01); // PKs are single floats

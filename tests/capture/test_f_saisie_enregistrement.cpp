@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,36 +131,46 @@ TEST_F(FenetreEnregistrement, AnOpenedSheetRecordedFromTheOdometerFrames) {
     EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:2", "B/01:4"}));
 }
 
-TEST_F(FenetreEnregistrement, ATickReachedWhileAnotherRunsDoesNothing) {
+// The tick opens no box: past the sheet's end it stops the timer and tells
+// the window, and the end with its save questions follows from the event
+// loop once the tick is over, the timer still stopped.
+TEST_F(FenetreEnregistrement, TheEndOfTheSheetIsAskedAfterTheTickWithTheTimerStopped) {
     fenetre->type_saisie_Click(kTagOdometreSeul);
     ouvre_feuille();
     fenetre->bouton_debute_enregistrementClick();
     odometre.deliver("A00450");
     tick();
-    // A box opened by the tick lets the timer fire again: that tick must
-    // not run inside it, nor read the odometer's frames.
-    struct Service : msg::Service {
+    struct Boites : msg::Scripted {
         Tfenetre_saisie* f = nullptr;
-        testsupport::Pty* pty = nullptr;
-        int restants = -1;
-        msg::Answer show(const msg::Message&) override {
-            if (restants < 0) {
-                pty->deliver("A00700");
-                f->Timer_serieTimer();
-                restants = pty->pending();
-            }
-            return msg::Answer::Yes;
+        bool dans_le_tick = false;
+        std::vector<bool> pendant_le_tick, minuterie;
+        msg::Answer show(const msg::Message& m) override {
+            pendant_le_tick.push_back(dans_le_tick);
+            minuterie.push_back(f->Timer_serie->isActive());
+            return Scripted::show(m);
         }
-        std::optional<QString> askText(const msg::TextRequest&) override { return std::nullopt; }
-    } boite;
-    boite.f = fenetre;
-    boite.pty = &odometre;
-    msg::Service* avant = msg::install(&boite);
-    odometre.deliver("A01300"); // past the end: the end and its questions from inside the tick
+    } boites;
+    boites.f = fenetre;
+    odometre.deliver("A01300"); // past the end: ended by the rules
+    boites.dans_le_tick = true;
     tick();
-    msg::install(avant);
-    EXPECT_EQ(boite.restants, 6);
+    boites.dans_le_tick = false;
+    EXPECT_TRUE(boites.shown.empty()) << boites.texts().join("|").toStdString();
+    EXPECT_TRUE(fenetre->enregistrement.fin_attendue());
+    EXPECT_FALSE(fenetre->Timer_serie->isActive());
+    tick(); // a late tick moves nothing
+    EXPECT_TRUE(boites.shown.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(boites.saw("Sauvegarder feuille en cours ?"));
+    EXPECT_FALSE(boites.saw("Fin enregistrement ?"));
+    for (size_t i = 0; i < boites.shown.size(); ++i) {
+        EXPECT_FALSE(boites.pendant_le_tick[i]) << i;
+        EXPECT_FALSE(boites.minuterie[i]) << i;
+    }
     EXPECT_FALSE(feuille_chargee);
+    EXPECT_FALSE(fenetre->enregistrement.fin_attendue());
+    EXPECT_TRUE(fenetre->Timer_serie->isActive());
+    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"A/01:2", "B/01:3"}));
 }
 
 TEST_F(FenetreEnregistrement, TheManualCutGoesThroughItsDialog) {

@@ -271,7 +271,6 @@ TEST(FichierSecours, HeaderFieldsOutOfTheirRangeAreRefused) {
         {"distance 10^9 + 1 m", 2, i32(22, 1000000001), "distance de 1000000001 m impossible"},
         {"distance -2^31 m", 2, i32(22, -2147483647 - 1), "distance"},
         {"distance 10^9 m", 2, i32(22, 1000000000), ""},
-        {"écriture numéro 0", 2, i32(26, 0), "incohérent"},
         {"trace d'une saisie manuelle", 2, manuelle, "points GPS hors"},
         {"trace à la réécriture", 2, [](QByteArray& o) { o[10] = 3; recalcule(o); }, "points GPS hors"},
     };

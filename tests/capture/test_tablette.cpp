@@ -369,3 +369,49 @@ TEST(CadreTablette, KeepsItsPlaceAndNeverClimbsOverTheReadOuts) {
         EXPECT_TRUE(c.ecran.contains(r.cadre));
     }
 }
+
+// "+" stops where the panel would leave the live diagram and the map too
+// little of the screen; "-" then makes it smaller at once.
+TEST(CadreTablette, GrowsNoWiderThanLeavesTheDiagramAndTheMapTheirRoom) {
+    for (const QRect ecran : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        SCOPED_TRACE(ecran.width());
+        const int maxi = ecran.width() - kPlaceDroiteTablette - 2;
+        const CadreTablette r = cadre_tablette(4.0, kPlaceTablette, ecran);
+        EXPECT_EQ(r.cadre.width(), maxi);
+        EXPECT_DOUBLE_EQ(r.echelle_x, static_cast<double>(maxi) / kTailleTablette.width());
+        EXPECT_LE(r.echelle_y, r.echelle_x);
+        EXPECT_EQ(gauche_droite_tablette(ecran, r.cadre), maxi + 2);
+    }
+}
+
+// The live diagram and the docked map: 290 px in, right of the panel at its
+// own size; 2 px right of an enlarged panel at the left; where they were
+// when the panel is dragged away to the right; never closer than 320 px to
+// the screen's right edge.
+TEST(CadreTablette, TheDiagramAndTheMapStartRightOfThePanel) {
+    struct Cas {
+        const char* nom;
+        QRect ecran;
+        QRect tablette;
+        int gauche;
+    } cas[] = {
+        {"no panel", {0, 0, 1024, 768}, {}, 290},
+        {"panel at its size", {0, 0, 1024, 768}, {0, 150, 288, 615}, 290},
+        {"plus once at 1280", {0, 0, 1280, 800}, {0, 150, 320, 650}, 322},
+        {"plus twice at 1024", {0, 0, 1024, 768}, {0, 150, 356, 618}, 358},
+        {"dragged a little right", {0, 0, 1024, 768}, {100, 150, 288, 615}, 390},
+        {"dragged away to the right", {0, 0, 1024, 768}, {668, 150, 356, 618}, 290},
+        {"wider than leaves room", {0, 0, 1024, 768}, {0, 150, 900, 618}, 704},
+        {"a second screen", {1280, 0, 1024, 768}, {1280, 150, 356, 618}, 1638},
+        {"a second screen, no panel", {1280, 0, 1024, 768}, {}, 1570},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int g = gauche_droite_tablette(c.ecran, c.tablette);
+        EXPECT_EQ(g, c.gauche);
+        // The docked map: from there to the screen's right edge, from 317 px
+        // down to 2 px above its bottom.
+        const QRect carte = cadre_carte_saisie(c.ecran, g);
+        EXPECT_EQ(carte, QRect(g, c.ecran.top() + 317, c.ecran.right() - g + 1, c.ecran.height() - 317 - 2));
+    }
+}

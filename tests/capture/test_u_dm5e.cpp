@@ -338,6 +338,51 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"long_preset_unpadded", "1234567", 1, "VISUEASTOPEAAVANTAA1234567"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An odometer opened on a pseudo-terminal, under a fake clock and scripted boxes.
+class OdometerOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        odo.ouvre_port(iniFor(dir, pty.name(), ""));
+        ASSERT_TRUE(odo.port_ouvert);
+    }
+    Pty pty;
+    testsupport::Scratch dir;
+    msg::Scripted messages;
+    clk::Fake clock;
+    Tcomm_dm5e odo;
+};
+
+// An odometer back without its count is set counting from a distance under
+// the recording's timer: the start sequence with that preset, no box, and
+// nothing it counted before the preset taken afterwards. A count followed
+// from where the operator took it up holds until a preset is sent.
+TEST_F(OdometerOpen, ARelaunchSendsTheStartSequenceAndDropsWhatWaited) {
+    SheetReset reset;
+    chargeFeuille(true, 0.5f);
+    pty.deliver("A00010A00011");
+    odo.relance(750);
+    EXPECT_EQ(pty.receive(), "VISUEACOMPTAAVANTAA00750");
+    EXPECT_EQ(clock.pauses.size(), 4u);
+    odo.lit();
+    EXPECT_EQ(distance_courante, "00000") << "a frame counted before the preset";
+    pty.deliver("A00751");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "1251");
+    odo.recalage = 100;
+    pty.deliver("A00752");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "1352");
+    odo.envoie_commande(" ", 3);
+    EXPECT_EQ(odo.recalage, 100);
+    odo.relance(120000);
+    EXPECT_EQ(odo.recalage, 0);
+    EXPECT_EQ(pty.receive(), "VISUEASTOPEAAVANTAVISUEACOMPTAAVANTAA99999");
+    EXPECT_TRUE(messages.shown.empty());
+    odo.ferme_port();
+    odo.relance(10);
+    EXPECT_EQ(pty.receive(50), "");
+}
+
 // On the real clock the whole sequence takes at least its four pauses, and
 // the device receives the four commands whole and in order.
 TEST(OdometerCommands, RealSpacingOfCommands) {
@@ -408,14 +453,7 @@ TEST(OdometerFailures, UnpluggedDeviceReportedOnce) {
     EXPECT_EQ(distance_courante, "000100");
 }
 
-TEST(OdometerFailures, FullOutputQueueReportedOnceAndPausesKept) {
-    Pty pty;
-    testsupport::Scratch dir;
-    msg::Scripted messages;
-    clk::Fake clock;
-    Tcomm_dm5e odo;
-    odo.ouvre_port(iniFor(dir, pty.name(), ""));
-    ASSERT_TRUE(odo.port_ouvert);
+TEST_F(OdometerOpen, FullOutputQueueReportedOnceAndPausesKept) {
     // Fill the line's output queue from our side of it: nobody plays the device.
     // The terminal layer moves queued bytes on to the device side a moment
     // later, making room again: fill until the queue stays full.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,12 +77,38 @@ QStringList fichiers_btx(const QString& dossier) {
 }
 
 void vieillit(const QString& fichier, int secondes) {
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondes), QFileDevice::FileModificationTime));
+    testsupport::dateFichier(fichier, QDateTime::currentDateTime().addSecs(-secondes));
 }
 
 } // namespace
+
+// A register its user may not read: the restore says so once, naming the
+// file and why, and copies nothing.
+TEST(Backup, AnUnreadableRegisterStopsTheRestoreBeforeAnyCopy) {
+    Banc b;
+    ASSERT_TRUE(b.sauvegarde());
+    ASSERT_TRUE(ini::writeString(b.ini, "INITIALISATION", "1", kTitreTest + "," + b.app + "/"));
+    const QByteArray registre = readAll(b.ini);
+    for (const Tentree_backup& e : liste_fichiers_backup(kAnnee))
+        ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "modifié " + e.nom.toUtf8()));
+    const QMap<QString, QByteArray> avant = contenus(b.app);
+    ASSERT_EQ(::chmod(QFile::encodeName(b.s.path()).constData(), 0755), 0);
+    msg::Scripted m;
+    bool recupere = true;
+    testsupport::commeAutreUtilisateur(b.ini, [&] {
+        t_outil_backup o = b.outil();
+        recupere = o.recupere(b.stocke("configur.ini"));
+    });
+    EXPECT_FALSE(recupere);
+    ASSERT_EQ(m.shown.size(), 1u) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    EXPECT_TRUE(m.shown[0].text.startsWith("Le fichier " + b.ini + ", qui tient la liste des applications, ne peut pas "
+                                           "être lu : accès refusé"))
+        << m.shown[0].text.toStdString();
+    EXPECT_TRUE(m.shown[0].text.endsWith("Rien n'est récupéré, et le fichier n'est pas modifié."));
+    EXPECT_EQ(contenus(b.app), avant);
+    EXPECT_EQ(readAll(b.ini), registre);
+}
 
 TEST(Backup, ListOfTenEntriesAndStoredNames) {
     const QList<Tentree_backup> l = liste_fichiers_backup("2010");
@@ -284,15 +312,17 @@ TEST(Backup, OlderFileReplacedNewerOneAsked) {
         ASSERT_TRUE(writeAll(b.dans(b.app, e.nom), "encore " + e.nom.toUtf8()));
         vieillit(b.dans(b.app, e.nom), 3600);
     }
-    vieillit(b.dans(b.app, "2024/sections.dat"), -3600);
+    // Dates of the two copies that show in the question, in French whatever the process locale.
+    testsupport::dateFichier(b.dans(b.app, "2024/sections.dat"), QDateTime(QDate(2025, 12, 18), QTime(10, 15, 2)));
+    testsupport::dateFichier(b.stocke("2024/sections.daz"), QDateTime(QDate(2025, 2, 3), QTime(8, 5, 4)));
     msg::Scripted m;
     m.answer(msg::Answer::Yes).answer(msg::Answer::No);
     t_outil_backup o = b.outil();
     EXPECT_FALSE(o.recupere(b.stocke("configur.ini")));
     ASSERT_EQ(m.shown.size(), 3u);
-    EXPECT_TRUE(m.shown[1].text.startsWith(QStringLiteral("Remplacer le fichier existant et plus récent ? ") +
-                                           b.app + "/2024/sections.dat\n\nDisque dur:"));
-    EXPECT_TRUE(m.shown[1].text.contains("\n\nDisque amovible:"));
+    EXPECT_EQ(m.shown[1].text, QStringLiteral("Remplacer le fichier existant et plus récent ? ") + b.app +
+                                   "/2024/sections.dat\n\nDisque dur:18/12/2025 10:15:02\n\nDisque amovible:03/02/2025 "
+                                   "08:05:04\n\n");
     EXPECT_EQ(m.shown[2].text, QStringLiteral("Erreur récupération données\nCopie sécurité(*.btx) sur disque dur"));
     const QList<Tentree_backup> l = liste_fichiers_backup(kAnnee);
     for (int i = 0; i < l.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/d_browse.h"
+#include "support/arbre_dossiers.h"
 #include "support/test_support.h"
 
 using testsupport::Scratch;
@@ -56,6 +57,21 @@ TEST(DialogueBrowse, ShowingOpensTheInitialFolder) {
     d.FormShow();
     EXPECT_EQ(d.chemin_trouve, calc);
     EXPECT_TRUE(d.BitBtn_enregistrer->isEnabled());
+}
+
+// Shown, the tree stands on the initial folder, its row in view also once
+// the folders above it, read after the tree shows, have filled in.
+TEST(DialogueBrowse, TheTreeShowsTheInitialFolder) {
+    Scratch s;
+    testsupport::dossiers_au_dessus_de_z(s.path(), "ancien");
+    executable(s, "z/ancien/localc");
+    Tdialogue_browse d(1);
+    d.repertoire_initial = s.file("z/ancien");
+    d.show();
+    EXPECT_TRUE(testsupport::ligne_courante_en_vue(d.ShellTreeView1, s.path()))
+        << d.ShellTreeView1->visualRect(d.ShellTreeView1->currentIndex()).y();
+    EXPECT_EQ(QDir::fromNativeSeparators(d.Edit1->text()), QDir(s.file("z/ancien")).absolutePath());
+    EXPECT_EQ(d.chemin_trouve, s.file("z/ancien/localc"));
 }
 
 TEST(DialogueBrowse, LuckyButtonOpensTheUsualFolder) {

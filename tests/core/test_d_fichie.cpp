@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <sys/stat.h>
 
 #include "core/d_fichie.h"
 #include "core/f_princi.h"
@@ -88,6 +89,29 @@ TEST_F(DialogueFichiers, ListeDansLOrdreDesClesEtEcarteLesEntreesIllisibles) {
     EXPECT_FALSE(d.Bouton_ok->isEnabled());
     ASSERT_EQ(m.shown.size(), 1u);
     EXPECT_TRUE(m.shown[0].text.endsWith("3, 4")) << m.shown[0].text.toStdString();
+}
+
+// Started by a user who may not read Orvel.ini, "Ouvrir" says so once,
+// naming the file and the reason, instead of showing an empty list without
+// a word; the file stays as it was.
+TEST_F(DialogueFichiers, UnRegistreIllisibleEstDitSansToucherAuFichier) {
+    const QString ini = s_.file("Orvel.ini");
+    const QByteArray avant = testsupport::readAll(ini);
+    ASSERT_EQ(::chmod(QFile::encodeName(s_.path()).constData(), 0755), 0);
+    msg::Scripted m;
+    int applications = -1;
+    testsupport::commeAutreUtilisateur(ini, [&] {
+        Tdialogue_fichiers d;
+        applications = d.Liste_applications->count();
+    });
+    EXPECT_EQ(applications, 0);
+    ASSERT_EQ(m.shown.size(), 1u) << m.texts().join(" | ").toStdString();
+    EXPECT_EQ(m.shown[0].icon, msg::Icon::Error);
+    const QString t = m.shown[0].text;
+    EXPECT_TRUE(t.startsWith("Le fichier " + ini + ", qui tient la liste des applications, ne peut pas être lu : "
+                             "accès refusé")) << t.toStdString();
+    EXPECT_TRUE(t.contains("La liste des applications reste vide, et le fichier n'est pas modifié.")) << t.toStdString();
+    EXPECT_EQ(testsupport::readAll(ini), avant);
 }
 
 TEST_F(DialogueFichiers, ActivationReprendLApplicationOuverte) {

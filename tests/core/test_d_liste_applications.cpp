@@ -10,6 +10,7 @@
 #include "core/u_liste_applications.h"
 #include "core/variables.h"
 #include "platform/messages.h"
+#include "support/arbre_dossiers.h"
 #include "support/test_support.h"
 
 using testsupport::Scratch;
@@ -84,4 +85,19 @@ TEST(DialogueListeApplications, FondEnBandes) {
     struct { int y; QColor c; } sondes[] = {{1, QColor(0, 0, 255)}, {15, QColor(0, 4, 251)},
                                             {img.height() - 2, QColor(0, 236, 19)}};
     for (auto s2 : sondes) EXPECT_EQ(img.pixelColor(x, s2.y), s2.c) << s2.y;
+}
+
+// The tree opens on the start folder: its row chosen and in view, also once
+// the folders above it, which the tree reads after it shows, have filled in
+// the rows above it.
+TEST(DialogueListeApplications, ArbreOuvertSurLeDossierDeDepart) {
+    Scratch s;
+    testsupport::dossiers_au_dessus_de_z(s.path(), "depart");
+    repertoire_programme = s.path();
+    repertoire_depart = s.file("z/depart");
+    Tdialogue_liste_applications d;
+    d.show();
+    EXPECT_TRUE(testsupport::ligne_courante_en_vue(d.ShellTreeView1, s.path()))
+        << d.ShellTreeView1->visualRect(d.ShellTreeView1->currentIndex()).y();
+    EXPECT_EQ(d.dossier_selectionne(), QDir(s.file("z/depart")).absolutePath());
 }

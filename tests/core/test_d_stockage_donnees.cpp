@@ -2,7 +2,12 @@
 // backup and restore run through them as the menu runs them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -186,6 +191,48 @@ TEST(DialogueStockageDonnees, BackupAndRestoreThroughTheDialogs) {
     EXPECT_EQ(readAll(neuf + "/2024/sections.dat"), sections);
     EXPECT_FALSE(QFileInfo::exists(app));
     EXPECT_EQ(ini::readString(s.file("Orvel.ini"), "INITIALISATION", "1", ""), kTitreTest + "," + neuf + "/");
+}
+
+// A path typed in the chooser's box is taken by one click on "Choisir",
+// also while the list of the folders matching it is open under the box.
+TEST(DialogueStockageDonnees, OneClickOnChoisirTakesATypedPath) {
+    Scratch s;
+    const QString voulu = s.file("cle/sauve");
+    ASSERT_TRUE(QDir().mkpath(voulu));
+    bool liste_ouverte = false, un_clic = false;
+    DialogAnswer r(dialogOf<QFileDialog>([&](QFileDialog* d) {
+        auto* boite = d->findChild<QLineEdit*>("fileNameEdit");
+        QPushButton* choisir = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Choisir") choisir = b;
+        if (!boite || !boite->completer() || !choisir) {
+            d->reject();
+            return;
+        }
+        // The box has the focus as when the user types in it: the dialog
+        // then leaves its text alone.
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) {
+            d->reject();
+            return;
+        }
+        boite->setFocus();
+        QTest::keyClicks(boite, voulu);
+        // The list of matching folders, open under the box as typing opens it.
+        QAbstractItemView* liste = boite->completer()->popup();
+        liste->setGeometry(QRect(boite->mapToGlobal(QPoint(0, boite->height())), QSize(boite->width(), 60)));
+        liste->show();
+        liste_ouverte = QApplication::activePopupWidget() == liste;
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, choisir->mapTo(d, choisir->rect().center()));
+        un_clic = !d->isVisible();
+        if (d->isVisible()) d->reject();
+    }));
+    const std::optional<QString> choisi = choisit_dossier(nullptr, QStringLiteral("Dossier"), s.file("cle"));
+    EXPECT_TRUE(r.answered());
+    EXPECT_TRUE(liste_ouverte);
+    EXPECT_TRUE(un_clic);
+    ASSERT_TRUE(choisi.has_value());
+    EXPECT_EQ(QDir(*choisi).absolutePath(), voulu);
 }
 
 TEST(DialogueStockageDonnees, NoConfigurOnTheVolume) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -115,8 +117,9 @@ TEST_F(DialogueTri, TheArrowsFollowTheChosenRow) {
     }
     ecrit(c);
     Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections);
-    d.resize(640, 400);
     d.show();
+    // Short enough for the list to scroll (it takes the screen's height when shown).
+    d.resize(640, 400);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     auto haut_ligne = [&](int ligne) {
         return d.StringGrid1->viewport()->mapTo(&d, QPoint(0, d.StringGrid1->rowViewportPosition(ligne - 1))).y();
@@ -136,6 +139,36 @@ TEST_F(DialogueTri, TheArrowsFollowTheChosenRow) {
     EXPECT_EQ(haut_fleches(), haut_ligne(30));
     d.StringGrid1->verticalScrollBar()->setValue(d.StringGrid1->verticalScrollBar()->value() + 3);
     EXPECT_EQ(haut_fleches(), haut_ligne(30));
+}
+
+// The list stands whole in the screen's usable area, its frame from the
+// area's top, and "Fermer" leaves it with the mouse: nothing saved, the
+// last chosen sheet left in the buffer.
+TEST_F(DialogueTri, StandsOnTheScreenAndClosesWithItsButton) {
+    ecrit(concat({feuille("A", "01", 0, 2), feuille("A", "02", 2, 1), feuille("B", "01", 0, 1)}));
+    const QByteArray avant = testsupport::readAll(chemin);
+    Tdialogue_tri_liste_feuilles d(chemin, &fichier_sections);
+    QSignalSpy enregistre(&d, &Tdialogue_tri_liste_feuilles::tri_enregistre);
+    d.show();
+    const QRect zone = d.screen()->availableGeometry();
+    EXPECT_EQ(d.frameGeometry().top(), zone.top());
+    EXPECT_TRUE(zone.contains(d.frameGeometry())) << d.frameGeometry().height() << " " << zone.height();
+    EXPECT_GE(d.height(), zone.height() - 40);
+
+    d.choisit_ligne(2);
+    QPushButton* fermer = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == "Fermer" && b->isVisible() && b->isEnabled()) fermer = b;
+    ASSERT_NE(fermer, nullptr);
+    QTest::mouseClick(fermer, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(enregistre.size(), 0);
+    EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"temposec.ba*"}, QDir::Files).isEmpty());
+    ASSERT_TRUE(feuille_chargee);
+    ASSERT_EQ(nb_sections, 1);
+    EXPECT_EQ(feuille_sections[1].numero_feuille.str(), "02");
 }
 
 TEST_F(DialogueTri, AnEmptyYearShowsTheHeaderAlone) {

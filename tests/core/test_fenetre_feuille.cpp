@@ -21,6 +21,7 @@
 #include "core/d_feuill.h"
 #include "core/d_modifier_section_pr.h"
 #include "core/f_feuill.h"
+#include "core/u_feuilles.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 
@@ -34,6 +35,15 @@ protected:
         horloge.setDate(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
         contenu = concat({feuille("R", "01", 0, 2), feuille("R", "02", 2, 3), feuille("S", "01", 0, 1)});
         chemin = annee(scratch, encode_sections(contenu));
+        fenetre = new Tfenetre_Feuille;
+        fenetre->remplit_voies({"R", "S"});
+    }
+    // The year as it was at the start, and a new strip on it.
+    void recommence() {
+        QDir(scratch.file("2024")).removeRecursively();
+        chemin = annee(scratch, encode_sections(contenu));
+        fenetre->termine();
+        delete fenetre;
         fenetre = new Tfenetre_Feuille;
         fenetre->remplit_voies({"R", "S"});
     }
@@ -215,12 +225,7 @@ TEST_F(FenetreFeuille, ANewSheetMayStartWhereTheRoadsLastSheetEnds) {
 TEST_F(FenetreFeuille, ReturnInThePrGridConfirmsTheCellOnly) {
     for (const bool sauve : {true, false}) {
         SCOPED_TRACE(sauve ? "saved" : "cancelled");
-        QDir(scratch.file("2024")).removeRecursively();
-        chemin = annee(scratch, encode_sections(contenu));
-        fenetre->termine();
-        delete fenetre;
-        fenetre = new Tfenetre_Feuille;
-        fenetre->remplit_voies({"R", "S"});
+        recommence();
         charge_tampon(feuille("R", "02", 2, 3));
         fenetre->execute_dialogues_par([&](QDialog& d) {
             auto* g = qobject_cast<Tdialogue_modifier_section_PR*>(&d);
@@ -297,6 +302,45 @@ TEST_F(FenetreFeuille, TypedNumbersThatAreNotWholeAreRefused) {
         }
     }
     etat_feuille.clear();
+}
+
+// A sheet loaded by another window (the sheet order reads it itself): the
+// cut dialog shows that sheet's road and line, and the second part takes
+// the next free number of that road.
+TEST_F(FenetreFeuille, TheCutShowsAndNumbersTheLoadedSheet) {
+    struct Cas {
+        const char* voie;
+        const char* numero;
+        std::int64_t premier; // its first record in the file
+        const char* coupure;  // metres
+        std::vector<std::string> apres;
+    };
+    const Cas cas[] = {
+        {"R", "02", 2, "3500", {"R/01:2", "R/02:2", "R/03:2", "S/01:1"}},
+        {"S", "01", 5, "500", {"R/01:2", "R/02:3", "S/01:1", "S/02:1"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.voie) + "/" + c.numero);
+        recommence();
+        ASSERT_TRUE(charge_feuille(fenetre->fichier_sections(), c.voie, c.numero, c.premier));
+        QString voie_montree, ligne_montree, debut_montre;
+        fenetre->execute_dialogues_par([&](QDialog& d) {
+            auto* df = qobject_cast<Tdialogue_feuilles*>(&d);
+            df->show();
+            voie_montree = df->list_voies->currentText();
+            ligne_montree = df->Liste_feuilles->currentItem() ? df->Liste_feuilles->currentItem()->text() : QString();
+            debut_montre = df->Edit_pk_debut->text().trimmed();
+            df->Edit_pk_coupure->setText(c.coupure);
+            df->Bouton_simulation_coupureClick();
+            df->hide();
+            return df->bouton_ok->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(fenetre->COUPER_EN_DEUX()) << messages.texts().join("|").toStdString();
+        EXPECT_EQ(voie_montree, c.voie);
+        EXPECT_EQ(ligne_montree.mid(12, 2), c.numero) << ligne_montree.toStdString();
+        EXPECT_EQ(debut_montre, QString::number(static_cast<int>(contenu[static_cast<size_t>(c.premier)].pk_debut * 1000)));
+        EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), c.apres);
+    }
 }
 
 TEST_F(FenetreFeuille, EndOfTheStripRebuildsTheRoadList) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "aide_feuilles.h"
@@ -108,6 +111,13 @@ TEST(NouvelleApplication, NamesRefusedBeforeAnythingIsCreated) {
     for (int k = 2; k <= 100; ++k) ini::writeString(ini, "INITIALISATION", QString::number(k), "A,/a/");
     EXPECT_TRUE(refus_nouvelle_application("Nimes", "nimes", parent, ini, configur).contains("Plus de place"));
     EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"existe"});
+    // A register its user may not read refuses before anything is made, naming the file and why.
+    ASSERT_EQ(::chmod(QFile::encodeName(s.path()).constData(), 0755), 0);
+    QString refus;
+    testsupport::commeAutreUtilisateur(ini, [&] { refus = refus_nouvelle_application("Nimes", "nimes", parent, ini, configur); });
+    EXPECT_TRUE(refus.startsWith("Le fichier " + ini + ", qui tient la liste des applications, ne peut pas être lu : "
+                                 "accès refusé")) << refus.toStdString();
+    EXPECT_TRUE(refus.endsWith("L'application n'est pas créée, et le fichier n'est pas modifié.")) << refus.toStdString();
 }
 
 TEST(NouvelleApplication, LabelFonts) {

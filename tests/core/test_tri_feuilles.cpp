@@ -468,4 +468,36 @@ TEST_F(TriSauvegarde, TheBackupHoldsTheOldFile) {
     EXPECT_NE(testsupport::readAll(chemin), avant);
 }
 
+// The list's window on the usable area of a screen: its frame from the
+// area's top to its bottom, centred across; room for a title bar and a
+// border is kept while the frame is not known.
+TEST(ListeFeuilles, WindowStandsWholeOnTheUsableArea) {
+    struct Cas {
+        QRect zone;
+        QMargins cadre;
+        QRect dedans; // the window inside its frame
+    };
+    const Cas cas[] = {
+        {{0, 0, 1024, 768}, {}, {192, 36, 640, 724}},
+        {{0, 0, 1280, 800}, {}, {320, 36, 640, 756}},
+        {{0, 0, 1024, 768}, {1, 20, 1, 5}, {192, 20, 640, 743}},
+        {{0, 0, 1280, 800}, {1, 20, 1, 5}, {320, 20, 640, 775}},
+        // A panel along the top of the screen.
+        {{0, 30, 1024, 738}, {1, 20, 1, 5}, {192, 50, 640, 713}},
+        {{100, 0, 800, 600}, {2, 2, 2, 2}, {180, 2, 640, 596}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QString("%1x%2+%3+%4").arg(c.zone.width()).arg(c.zone.height()).arg(c.zone.left()).arg(c.zone.top()).toStdString());
+        const QRect dedans = place_liste_feuilles(c.zone, 640, c.cadre);
+        EXPECT_EQ(dedans, c.dedans);
+        // With an openbox frame (its title bar 20 pixels high) when not known.
+        const QRect cadre = dedans.marginsAdded(c.cadre.isNull() ? QMargins(1, 20, 1, 5) : c.cadre);
+        EXPECT_TRUE(c.zone.contains(cadre));
+        if (!c.cadre.isNull()) {
+            EXPECT_EQ(cadre.top(), c.zone.top());
+            EXPECT_EQ(cadre.bottom(), c.zone.bottom());
+        }
+    }
+}
+
 } // namespace

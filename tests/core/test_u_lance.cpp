@@ -258,7 +258,7 @@ TEST_F(LanceProgramme, AMissingPathBringsBackTheBrowseDialogOnTheOldFolder) {
     l.reponse = nouveau;
     EXPECT_TRUE(fp.lance_programme("scalc", "/tmp/Orvel.csv"));
     ASSERT_EQ(m.shown.size(), 1u);
-    EXPECT_EQ(m.shown[0].text, QString::fromUtf8("1 ère initialisation , recherche de scalc.exe"));
+    EXPECT_EQ(m.shown[0].text, QString::fromUtf8("1 ère initialisation , recherche de localc ou soffice"));
     EXPECT_EQ(m.shown[0].icon, msg::Icon::Information);
     ASSERT_EQ(l.appels.size(), 1u);
     EXPECT_EQ(l.appels[0].type, 3);
@@ -266,6 +266,47 @@ TEST_F(LanceProgramme, AMissingPathBringsBackTheBrowseDialogOnTheOldFolder) {
     EXPECT_EQ(ini::readString(ini(), "embedding", "scalc", ""), nouveau);
     ASSERT_EQ(d.appels.size(), 1u);
     EXPECT_EQ(d.appels[0].programme, nouveau);
+}
+
+// The first search names the program as this system knows it, never a
+// Windows executable.
+TEST_F(LanceProgramme, TheFirstSearchNamesTheProgramsOfThisSystem) {
+    const std::pair<const char*, QString> cas[] = {
+        {"excel", "localc ou soffice"}, {"scalc", "localc ou soffice"}, {"mapinfow", "qgis ou mapinfow"}};
+    for (const auto& [cle, noms] : cas) {
+        msg::Scripted m;
+        Demarrages d;
+        Localisation l;
+        EXPECT_FALSE(fp.lance_programme(cle, "/tmp/x.csv")) << cle;
+        ASSERT_EQ(m.shown.size(), 1u) << cle;
+        EXPECT_EQ(m.shown[0].text, QString::fromUtf8("1 ère initialisation , recherche de ") + noms) << cle;
+        EXPECT_FALSE(m.shown[0].text.contains(".exe")) << cle;
+    }
+}
+
+// A program that cannot open what it was given names the files alone: the
+// options it was started with are no part of a file's name.
+TEST_F(LanceProgramme, AFailureNamesTheFilesNotTheOptions) {
+    const QString prog = fichier(s, "progs/soffice");
+    ASSERT_TRUE(ini::writeString(ini(), "embedding", "scalc", prog));
+    const QString options = "--infilter=CSV:59,34,1,1,2/2/3/2,1036";
+    struct Cas { QStringList fichiers; QString debut; };
+    const Cas cas[] = {
+        {{s.file("2024/Orvel.csv")}, "Le fichier " + s.file("2024/Orvel.csv") + " n'a pas pu être ouvert par "},
+        {{s.file("a.mif"), s.file("b.mif")},
+         "Les fichiers " + s.file("a.mif") + ", " + s.file("b.mif") + " n'ont pas pu être ouverts par "},
+    };
+    for (const Cas& c : cas) {
+        msg::Scripted m;
+        Demarrages d;
+        d.reponse = false;
+        EXPECT_FALSE(fp.lance_programme("scalc", [&](const QString&) { return Tligne_commande{{options}, c.fichiers}; }));
+        ASSERT_EQ(d.appels.size(), 1u);
+        EXPECT_EQ(d.appels[0].arguments, QStringList{options} + c.fichiers);
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text.left(c.debut.size() + prog.size()), c.debut + prog) << m.shown[0].text.toStdString();
+        EXPECT_FALSE(m.shown[0].text.contains("infilter")) << m.shown[0].text.toStdString();
+    }
 }
 
 TEST_F(LanceProgramme, NothingStartsWhenTheProgramIsNotLocatedOrRefuses) {

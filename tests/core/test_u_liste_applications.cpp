@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 #include "core/u_liste_applications.h"
 #include "core/u_scruteur.h"
@@ -96,6 +97,29 @@ TEST(Enregistrement, RegistreCompletOuIllisible) {
         msg::Scripted script;
         EXPECT_EQ(enregistre_application(ini, s.file("absent/configur.ini")), Resultat_enregistrement::Illisible);
         EXPECT_EQ(script.shown.size(), 1u);
+        EXPECT_EQ(readAll(ini), avant);
+    }
+}
+
+// Registering against an Orvel.ini its user may not read: one message for
+// each try, naming the file and the reason, and the file as it was.
+TEST(Enregistrement, UnRegistreIllisibleEstDitUneFoisParEssai) {
+    Scratch s;
+    ASSERT_EQ(::chmod(QFile::encodeName(s.path()).constData(), 0755), 0);
+    const QString ini = ini_produit(s, {"1=A,/a/"});
+    const QByteArray avant = readAll(ini);
+    const QString configur = s.write("apps/Routes/configur.ini", "titre=Routes\r\n");
+    for (int essai = 1; essai <= 2; ++essai) {
+        msg::Scripted script;
+        Resultat_enregistrement r = Resultat_enregistrement::Ajoutee;
+        testsupport::commeAutreUtilisateur(ini, [&] { r = enregistre_application(ini, configur); });
+        EXPECT_EQ(r, Resultat_enregistrement::RegistreIllisible) << essai;
+        ASSERT_EQ(script.shown.size(), 1u) << essai << ": " << script.texts().join(" | ").toStdString();
+        EXPECT_EQ(script.shown[0].icon, msg::Icon::Error);
+        EXPECT_TRUE(script.shown[0].text.startsWith("Le fichier " + ini + ", qui tient la liste des applications, ne "
+                                                    "peut pas être lu : accès refusé"))
+            << script.shown[0].text.toStdString();
+        EXPECT_TRUE(script.shown[0].text.endsWith("L'application n'est pas ajoutée, et le fichier n'est pas modifié."));
         EXPECT_EQ(readAll(ini), avant);
     }
 }

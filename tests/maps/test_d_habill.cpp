@@ -313,6 +313,66 @@ TEST(EditeurEtiquettes, LaBarreTientEn1024EtEchapQuitteLeLabel) {
     EXPECT_EQ(b.fichier(), origine);
 }
 
+// Keys typed after a label was chosen go to its text: Tab never carries
+// them onto a button or a list of the bar, so a Space cannot delete the
+// label, add one, open a box or pick a road, an angle or a coefficient.
+TEST(EditeurEtiquettes, AuClavierSeulLeTexteRecoitLesTouches) {
+    const QByteArray origine = joint(enregistrements_main());
+    Banc b(origine);
+    ASSERT_TRUE(b.ouvre());
+    clic(b.d->label(2));
+    b.d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.d));
+    ASSERT_EQ(QApplication::focusWidget(), b.d->Edit_texte);
+    msg::Scripted s;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(b.d->label(2)->isVisible());
+    EXPECT_TRUE(b.d->Panel_texte->isVisibleTo(b.d));
+    EXPECT_EQ(b.d->Edit_n_label->text(), "4/1400");
+    EXPECT_TRUE(s.shown.empty()) << s.texts().join("|").toStdString();
+
+    // The whole chain, both ways: the focus stays on the text.
+    for (const Qt::Key touche : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int n = 1; n <= 12; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), touche);
+            EXPECT_EQ(QApplication::focusWidget(), b.d->Edit_texte)
+                << n << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+        }
+    }
+    // No key, with or without a label chosen, reaches a button or a list.
+    for (QWidget* w : b.d->findChildren<QWidget*>()) {
+        if (w == b.d->Edit_texte || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))
+            ADD_FAILURE() << w->objectName().toStdString() << " takes the focus by Tab";
+    }
+    EXPECT_EQ(b.redessins, 0);
+    ASSERT_TRUE(b.d->enregistre());
+    // The Space typed went into the text, nowhere else.
+    QByteArray attendu = enregistrements_main()[1];
+    attendu.replace(10, 5, QByteArray("\x04" "D12 ", 5));
+    const auto recs = enregistrements_main();
+    EXPECT_EQ(b.fichier(), recs[0] + attendu + recs[2] + recs[3]);
+}
+
+// The counter tells the labels on the map: a new label dropped by Escape
+// and a label deleted leave it, and free their room under the limit.
+TEST(EditeurEtiquettes, LeCompteurSuitLesLabels) {
+    Banc b(joint(enregistrements_main()));
+    ASSERT_TRUE(b.ouvre());
+    b.d->bouton_nouveau->click();
+    EXPECT_EQ(b.d->Edit_n_label->text(), "5/1400");
+    b.d->quitte_choix();
+    EXPECT_EQ(b.d->Edit_n_label->text(), "4/1400");
+    clic(b.d->label(2));
+    b.d->bouton_efface->click();
+    EXPECT_EQ(b.d->Edit_n_label->text(), "3/1400");
+    b.d->bouton_nouveau->click();
+    tape(b.d->Edit_texte, "N");
+    b.d->quitte_choix(); // a new label with a text stays
+    EXPECT_EQ(b.d->Edit_n_label->text(), "4/1400");
+}
+
 TEST(EditeurEtiquettes, AfficherUnLabelNeLeChangePas) {
     // Showing a label whose angle is not in the list, then another label,
     // writes nothing new: only the user's choice and typing count.
@@ -365,6 +425,19 @@ TEST(EditeurEtiquettes, Limite1400) {
         EXPECT_EQ(b.d->nombre_labels(), 1400);
         ASSERT_TRUE(b.d->enregistre());
         EXPECT_EQ(b.fichier(), origine);
+        // A label deleted makes room for a new one; the file still holds 1400.
+        s.shown.clear();
+        clic(b.d->label(1));
+        b.d->bouton_efface->click();
+        EXPECT_EQ(b.d->Edit_n_label->text(), "1399/1400");
+        b.d->bouton_nouveau->click();
+        EXPECT_TRUE(s.shown.empty()) << s.texts().join("|").toStdString();
+        EXPECT_EQ(b.d->Edit_n_label->text(), "1400/1400");
+        tape(b.d->Edit_texte, "Nouveau");
+        b.d->bouton_nouveau->click();
+        EXPECT_TRUE(s.saw(QString::fromUtf8("Limité à 1400 etiquettes")));
+        ASSERT_TRUE(b.d->enregistre());
+        EXPECT_EQ(b.fichier().size(), 1400 * 266);
     }
 }
 

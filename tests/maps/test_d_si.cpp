@@ -15,6 +15,7 @@
 #include "aide_carte.h"
 #include "core/f_feuill.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/d_si.h"
@@ -89,11 +90,18 @@ protected:
     void SetUp() override {
         aide::vide_carte(1, 0, 0);
         table_avant = table_couleurs_classes;
+        noms_avant = noms_caracteristiques;
+        libelles_avant = libelles_classes;
+        unitaires_avant = caracteristiques_unitaires;
+        choisit_jeu_libelles(QString()); // nine families
         table_couleurs_classes.couleur[1][0] = 4; // red
         table_couleurs_classes.couleur[1][1] = 1; // blue
     }
     void TearDown() override {
         table_couleurs_classes = table_avant;
+        noms_caracteristiques = noms_avant;
+        libelles_classes = libelles_avant;
+        caracteristiques_unitaires = unitaires_avant;
         purge_tampon();
         etat_feuille.clear();
     }
@@ -108,6 +116,9 @@ protected:
         return d;
     }
     TTableCouleursClasses table_avant;
+    decltype(noms_caracteristiques) noms_avant;
+    decltype(libelles_classes) libelles_avant;
+    decltype(caracteristiques_unitaires) unitaires_avant;
 };
 
 } // namespace
@@ -248,6 +259,25 @@ TEST_F(FenetreSI, PressePapiers) {
         EXPECT_EQ(c.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
     EXPECT_EQ(c.pixel(70, 100), d->Image_grad_horiz->picture.pixel(70, 100));
     EXPECT_EQ(c.pixel(140 + 12, y_barre(*d)), qRgb(255, 0, 0));
+}
+
+// With the labels of "Q7TP", the window's copy shows the six families of
+// the set: no title bar and no bar for family 8, whose class the sheet holds.
+TEST_F(FenetreSI, LaCopieNeMontreQueLesFamillesDuJeu) {
+    choisit_jeu_libelles(QStringLiteral("Q7TP"));
+    table_couleurs_classes.couleur[8][0] = 4; // red
+    auto f = feuille_type();
+    for (Tsection& s : f) s.set_code(9, '1'); // family 8, class 1
+    auto d = ouvre(f);
+    d->Bouton_copierClick();
+    const QImage c = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(c.width(), 1140);
+    const int b = d->Image_si->picture.height() / 10;
+    EXPECT_EQ(c.pixel(140 + 12, y_barre(*d)), qRgb(255, 0, 0)); // family 1
+    EXPECT_EQ(c.pixel(130, 2 * b + 8), qRgb(0xF0, 0xF0, 0xF0));  // the title bar of family 2
+    EXPECT_EQ(c.pixel(140 + 12, y_barre(*d) + 7 * b), qRgb(255, 255, 255));
+    EXPECT_EQ(c.pixel(130, 8 * b + 8), qRgb(255, 255, 255));
+    EXPECT_EQ(c.pixel(600, 8 * b + 1), qRgb(255, 255, 255)); // no line between families 7 and 8
 }
 
 TEST_F(FenetreSI, LectureSuitLeSens) {

@@ -10,6 +10,7 @@
 
 #include "aide_carte.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_libelles.h"
 #include "core/u_section.h"
 #include "core/variables.h"
 #include "maps/u_obj_dessin.h"
@@ -37,6 +38,10 @@ protected:
     void SetUp() override {
         aide::vide_carte(1, 0, 0);
         table_avant = table_couleurs_classes;
+        noms_avant = noms_caracteristiques;
+        libelles_avant = libelles_classes;
+        unitaires_avant = caracteristiques_unitaires;
+        choisit_jeu_libelles(QString()); // nine families
         // Characteristic 1: class 1 red, class 2 blue, class 3 black.
         table_couleurs_classes.couleur[1][0] = 4;
         table_couleurs_classes.couleur[1][1] = 6;
@@ -49,6 +54,9 @@ protected:
     }
     void TearDown() override {
         table_couleurs_classes = table_avant;
+        noms_caracteristiques = noms_avant;
+        libelles_classes = libelles_avant;
+        caracteristiques_unitaires = unitaires_avant;
         palette = kPaletteInitiale;
         liste_pr_schema.clear();
         purge_tampon();
@@ -64,6 +72,9 @@ protected:
     QRgb px(int x, int y) const { return image.pixel(x, y); }
 
     TTableCouleursClasses table_avant;
+    decltype(noms_caracteristiques) noms_avant;
+    decltype(libelles_classes) libelles_avant;
+    decltype(caracteristiques_unitaires) unitaires_avant;
     QImage image;
     Tobj_dessin obj;
 };
@@ -188,7 +199,8 @@ TEST_F(ObjDessin, EachLegendLabelBesideTheColourOfItsClass) {
     const QString textes[4] = {"M", "MMM", "MMMMM", "MMMMMMM"};
     const TColor couleurs[4] = {0x0000FF, 0x00FFFF, 0xFF0000, 0xFF00FF};
     const int familles[2] = {5, 9};
-    for (QString& n : noms_caracteristiques) n.clear();
+    // Names of no ink right of the swatches; a family without a name has no band.
+    for (QString& n : noms_caracteristiques) n = QStringLiteral("A");
     for (int k : familles)
         for (int j = 0; j < 4; ++j) {
             libelles_classes[static_cast<size_t>(k)][static_cast<size_t>(j + 1)] = textes[j];
@@ -238,6 +250,50 @@ TEST_F(ObjDessin, EachLegendLabelBesideTheColourOfItsClass) {
             for (int y = b * (k + 1) + 2; k < 9 && y <= b * (k + 1) + 14; ++y)
                 for (int x = 40; x < 139; ++x) taches += legende.pixel(x, y) != rgb_de(0xF0F0F0);
             EXPECT_EQ(taches, 0);
+        }
+    }
+}
+
+// The bands of the diagram and of its legend are the families that the
+// application's set of labels names: nine by default, eight with "Q7", six
+// with "Q7TP"; the others stay white, whatever classes the sheet holds.
+TEST_F(ObjDessin, OnlyTheFamiliesOfTheLabelSetHaveABand) {
+    Tsection s = section(0, 1.0, '1');
+    for (int k = 1; k <= 9; ++k) {
+        s.set_code(k + 1, '1');
+        table_couleurs_classes.couleur[k][0] = 4; // red
+    }
+    charge({s});
+    const struct {
+        const char* jeu;
+        int derniere; // the last family with a band
+    } cas[] = {{"", 9}, {"Q7", 8}, {"Q7TP", 6}, {"q7tp", 9}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.jeu);
+        choisit_jeu_libelles(QString::fromLatin1(c.jeu));
+        std::vector<int> attendues;
+        for (int k = 1; k <= c.derniere; ++k) attendues.push_back(k);
+        EXPECT_EQ(familles_du_schema(), attendues);
+
+        image.fill(Qt::gray);
+        schema();
+        QImage legende(200, kHauteur, QImage::Format_RGB32);
+        legende.fill(Qt::gray);
+        {
+            Canevas l(legende);
+            obj.dessine_legende(l, 200, kHauteur);
+        }
+        for (int k = 1; k <= 9; ++k) {
+            SCOPED_TRACE(k);
+            const bool bande = k <= c.derniere;
+            EXPECT_EQ(px(300, 40 * k + 22), bande ? rgb_de(0x0000FF) : kBlanc); // the bar
+            // The line on top of the band, which also closes the band above.
+            EXPECT_EQ(px(300, 40 * k + 1), k <= c.derniere + 1 ? rgb_de(0) : kBlanc);
+            // The legend's title bar and the swatches.
+            EXPECT_EQ(legende.pixel(190, 40 * k + 8), bande ? rgb_de(0xF0F0F0) : kBlanc);
+            int encre = 0; // the swatches' outlines
+            for (int y = 40 * k + 16; y < 40 * k + 38; ++y) encre += legende.pixel(20, y) == rgb_de(0); // the frame: 399
+            EXPECT_EQ(encre > 0, bande);
         }
     }
 }

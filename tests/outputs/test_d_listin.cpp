@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include "aide_libreoffice.h"
@@ -143,50 +144,81 @@ TEST_F(Listing, SpreadsheetChoiceWritesOrvelCsvAndStartsTheSpreadsheet) {
         EXPECT_EQ(demarres[0].first, tableur);
         // LibreOffice opens the file with its import options, the file last.
         ASSERT_EQ(demarres[0].second.size(), 2);
-        EXPECT_TRUE(demarres[0].second[0].startsWith(*c.choix ? "--infilter=CSV:59,34,1,1,,1036,"
-                                                              : "--infilter=CSV:59,34,1,1,,1033,"));
+        EXPECT_TRUE(demarres[0].second[0].startsWith(*c.choix ? "--infilter=CSV:59,34,1,1,2/2/3/2,1036,"
+                                                              : "--infilter=CSV:59,34,1,1,2/2/3/2,1033,"));
         EXPECT_EQ(demarres[0].second[1], dir.file("2024/Orvel.csv"));
     }
 }
 
-// Roads whose names a spreadsheet would take for formulas: the spreadsheet
-// the listing starts shows them as their text in the VOIE and Libellé
-// columns, and the lengths stay numbers, in both forms.
-TEST_F(Listing, TheSpreadsheetShowsRoadsNamedLikeFormulasAsTheirText) {
-    QByteArray octets = testsupport::readAll(dir.file("2024/sections.dat"));
-    const char* noms[] = {"=1+1", "=1+1", "-A"};
-    for (int i = 0; i < 3; ++i) {
-        Tsection s = Tsection::decode(reinterpret_cast<const std::uint8_t*>(octets.constData()) + i * Tsection::kSize);
+// The question names the whole path of the file inside the dialog, not only in
+// its title, which a window manager cuts in the middle on a long path.
+TEST_F(Listing, TheSpreadsheetQuestionShowsTheWholePath) {
+    const QString chemin = "/home/releveur/Donnees/Routes du Gard/2024/Orvel.csv";
+    Tdialogue_choix_tableur d(chemin);
+    d.show();
+    const QString question = QDir::toNativeSeparators(chemin) + " . Ouvrir avec ?";
+    EXPECT_EQ(d.windowTitle(), question);
+    bool vue = false;
+    for (const QLabel* l : d.findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == question) vue = true;
+    EXPECT_TRUE(vue);
+    EXPECT_TRUE(d.RadioButton_excel->isChecked());
+}
+
+// Roads whose names a spreadsheet would take for formulas, numbers or dates:
+// the spreadsheet the listing starts shows them as their text in the VOIE
+// and Libellé columns, and the lengths stay numbers, in both forms.
+TEST_F(Listing, TheSpreadsheetShowsEveryRoadNameAsItsText) {
+    const char* const noms[] = {"=1+1", "-A", "+33", "-2", "-02", "-1e3", "0012", "1E3", " A1", "12/05", "1,5"};
+    QByteArray octets;
+    liste_noeuds_sections.clear();
+    liste_noeuds_voies.clear();
+    voies_selectionnees.clear();
+    for (int i = 0; i < static_cast<int>(std::size(noms)); ++i) {
+        Tsection s = Tsection::nouvelle();
         s.voie.assign(noms[i]);
+        s.pk_debut = 0.0f;
+        s.pk_fin = 1.0f;
+        s.longueur = 1.0;
+        s.largeur = 6;
+        s.set_code(1, '1');
+        s.set_code(2, '2');
         const auto b = s.bytes();
-        octets.replace(i * Tsection::kSize, Tsection::kSize, QByteArray(reinterpret_cast<const char*>(b.data()), b.size()));
+        octets.append(reinterpret_cast<const char*>(b.data()), b.size());
+        Tnoeud_section n;
+        n.numero_enregistrement = i;
+        n.surface = s.longueur * s.largeur;
+        liste_noeuds_sections.push_back(n);
+        liste_noeuds_voies.push_back({noms[i], i});
+        voies_selectionnees.insert(noms[i]);
     }
     dir.write("2024/sections.dat", octets);
-    liste_noeuds_voies = {{"=1+1", 0}, {"-A", 2}};
-    struct Cas { bool openoffice; QStringList premiere, seconde; };
-    const Cas cas[] = {{false, {"\"=1+1\"", "\"=1+1\"", "1.25"}, {"\"-A\"", "\"-A\"", "2"}},
-                       {true, {"\"=1+1\"", "\"=1+1\"", "1.25"}, {"\"-A\"", "\"-A\"", "2"}}};
-    for (const Cas& c : cas) {
+    ASSERT_TRUE(lit_fichier());
+    for (const bool openoffice : {false, true}) {
         demarres.clear();
         msg::Scripted m;
         Tdialogue_listing d;
-        d.choix_tableur = [&](const QString&) { return std::optional<bool>(c.openoffice); };
+        d.choix_tableur = [&](const QString&) { return std::optional<bool>(openoffice); };
         d.bouton_excelClick();
         ASSERT_EQ(demarres.size(), 1u);
         QStringList options = demarres[0].second;
         ASSERT_FALSE(options.isEmpty());
         EXPECT_EQ(options.takeLast(), dir.file("2024/Orvel.csv"));
+        // The file keeps its form: the names are written as they are.
+        const QByteArray brut = testsupport::readAll(dir.file("2024/Orvel.csv"));
+        EXPECT_TRUE(brut.contains("\r\nLente Droite;-02;-02;")) << openoffice;
+        EXPECT_TRUE(brut.contains("\r\nLente Droite; A1; A1;")) << openoffice;
         // Read as the started spreadsheet reads it, its text cells quoted.
         Scratch lecture;
         const auto lignes = aide_libreoffice::lit(lecture, dir.file("2024/Orvel.csv"), options, true);
         size_t entete = 0;
         while (entete < lignes.size() && lignes[entete][0] != "\"Situation\"") ++entete;
-        ASSERT_EQ(lignes.size(), entete + 3) << c.openoffice;
-        for (size_t r = 1; r <= 2; ++r) {
-            const QStringList& l = lignes[entete + r];
+        ASSERT_EQ(lignes.size(), entete + 1 + std::size(noms)) << openoffice;
+        for (size_t r = 0; r < std::size(noms); ++r) {
+            const QStringList& l = lignes[entete + 1 + r];
             ASSERT_GE(l.size(), 6);
-            const QStringList vu{l[1], l[2], l[5]};
-            EXPECT_EQ(vu, r == 1 ? c.premiere : c.seconde) << c.openoffice;
+            const QString texte = '"' + QString::fromLatin1(noms[r]) + '"';
+            EXPECT_EQ((QStringList{l[1], l[2], l[5]}), (QStringList{texte, texte, "1"})) << openoffice << " " << noms[r];
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,24 @@ TEST(CsvListing, BytesOfBothFormsAndTheSeparatorsAfterwards) {
     }
 }
 
+// Whatever the process locale says of numbers (a French one reads "0.250"
+// as 0), the stretches shorter than a kilometre stay in the CSV.
+TEST(CsvListing, TheProcessLocaleDropsNoStretch) {
+    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) GTEST_SKIP() << "the French locale is not installed";
+    LigneListing entete{}, courte{}, longue{};
+    courte = {"Lente Droite", "RD7", "RD7", "   0+000", "   0+250", "    0.250", "    1 500"};
+    longue = {"Lente Droite", "RD8", "RD8", "   0+000", "   1+075", "    1.075", "    6 450"};
+    const std::vector<LigneListing> lignes{entete, courte, longue};
+    Scratch s;
+    const bool ecrit = ecrit_csv_listing(s.file("Orvel.csv"), entetes(), lignes, false);
+    std::setlocale(LC_NUMERIC, avant.c_str());
+    ASSERT_TRUE(ecrit);
+    EXPECT_EQ(testsupport::readAll(s.file("Orvel.csv")),
+              QByteArray(kCsvEntete) + "Lente Droite;RD7;RD7;   0+000;   0+250;0.250;1 500;\r\n"
+                                       "Lente Droite;RD8;RD8;   0+000;   1+075;1.075;6 450;\r\n");
+}
+
 TEST(CsvListing, AFailedWriteIsReportedAndLeavesTheSeparators) {
     Scratch s;
     QDir().mkpath(s.file("dossier.csv"));
@@ -484,15 +503,19 @@ TEST(ExportsTableur, OnlyTextsThatWouldRunAreWrittenAsTheirOwnFormula) {
 }
 
 // The listing's CSV is opened by LibreOffice with the file's own import
-// options; any other program gets the file alone.
+// options, the road columns as text; any other program gets the file alone.
 TEST(CsvListing, LibreOfficeIsStartedWithTheImportOptionsOfTheForm) {
-    struct Cas { QString programme; bool openoffice; QStringList attendu; };
+    struct Cas { QString programme; bool openoffice; QStringList options; };
     const QString csv = "/data/2024/Orvel.csv";
     const Cas cas[] = {
-        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,,1036,false,true,false,false,false,,false", csv}},
-        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,,1033,false,true,false,false,false,,false", csv}},
-        {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true), csv}},
-        {"/usr/bin/gnumeric", true, {csv}},
+        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,2/2/3/2,1036,false,true,false,false,false,,false"}},
+        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,2/2/3/2,1033,false,true,false,false,false,,false"}},
+        {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true)}},
+        {"/usr/bin/gnumeric", true, {}},
     };
-    for (const Cas& c : cas) EXPECT_EQ(arguments_tableur(c.programme, csv, c.openoffice), c.attendu) << c.programme.toStdString();
+    for (const Cas& c : cas) {
+        const Tligne_commande l = ligne_tableur(c.programme, csv, c.openoffice);
+        EXPECT_EQ(l.options, c.options) << c.programme.toStdString();
+        EXPECT_EQ(l.fichiers, QStringList{csv}) << c.programme.toStdString();
+    }
 }

@@ -17,3 +17,9 @@ TEST(DateTexte, FormatsClassiques) {
     EXPECT_EQ(date_classique(QDate(2009, 12, 25), "mmmm"), QString::fromUtf8("décembre"));
     EXPECT_EQ(date_classique(QDate(), "ddmmyy"), QString());
 }
+
+// A date and time shown to the user: French short date, time to the second.
+TEST(DateTexte, DateHeureCourte) {
+    EXPECT_EQ(date_heure_courte(QDateTime(QDate(2026, 12, 18), QTime(9, 5, 2))), QString("18/12/2026 09:05:02"));
+    EXPECT_EQ(date_heure_courte(QDateTime()), QString());
+}

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,29 +133,6 @@ TEST(Ini, ReadsUnixLineEnds) {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `f` with the file-system identity of user nobody on this thread, as a
-// program of another user would. The tests run as root, who reads any file
-// whatever its permissions; dropping the file-system identity drops that
-// override too, so a file only its owner may read becomes unreadable. Run as
-// another user than root, the file is made unreadable to its owner instead.
-template <class F>
-void commeAutreUtilisateur(const QString& fichierPrive, F f) {
-    if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0), 0);
-        f();
-        return;
-    }
-    ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0600), 0);
-    ::setfsgid(kNobody);
-    ::setfsuid(kNobody);
-    ASSERT_EQ(static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))), kNobody);
-    f();
-    ::setfsuid(0);
-    ::setfsgid(0);
-}
-
 QByteArray deuxApplications() {
     return "[INITIALISATION]\r\n1=Routes Nord,/data/nord/\r\n2=Routes Sud,/data/sud/\r\n";
 }
@@ -189,14 +165,18 @@ TEST(Ini, AFileThatCannotBeReadIsNeverRewritten) {
             section = ini::eraseSection(f, "INITIALISATION");
         };
         if (g == Genre::Dossier) essaie();
-        else commeAutreUtilisateur(f, essaie);
+        else testsupport::commeAutreUtilisateur(f, essaie);
         ASSERT_TRUE(lu);
         EXPECT_FALSE(ecrit);
         EXPECT_FALSE(efface);
         EXPECT_FALSE(section);
-        // Told once for the three refusals, naming the file.
+        // Told once for the three refusals, naming the file and the reason.
         ASSERT_EQ(script.shown.size(), 1u);
         EXPECT_TRUE(script.shown[0].text.contains(QDir::toNativeSeparators(f)));
+        EXPECT_TRUE(script.shown[0].text.contains(g == Genre::Dossier ? QString("ne peut pas être lu : c'est un dossier.")
+                                                                      : QString("ne peut pas être lu : accès refusé, il "
+                                                                                "appartient à ")))
+            << script.shown[0].text.toStdString();
         EXPECT_EQ(script.shown[0].icon, msg::Icon::Error);
         if (g == Genre::Dossier) {
             EXPECT_TRUE(QFileInfo(f).isDir());
@@ -208,6 +188,24 @@ TEST(Ini, AFileThatCannotBeReadIsNeverRewritten) {
         }
         EXPECT_EQ(QDir(s.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
     }
+}
+
+// Why a file cannot be read, in French whatever the process locale: empty
+// for a file that can be read or does not exist.
+TEST(Ini, TheReasonAFileCannotBeReadIsSaidInFrench) {
+    Scratch s;
+    ASSERT_EQ(::chmod(QFile::encodeName(s.path()).constData(), 0755), 0);
+    const QString lisible = s.write("lisible.ini", deuxApplications());
+    const QString prive = s.write("prive.ini", deuxApplications());
+    ASSERT_TRUE(QDir().mkpath(s.file("dossier.ini")));
+    EXPECT_EQ(ini::raisonIllisible(lisible), QString());
+    EXPECT_EQ(ini::raisonIllisible(s.file("absent.ini")), QString());
+    EXPECT_EQ(ini::raisonIllisible(s.file("dossier.ini")), QString("c'est un dossier"));
+    QString raison;
+    testsupport::commeAutreUtilisateur(prive, [&] { raison = ini::raisonIllisible(prive); });
+    if (::geteuid() == 0) EXPECT_EQ(raison, QString("accès refusé, il appartient à root (droits rw-------)"));
+    else EXPECT_TRUE(raison.startsWith("accès refusé, il appartient à ")) << raison.toStdString();
+    EXPECT_EQ(testsupport::readAll(prive), deuxApplications());
 }
 
 // A line break in a section, key or value would end the line and start

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
@@ -35,6 +37,33 @@ TEST(Messages, ResponderRestoresThePreviousService) {
     }
     msg::plain("outer");
     EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+// A box opened while another waits counts twice; what waits for no box
+// runs at once when none is open, else once the outermost one closed.
+TEST(Messages, WhatWaitsForTheBoxesRunsOnceTheLastOneClosed) {
+    struct Imbriquees : msg::Scripted {
+        std::vector<int> ouvertes;
+        std::vector<std::string> journal;
+        msg::Answer show(const msg::Message& m) override {
+            ouvertes.push_back(msg::boites_ouvertes());
+            journal.push_back("ouverte " + m.text.toStdString());
+            if (m.text == "dehors") {
+                msg::quand_aucune_boite([this] { journal.push_back("suite"); });
+                msg::warning("dedans");
+                journal.push_back("dedans fermée");
+            }
+            return Scripted::show(m);
+        }
+    } s;
+    EXPECT_EQ(msg::boites_ouvertes(), 0);
+    msg::warning("dehors");
+    EXPECT_EQ(s.ouvertes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(s.journal, (std::vector<std::string>{"ouverte dehors", "ouverte dedans", "dedans fermée", "suite"}));
+    EXPECT_EQ(msg::boites_ouvertes(), 0);
+    bool tout_de_suite = false;
+    msg::quand_aucune_boite([&] { tout_de_suite = true; });
+    EXPECT_TRUE(tout_de_suite);
 }
 
 TEST(Fatal, TestHandlerThrowsInsteadOfEnding) {

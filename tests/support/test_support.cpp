@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -50,6 +53,28 @@ DialogAnswer::DialogAnswer(std::function<bool(QWidget*)> action, int wait_ms) : 
 }
 
 DialogAnswer::~DialogAnswer() { delete timer_; }
+
+void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void()>& f) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0), 0);
+        f();
+        return;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(fichierPrive).constData(), 0600), 0);
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+    ASSERT_EQ(static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))), kNobody);
+    f();
+    ::setfsuid(0);
+    ::setfsgid(0);
+}
+
+void dateFichier(const QString& path, const QDateTime& when) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: a scratch folder and raw file access.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +60,17 @@ std::function<bool(QWidget*)> dialogOf(std::function<void(D*)> action) {
         return true;
     };
 }
+
+// Runs `f` with the file-system identity of user nobody on this thread, as a
+// program of another user would. The tests run as root, who reads any file
+// whatever its permissions; dropping the file-system identity drops that
+// override too, so a file only its owner may read (made 0600 here) becomes
+// unreadable; the folders leading to it must be open to nobody. Run as
+// another user than root, the file is made unreadable to its owner instead.
+void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void()>& f);
+
+// Sets the modification date and time of a file.
+void dateFichier(const QString& path, const QDateTime& when);
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);

@@ -8,6 +8,7 @@
 
 #include "core/u_section.h"
 #include "maps/u_demo.h"
+#include "support/pty.h"
 #include "support/test_support.h"
 
 namespace {
@@ -142,4 +143,61 @@ TEST(OrvelSections, TrailingBytesAreReportedPlainly) {
     EXPECT_TRUE(r2.texte.contains("TRAILING: 40 bytes after the last whole record (from byte 131)")) << r2.texte.toStdString();
     EXPECT_FALSE(r2.texte.contains("record -1"));
     EXPECT_FALSE(r2.texte.contains("BROKEN"));
+}
+
+// The desk simulator's script: asked for its usage, or given an option it
+// does not know, it makes no line and writes no Orvel.ini.
+TEST(Simulateur, HelpAndWrongOptionsTouchNothing) {
+    struct Cas {
+        QStringList arguments;
+        int code;
+        const char* attendu; // in standard output for 0, in standard error otherwise
+    };
+    const Cas cas[] = {
+        {{"--help"}, 0, "usage : orvel_simulateur --odometre LIGNE --gps LIGNE"},
+        {{"-h"}, 0, "c cuts the\nodometer's power"},
+        {{"--journal", "x.log", "--help"}, 0, "x       rétablit l'alimentation"},
+        {{"--vitese", "50"}, 2, "option inconnue : --vitese"},
+        {{"--annee"}, 2, "valeur manquante après --annee"},
+    };
+    for (const Cas& c : cas) {
+        const std::string quoi = c.arguments.join(' ').toStdString();
+        testsupport::Scratch s;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SIMULATEUR_DOSSIER", s.file("run"));
+        env.insert("ORVEL_SIMULATEUR", ORVEL_SIMULATEUR);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(s.path());
+        p.start("bash", QStringList{QStringLiteral(ORVEL_SCRIPTS "/simulateur")} + c.arguments);
+        // A simulator started instead runs until it is stopped.
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << quoi << ": still running";
+            continue;
+        }
+        EXPECT_EQ(p.exitCode(), c.code) << quoi;
+        const QString sortie = QString::fromUtf8(c.code == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
+        EXPECT_TRUE(sortie.contains(QString::fromUtf8(c.attendu))) << quoi << ": " << sortie.toStdString();
+        EXPECT_EQ(fichiers(s.path()), QStringList()) << quoi;
+    }
+}
+
+// Off a terminal (a log), the status line is a line of its own, not one
+// rewritten in place a second at a time.
+TEST(Simulateur, OffATerminalTheStatusIsWrittenAsLines) {
+    testsupport::Pty odometre, gps;
+    QProcess p;
+    p.start(ORVEL_SIMULATEUR, {"--odometre", odometre.name(), "--gps", gps.name(), "--vitesse", "30"});
+    QByteArray sortie;
+    for (int i = 0; i < 100 && !sortie.contains("compteur"); ++i) {
+        p.waitForReadyRead(100);
+        sortie += p.readAllStandardOutput();
+    }
+    p.terminate();
+    p.waitForFinished();
+    ASSERT_TRUE(sortie.contains("compteur")) << sortie.toStdString();
+    EXPECT_FALSE(sortie.contains('\r')) << sortie.toStdString();
+    EXPECT_TRUE(sortie.mid(sortie.indexOf("compteur")).contains('\n')) << sortie.toStdString();
 }
