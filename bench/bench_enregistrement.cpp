@@ -104,7 +104,7 @@ void BM_PireTickAvecSecours(benchmark::State& state) {
     secours.dossier = [&dossier] { return dossier.path(); };
     e.suivi = [&secours](EtapeEnregistrement x) { secours.suit(x); };
     const std::int64_t variante = state.range(0);
-    if (variante == 1) secours.ecrit_fichier = [](const QString&, const QByteArray&, bool) { return true; };
+    if (variante == 1) secours.ecrit_fichier = [](const QString&, const QByteArray&) { return true; };
     int seconde = 0;
     auto fixe = [&] {
         const TCoord_geo g = position_stockee_vers_latlon(600000, 4800000, 31, false);

@@ -411,7 +411,7 @@ QString SecoursSaisie::avis_defaut() const {
         .arg(natif(chemin_), derniere_reussie_.toString(QStringLiteral("HH:mm:ss")));
 }
 
-bool SecoursSaisie::ecrit(EtapeSecours etape, bool dossier_durable) {
+bool SecoursSaisie::ecrit(EtapeSecours etape) {
     if (nom_pris_) {
         // Tried again at each write: once the older file is set aside, this
         // recording has its own.
@@ -428,8 +428,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape, bool dossier_durable) {
     etat_ecrit_.numero = ++numero_;
     if (avant_ecriture) avant_ecriture(etat_ecrit_);
     encode_secours(etat_ecrit_, octets_);
-    const bool ok = ecrit_fichier ? ecrit_fichier(chemin_, octets_, dossier_durable)
-                                  : wholefile::write(chemin_, octets_, dossier_durable);
+    const bool ok = ecrit_fichier ? ecrit_fichier(chemin_, octets_) : wholefile::write(chemin_, octets_);
     dernier_ = clk::seconds();
     signature_ = signature();
     if (ok) derniere_reussie_ = clk::now();
@@ -504,7 +503,7 @@ void SecoursSaisie::debut() {
                    QStringLiteral(" n'a pas pu être mis de côté : il est laissé tel quel et cet enregistrement n'a pas "
                                   "de fichier de secours ; si le programme s'arrête avant la sauvegarde, il sera perdu.");
     }
-    if (!ecrit(EtapeSecours::Enregistrement, true) && !nom_pris_) {
+    if (!ecrit(EtapeSecours::Enregistrement) && !nom_pris_) {
         defaut = true;
         dit << QStringLiteral("Le fichier de secours %1 ne peut pas être écrit :\r"
                               "si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
@@ -516,23 +515,21 @@ void SecoursSaisie::debut() {
 void SecoursSaisie::avance() {
     if (etat_ != Etat::Enregistrement || clk::seconds() - dernier_ < kIntervalleSecours) return;
     if (signature() == signature_) return;
-    // Every few seconds: the folder is not flushed each time, the next
-    // write's flush carries the rename.
-    ecrit(EtapeSecours::Enregistrement, false);
+    ecrit(EtapeSecours::Enregistrement);
 }
 
 void SecoursSaisie::arret() {
-    if (etat_ == Etat::Enregistrement) ecrit(EtapeSecours::Enregistrement, true);
+    if (etat_ == Etat::Enregistrement) ecrit(EtapeSecours::Enregistrement);
 }
 
 void SecoursSaisie::sauvegarde() {
     if (etat_ == Etat::Inactif) return;
     etat_ = Etat::Sauvegarde;
-    ecrit(EtapeSecours::Sauvegarde, true);
+    ecrit(EtapeSecours::Sauvegarde);
 }
 
 void SecoursSaisie::avant_reecriture() {
-    if (etat_ == Etat::Sauvegarde) ecrit(EtapeSecours::Reecriture, true);
+    if (etat_ == Etat::Sauvegarde) ecrit(EtapeSecours::Reecriture);
 }
 
 void SecoursSaisie::sauvegarde_terminee() {

@@ -147,10 +147,9 @@ public:
     std::function<void(const Secours&)> avant_ecriture;
     std::function<void(const Secours&, bool ecrit)> apres_ecriture;
     // The file operations, the real ones by default (tests make them fail):
-    // the whole write (`dossier` false leaves the folder unflushed), and the
-    // rename of what holds the file's name to a free name beside it (the new
-    // name, empty when it stays).
-    std::function<bool(const QString& chemin, const QByteArray& octets, bool dossier)> ecrit_fichier;
+    // the whole write, and the rename of what holds the file's name to a
+    // free name beside it (the new name, empty when it stays).
+    std::function<bool(const QString& chemin, const QByteArray& octets)> ecrit_fichier;
     std::function<QString(const QString& chemin)> met_de_cote;
 
     // Follows the recording's steps (its `suivi`): Debut, Avance, Arret,
@@ -184,7 +183,7 @@ public:
 
 private:
     enum class Etat { Inactif, Enregistrement, Sauvegarde };
-    bool ecrit(EtapeSecours etape, bool dossier_durable);
+    bool ecrit(EtapeSecours etape);
     // Sets aside what holds the file's name; false when it stays there. What
     // was done is added to `dit` when given.
     bool libere_nom(QStringList* dit);

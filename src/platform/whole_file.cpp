@@ -101,7 +101,7 @@ bool Writer::write(const char* data, qint64 size) {
     return true;
 }
 
-bool Writer::commit(bool dossier) {
+bool Writer::commit() {
     if (fd_ < 0) return false;
     bool good = ok_ && ::fsync(fd_) == 0;
     if (::close(fd_) != 0) good = false;
@@ -111,7 +111,6 @@ bool Writer::commit(bool dossier) {
         ::unlink(temp_.constData());
         return false;
     }
-    if (!dossier) return true;
     // Make the rename itself durable.
     const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target_)).absolutePath());
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
@@ -130,9 +129,9 @@ void Writer::cancel() {
     ok_ = false;
 }
 
-bool write(const QString& path, const QByteArray& data, bool dossier) {
+bool write(const QString& path, const QByteArray& data) {
     Writer w(path);
-    return w.write(data) && w.commit(dossier);
+    return w.write(data) && w.commit();
 }
 
 } // namespace wholefile

@@ -27,11 +27,8 @@ public:
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
     bool ok() const { return fd_ >= 0 && ok_; }
     // Flushes, closes and renames over the target; false (old file kept)
-    // when any step failed. Then flushes the folder, so that the rename
-    // itself is on disk; without (`dossier` false, for a file rewritten
-    // every few seconds) the rename reaches the disk with the next flush of
-    // the file system; a power cut before it may leave the old file in place.
-    bool commit(bool dossier = true);
+    // when any step failed.
+    bool commit();
     // Drops the temporary file; the old file stays.
     void cancel();
 
@@ -42,7 +39,7 @@ private:
     bool ok_ = false;
 };
 
-bool write(const QString& path, const QByteArray& data, bool dossier = true);
+bool write(const QString& path, const QByteArray& data);
 
 // Removes the temporary files of `path` (path.tmpXXXXXX) that no living
 // writer holds: those a killed program left, which would otherwise pile up

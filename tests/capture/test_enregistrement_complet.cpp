@@ -731,7 +731,7 @@ TEST_F(EnregistrementComplet, ARecoveryFileThatCanNoLongerBeWrittenIsOnTheStripU
         SCOPED_TRACE(panne);
         const int bips_avant = bips.simples;
         const size_t boites = messages.shown.size();
-        fenetre->secours.ecrit_fichier = [&](const QString&, const QByteArray&, bool) {
+        fenetre->secours.ecrit_fichier = [&](const QString&, const QByteArray&) {
             ++manquees;
             return false;
         };
