@@ -28,7 +28,6 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'R', 'V', 'S', 'E', 'C', 'O', 'U'};
 const QString kNomSecours = QStringLiteral("saisie_en_cours.sec");
-const QString kFormatHorodatage = QStringLiteral("yyyyMMddHHmmss");
 
 // Offsets of the header's fields.
 enum : int {

@@ -35,8 +35,9 @@
 // Version 1 is read too. It differs in two fields: the zone was -1 before
 // the first fix and, outside the GPS modes, the application's zone whatever
 // it held; bytes 30 to 43 held the writer's local date and time
-// "yyyyMMddHHmmss", which a change of time zone or of summer time can make
-// a time that does not exist: it is then only shown as unknown.
+// "yyyyMMddHHmmss", which read under another time zone may name a time
+// that does not exist there (an hour the clocks skip): it is shown as
+// written, and one that does not read at all only as unknown.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>

@@ -78,6 +78,12 @@ protected:
         return r;
     }
 
+    // The file of interrompu() in the year's folder; its bytes.
+    QByteArray ecrit_interrompu() {
+        EXPECT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", interrompu()));
+        return readAll(annee_ + "/saisie_en_cours.sec");
+    }
+
     clk::Fake horloge_;
     QString annee_;
 };
@@ -131,9 +137,7 @@ TEST_F(SecoursOuverture, YesSavesTheSheetThroughTheSheetSave) {
 }
 
 TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
-    const Secours r = interrompu();
-    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
-    const QByteArray fichier = readAll(annee_ + "/saisie_en_cours.sec");
+    const QByteArray fichier = ecrit_interrompu();
     const QByteArray sections = readAll(annee_ + "/sections.dat");
     messages_.answer(msg::Answer::No);
     ouvre();
@@ -150,9 +154,7 @@ TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
 // A question that went away with the window (the program closing under
 // it) keeps the file in its place: the next opening offers it again.
 TEST_F(SecoursOuverture, AnUnansweredOfferLeavesTheFileForTheNextOpening) {
-    const Secours r = interrompu();
-    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
-    const QByteArray fichier = readAll(annee_ + "/saisie_en_cours.sec");
+    const QByteArray fichier = ecrit_interrompu();
     const QByteArray sections = readAll(annee_ + "/sections.dat");
     messages_.answer(msg::Answer::Unanswered);
     ouvre();

@@ -77,6 +77,13 @@ protected:
         remet_saisie();
     }
 
+    // A new sheet B/02 from 1.2 km in the GPS and odometer mode, a second
+    // of fixes given, ready for "Debut Enr.".
+    void prepare_nouvelle() {
+        mode(kTagGpsOdometre);
+        choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+        for (int i = 0; i < 5; ++i) tick();
+    }
     void mode(int tag) {
         fenetre->type_saisie_Click(tag);
         fenetre->Timer_serie->stop(); // the test gives the ticks
@@ -715,9 +722,7 @@ TEST_F(EnregistrementComplet, ARecoveryFileFollowsTheRecordingUntilTheSheetIsSav
 // write that succeeds again, and comes back with the next fault.
 TEST_F(EnregistrementComplet, ARecoveryFileThatCanNoLongerBeWrittenIsOnTheStripUntilAWriteSucceeds) {
     son::Compteur bips;
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle();
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
     profil = {{200, 14}};
@@ -760,9 +765,7 @@ TEST_F(EnregistrementComplet, ARecoveryFileThatCanNoLongerBeWrittenIsOnTheStripU
 // under it) is no refusal: the recording stays in the recovery file, where
 // the next opening of the year offers it.
 TEST_F(EnregistrementComplet, AnUnansweredSaveQuestionLeavesTheRecordingToTheNextOpening) {
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle();
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours());
     profil = {{60, 14}};
@@ -785,9 +788,7 @@ TEST_F(EnregistrementComplet, AnUnansweredSaveQuestionLeavesTheRecordingToTheNex
 // record of the saved sheet carries that fix's zone, never the -1 of "no
 // fix yet", and so does the recovery file meanwhile.
 TEST_F(EnregistrementComplet, ASheetWithoutAFixAfterItsStartIsSavedWithTheZoneOfTheStart) {
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle();
     gps_actif = false;
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
