@@ -102,13 +102,14 @@ write("fichiers_annee", "trace-longue", bytes([47]) + trace[:17 * 10])  # room 6
 
 # Recovery files of a recording: the first sheet of the demo and a piece of
 # a trace, at each step, whole (the checksums right) and with them to be
-# worked out again by the target.
-def recovery(step, mode, new, count, points, title=b"Routes du Gard"):
+# worked out again by the target; in the present layout (an instant in UTC,
+# the zone 0 when none is known) and in the former one (a local time, -1).
+def recovery(step, mode, new, count, points, title=b"Routes du Gard", version=2, zone=31):
     body = b"".join(records[:count]) + points
     head = bytearray(b"ORVSECOU")
-    head += struct.pack("<HBBBB", 1, step, mode, new, 0)
-    head += struct.pack("<iiiI", 31, count, 1234, 9)
-    head += b"20240603091240"
+    head += struct.pack("<HBBBB", version, step, mode, new, 0)
+    head += struct.pack("<iiiI", zone, count, 1234, 9)
+    head += b"20240603091240" if version == 1 else struct.pack("<q", 1717398760000) + bytes(6)
     head += bytes([4]) + os.path.basename(year).encode()
     head += bytes([len(title)]) + title + bytes(63 - len(title))
     head += records[0][24:38]
@@ -120,8 +121,11 @@ def recovery(step, mode, new, count, points, title=b"Routes du Gard"):
 first_count = sheets[0][1]
 write("secours", "enregistrement", bytes([0]) + recovery(1, 1, 1, first_count, trace[:17 * 20]))
 write("secours", "sauvegarde", bytes([0]) + recovery(2, 2, 0, first_count, trace[:17 * 8]))
-write("secours", "reecriture", bytes([0]) + recovery(3, 4, 0, 3, b""))
-write("secours", "a-recalculer", bytes([1]) + recovery(1, 3, 1, 2, b"")[:-3] + b"\0\0\0")
+write("secours", "reecriture", bytes([0]) + recovery(3, 4, 0, 3, b"", zone=0))
+write("secours", "a-recalculer", bytes([1]) + recovery(1, 3, 1, 2, b"", zone=0)[:-3] + b"\0\0\0")
+write("secours", "sans-fix", bytes([0]) + recovery(1, 2, 1, 2, b"", zone=0))
+write("secours", "v1-enregistrement", bytes([0]) + recovery(1, 1, 1, first_count, trace[:17 * 20], version=1, zone=-1))
+write("secours", "v1-reecriture", bytes([0]) + recovery(3, 4, 0, 3, b"", version=1))
 
 # Numbers.
 for n, text in enumerate([b"12.5", b"-0.001", b"1e308", b"  42  ", b"+17", b"1.7976931348623157e308",

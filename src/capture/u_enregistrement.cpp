@@ -32,8 +32,8 @@ struct Garde {
     ~Garde() { drapeau = false; }
 };
 
-bool oui(const QString& texte) {
-    return msg::show(msg::Icon::Confirmation, texte, msg::Buttons::YesAbort) == msg::Answer::Yes;
+msg::Answer question_oui_abandon(const QString& texte) {
+    return msg::show(msg::Icon::Confirmation, texte, msg::Buttons::YesAbort);
 }
 
 std::int16_t abscisse_suivante(std::int16_t abscisse, std::uint8_t sens, double longueur_km) {
@@ -271,6 +271,12 @@ void Tenregistrement::etape(EtapeEnregistrement e) {
     if (suivi) suivi(e);
 }
 
+void Tenregistrement::avis_secours(const QString& texte) {
+    if (texte == avis_secours_) return;
+    avis_secours_ = texte;
+    montre_avis();
+}
+
 void Tenregistrement::montre_avis() {
     std::vector<AvisSaisie> a = mode_embarque() ? sondage_.avis() : std::vector<AvisSaisie>{};
     if (en_cours_ && mode_avec_gps() && gps_relie() && !gps_frais())
@@ -280,6 +286,7 @@ void Tenregistrement::montre_avis() {
                          .arg(kAgeFixPerime),
                      false});
     for (AvisSaisie& r : avis_retour_odometre()) a.push_back(std::move(r));
+    if (en_cours_ && !avis_secours_.isEmpty()) a.push_back({AvisSaisie::Genre::Alerte, avis_secours_, false});
     if (en_cours_ && refus_depuis_ >= 0 && clk::seconds() - refus_depuis_ >= kDelaiRefus) {
         const std::int64_t reste = metres_pk(distance_km);
         if (refus_en_avant_)
@@ -591,7 +598,9 @@ bool Tenregistrement::debute() {
         comm_gps->nb_points = 1;
         enregistrement_gps = true;
         comm_gps->point_courant.distance = static_cast<float>(debut_m);
-        coord_utm.fuseau = -1;
+        // The start stands on a fix (it is refused without one): the zone is
+        // that fix's until the next one.
+        coord_utm.fuseau = fix_recent() ? comm_gps->fuseau_fix : -1;
     }
     section_courante = 1;
     if (!lit_premiere_section()) return false;
@@ -609,6 +618,7 @@ bool Tenregistrement::debute() {
     en_cours_ = true;
     fin_attendue_ = false;
     sauvegarde_faite_ = false;
+    sans_reponse_ = false;
     refus_depuis_ = -1;
     retour_.oublie();
     avis_retour_depuis_ = -1;
@@ -803,9 +813,13 @@ bool Tenregistrement::sauve_avec_questions(bool rappel, const std::function<void
     bool prepare_fait = false;
     std::int32_t points = comm_gps ? comm_gps->nb_points : 0;
     for (;;) {
-        bool accord = oui(QStringLiteral("Sauvegarder feuille en cours ?"));
-        if (!accord && rappel) accord = oui(QStringLiteral("RAPPEL !!! Sauvegarder feuille en cours ?"));
-        if (!accord) return false;
+        msg::Answer r = question_oui_abandon(QStringLiteral("Sauvegarder feuille en cours ?"));
+        if (r != msg::Answer::Yes && rappel) r = question_oui_abandon(QStringLiteral("RAPPEL !!! Sauvegarder feuille en cours ?"));
+        if (r != msg::Answer::Yes) {
+            // A question gone with its window is no refusal: the recording is kept to be offered again.
+            sans_reponse_ = r == msg::Answer::Unanswered;
+            return false;
+        }
         if (!prepare_fait) {
             prepare();
             prepare_fait = true;

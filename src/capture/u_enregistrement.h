@@ -175,6 +175,12 @@ public:
     bool en_cours() const { return en_cours_; }
     // The last recording's save went through (for the Fin step).
     bool sauvegarde_faite() const { return sauvegarde_faite_; }
+    // Not saved because the save question went away unanswered, not
+    // because the operator declined it.
+    bool sauvegarde_sans_reponse() const { return sans_reponse_; }
+    // A notice of whoever keeps the recording on disk (empty: none), shown
+    // with the others while the recording runs.
+    void avis_secours(const QString& texte);
     // The notices in force, as last told to the view.
     const std::vector<AvisSaisie>& avis() const { return avis_; }
     // The odometer's return after a loss, as followed.
@@ -243,6 +249,8 @@ private:
     bool fin_attendue_ = false;
     bool dans_tick_ = false;
     bool sauvegarde_faite_ = false;
+    bool sans_reponse_ = false;
+    QString avis_secours_;
     Tsondage_appareils sondage_;
     std::vector<AvisSaisie> avis_;
     // Readings refused in a row since this clock time (negative: none), and

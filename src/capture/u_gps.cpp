@@ -296,6 +296,7 @@ void tcomm_gps::traite_gga() {
     y_gps = num::Round32(coord_utm.y);
     x_fix = x_gps;
     y_fix = y_gps;
+    fuseau_fix = coord_utm.fuseau;
     instant_fix = clk::seconds();
 
     if (mode_gps_seul && x_gps_precedent != 0 && y_gps_precedent != 0) {

@@ -97,6 +97,8 @@ public:
     // The position of the last fix, which x_gps, y_gps may no longer hold
     // (the recording puts them back to a section start on a wild distance).
     std::int32_t x_fix = 0, y_fix = 0;
+    // Its UTM zone.
+    std::int32_t fuseau_fix = 0;
 
     double longitude = 0;
     double latitude = 0;

@@ -28,7 +28,6 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'R', 'V', 'S', 'E', 'C', 'O', 'U'};
 const QString kNomSecours = QStringLiteral("saisie_en_cours.sec");
-const QString kFormatHorodatage = QStringLiteral("yyyyMMddHHmmss");
 
 // Offsets of the header's fields.
 enum : int {
@@ -41,7 +40,7 @@ enum : int {
     kCourante = 18,
     kDistance = 22,
     kNumero = 26,
-    kHorodatage = 30,
+    kHorodatage = 30, // version 1: 14 characters; version 2: the instant, then 6 bytes 0
     kAnnee = 44,
     kApplication = 49,
     kVoie = 113,
@@ -127,17 +126,40 @@ QString texte_mode(std::uint8_t mode) {
 
 } // namespace
 
-QDateTime Secours::quand() const {
-    return QDateTime::fromString(QString::fromLatin1(horodatage.c_str()), kFormatHorodatage);
+std::int32_t Secours::fuseau_connu() const { return capture_gps() && fuseau_valide(fuseau) ? fuseau : 0; }
+
+std::optional<Secours::Quand> Secours::quand() const {
+    if (version == 1) {
+        // The writer's local time as written: its date and its time of day
+        // read each alone, so that an hour a clock change skipped still reads.
+        const QString h = QString::fromLatin1(horodatage.c_str(), static_cast<qsizetype>(horodatage.size()));
+        const QDate d = QDate::fromString(h.left(8), QStringLiteral("yyyyMMdd"));
+        const QTime t = QTime::fromString(h.mid(8), QStringLiteral("HHmmss"));
+        if (h.size() != 14 || !d.isValid() || !t.isValid()) return std::nullopt;
+        return Quand{d, t};
+    }
+    // From 1970 to the end of year 9999.
+    constexpr std::int64_t kFin = 253402300800000;
+    if (instant < 0 || instant >= kFin) return std::nullopt;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(instant);
+    if (!local.isValid()) return std::nullopt;
+    return Quand{local.date(), local.time()};
 }
 
 QByteArray encode_secours(const Secours& s) {
+    QByteArray o;
+    encode_secours(s, o);
+    return o;
+}
+
+void encode_secours(const Secours& s, QByteArray& o) {
     const std::int64_t n = static_cast<std::int64_t>(s.sections.size());
     const std::int64_t p = static_cast<std::int64_t>(s.points.size());
-    QByteArray o(static_cast<qsizetype>(kTailleEnteteSecours + n * Tsection::kSize + p * Tpoint_gps::kSize), '\0');
+    o.resize(static_cast<qsizetype>(kTailleEnteteSecours + n * Tsection::kSize + p * Tpoint_gps::kSize));
     auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+    std::memset(b, 0, kTailleEnteteSecours);
     std::memcpy(b, kMagic, sizeof kMagic);
-    binio::putU16(b + kVersion, kVersionSecours);
+    binio::putU16(b + kVersion, s.version);
     binio::putU8(b + kEtape, static_cast<std::uint8_t>(s.etape));
     binio::putU8(b + kMode, s.mode);
     binio::putU8(b + kNouvelle, s.nouvelle ? 1 : 0);
@@ -145,9 +167,13 @@ QByteArray encode_secours(const Secours& s) {
     binio::putI32(b + kCourante, s.section_courante);
     binio::putI32(b + kDistance, s.distance);
     binio::putU32(b + kNumero, s.numero);
-    std::string h = s.horodatage;
-    h.resize(14, '0');
-    std::memcpy(b + kHorodatage, h.data(), 14);
+    if (s.version == 1) {
+        std::string h = s.horodatage;
+        h.resize(14, '0');
+        std::memcpy(b + kHorodatage, h.data(), 14);
+    } else {
+        binio::putU64(b + kHorodatage, static_cast<std::uint64_t>(s.instant));
+    }
     ecrit_chaine<4>(b + kAnnee, s.annee);
     ecrit_chaine<63>(b + kApplication, s.application);
     if (!s.sections.empty()) {
@@ -167,7 +193,6 @@ QByteArray encode_secours(const Secours& s) {
     }
     binio::putU32(b + kCrcDonnees, crc(b + kTailleEnteteSecours, o.size() - kTailleEnteteSecours));
     binio::putU32(b + kCrcEntete, crc(b, kCrcEntete));
-    return o;
 }
 
 LectureSecours decode_secours(const QByteArray& octets) {
@@ -182,7 +207,7 @@ LectureSecours decode_secours(const QByteArray& octets) {
     if (octets.size() < kTailleEnteteSecours) return refus(QStringLiteral("fichier tronqué"));
     if (binio::getU32(b + kCrcEntete) != crc(b, kCrcEntete)) return refus(QStringLiteral("en-tête abîmé"));
     const std::uint16_t version = binio::getU16(b + kVersion);
-    if (version != kVersionSecours) return refus(QStringLiteral("version %1 inconnue").arg(version));
+    if (version != 1 && version != kVersionSecours) return refus(QStringLiteral("version %1 inconnue").arg(version));
     const std::uint32_t n = binio::getU32(b + kNbSections);
     const std::uint32_t p = binio::getU32(b + kNbPoints);
     if (n < 1 || n > static_cast<std::uint32_t>(kCapaciteFeuille) || p > static_cast<std::uint32_t>(kMaxPointsGps))
@@ -195,6 +220,7 @@ LectureSecours decode_secours(const QByteArray& octets) {
         return refus(QStringLiteral("données abîmées"));
 
     Secours s;
+    s.version = version;
     const std::uint8_t etape = binio::getU8(b + kEtape);
     s.mode = binio::getU8(b + kMode);
     const std::uint8_t nouvelle = binio::getU8(b + kNouvelle);
@@ -206,12 +232,26 @@ LectureSecours decode_secours(const QByteArray& octets) {
     s.section_courante = binio::getI32(b + kCourante);
     s.distance = binio::getI32(b + kDistance);
     s.numero = binio::getU32(b + kNumero);
-    s.horodatage.assign(reinterpret_cast<const char*>(b + kHorodatage), 14);
+    // The time stamp is never a reason to refuse the sections: one that does
+    // not read is only shown as unknown.
+    if (version == 1)
+        s.horodatage.assign(reinterpret_cast<const char*>(b + kHorodatage), 14);
+    else
+        s.instant = static_cast<std::int64_t>(binio::getU64(b + kHorodatage));
     s.annee = lit_chaine<4>(b + kAnnee);
     s.application = lit_chaine<63>(b + kApplication);
-    if (!s.quand().isValid() || !est_annee(s.annee) || s.section_courante < 1 ||
-        s.section_courante > static_cast<std::int32_t>(n))
+    if (!est_annee(s.annee) || s.section_courante < 1 || s.section_courante > static_cast<std::int32_t>(n))
         return refus(QStringLiteral("en-tête incohérent"));
+    // Written into every record of the saved sheet: a zone, or none known
+    // (version 1 wrote -1 before the first fix, and outside the GPS modes the
+    // application's zone, which nothing reads).
+    const bool fuseau_possible = s.capture_gps() ? fuseau_valide(s.fuseau) || s.fuseau == (version == 1 ? -1 : 0)
+                                                 : version == 1 || s.fuseau == 0;
+    if (!fuseau_possible) return refus(QStringLiteral("fuseau UTM %1 impossible").arg(s.fuseau));
+    if (s.distance < -kDistanceMaxiSecours || s.distance > kDistanceMaxiSecours)
+        return refus(QStringLiteral("distance de %1 m impossible").arg(s.distance));
+    if (p > 0 && (!s.capture_gps() || s.etape == EtapeSecours::Reecriture))
+        return refus(QStringLiteral("points GPS hors d'une saisie GPS en cours"));
     ShortString<10> voie;
     ShortString<2> feuille;
     voie.decode(b + kVoie);
@@ -278,16 +318,27 @@ bool trace_a_ecrire(const Secours& s) {
 
 Secours etat_secours(const Tenregistrement& e, EtapeSecours etape) {
     Secours s;
+    etat_secours(e, etape, s);
+    return s;
+}
+
+void etat_secours(const Tenregistrement& e, EtapeSecours etape, Secours& s) {
+    s.version = kVersionSecours;
     s.etape = etape;
     s.mode = mode_de_saisie();
     s.nouvelle = etat_feuille == QStringLiteral("Nouvelle");
-    s.fuseau = coord_utm.fuseau;
-    s.distance = num::Round32(static_cast<double>(e.distance_km) * 1000.0);
+    s.fuseau = s.capture_gps() && fuseau_valide(coord_utm.fuseau) ? coord_utm.fuseau : 0;
+    s.section_courante = 1;
+    s.distance = std::clamp(num::Round32(static_cast<double>(e.distance_km) * 1000.0), -kDistanceMaxiSecours, kDistanceMaxiSecours);
+    s.numero = 0;
     s.annee = annee_ouverte.toStdString();
     s.application = titre_secours(titre_application);
-    s.horodatage = clk::now().toString(kFormatHorodatage).toStdString();
+    s.instant = clk::now().toMSecsSinceEpoch();
+    s.horodatage.clear();
+    s.sections.clear();
+    s.points.clear();
     const std::int32_t nb = std::min<std::int32_t>(nb_sections, static_cast<std::int32_t>(feuille_sections.size()) - 1);
-    if (!feuille_chargee || nb < 1) return s;
+    if (!feuille_chargee || nb < 1) return;
     const std::int32_t cur = std::clamp<std::int32_t>(section_courante, 1, nb);
     s.section_courante = cur;
     s.sections.assign(feuille_sections.begin() + 1, feuille_sections.begin() + 1 + nb);
@@ -319,7 +370,6 @@ Secours etat_secours(const Tenregistrement& e, EtapeSecours etape) {
                                                         std::min<std::int32_t>(kMaxPointsGps, static_cast<std::int32_t>(comm_gps->points.size()) - 1));
         s.points.assign(comm_gps->points.begin() + 1, comm_gps->points.begin() + 1 + n);
     }
-    return s;
 }
 
 // ---- the writer ----------------------------------------------------------------
@@ -340,16 +390,89 @@ QByteArray SecoursSaisie::signature() const {
     return s;
 }
 
+void SecoursSaisie::signale(const QString& avis) {
+    if (avis == avis_) return;
+    avis_ = avis;
+    e_.avis_secours(avis);
+}
+
+QString SecoursSaisie::avis_defaut() const {
+    if (nom_pris_)
+        return QStringLiteral("FICHIER DE SECOURS : %1 n'a pas pu être mis de côté, cet enregistrement n'a pas de "
+                              "fichier de secours. Si le programme s'arrête avant la sauvegarde, il sera perdu.")
+            .arg(natif(chemin_));
+    if (!derniere_reussie_.isValid())
+        return QStringLiteral("FICHIER DE SECOURS : %1 ne peut pas être écrit (disque plein, retiré ou protégé ?). "
+                              "Si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
+            .arg(natif(chemin_));
+    return QStringLiteral("FICHIER DE SECOURS : %1 ne peut plus être écrit (disque plein, retiré ou protégé ?). "
+                          "Si le programme s'arrête avant la sauvegarde, la saisie depuis %2 sera perdue.")
+        .arg(natif(chemin_), derniere_reussie_.toString(QStringLiteral("HH:mm:ss")));
+}
+
 bool SecoursSaisie::ecrit(EtapeSecours etape) {
-    Secours s = etat_secours(e_, etape);
-    if (s.sections.empty()) return false;
-    s.numero = ++numero_;
-    if (avant_ecriture) avant_ecriture(s);
-    const bool ok = ecrit_secours(chemin_, s);
+    if (nom_pris_) {
+        // Tried again at each write: once the older file is set aside, this
+        // recording has its own.
+        nom_pris_ = !libere_nom(nullptr);
+        if (nom_pris_) {
+            dernier_ = clk::seconds();
+            signature_ = signature();
+            signale(avis_defaut());
+            return false;
+        }
+    }
+    etat_secours(e_, etape, etat_ecrit_);
+    if (etat_ecrit_.sections.empty()) return false;
+    etat_ecrit_.numero = ++numero_;
+    if (avant_ecriture) avant_ecriture(etat_ecrit_);
+    encode_secours(etat_ecrit_, octets_);
+    const bool ok = ecrit_fichier ? ecrit_fichier(chemin_, octets_) : wholefile::write(chemin_, octets_);
     dernier_ = clk::seconds();
     signature_ = signature();
-    if (apres_ecriture) apres_ecriture(s, ok);
+    if (ok) derniere_reussie_ = clk::now();
+    signale(ok ? QString() : avis_defaut());
+    if (apres_ecriture) apres_ecriture(etat_ecrit_, ok);
     return ok;
+}
+
+QString SecoursSaisie::mets_de_cote() { return met_de_cote ? met_de_cote(chemin_) : met_de_cote_secours(chemin_); }
+
+bool SecoursSaisie::libere_nom(QStringList* dit) {
+    const QFileInfo info(chemin_);
+    if (!info.exists() && !info.isSymLink()) return true;
+    if (info.isFile()) {
+        // Killed between the save's last rename and the removal: the sheet is
+        // in sections.dat already, and the file goes.
+        const QString sections = paths::findNoCase(info.absolutePath(), QStringLiteral("sections.dat"));
+        const ExamenSecours x = examine_secours(info.absolutePath(), titre_application, annee_ouverte, sections);
+        if (x.decision == DecisionSecours::DejaEnregistre && QFile::remove(chemin_)) return true;
+    }
+    const QString garde = mets_de_cote();
+    if (garde.isEmpty()) return false;
+    if (!dit) return true;
+    const QString nom = QFileInfo(garde).fileName();
+    if (!info.isFile()) {
+        const QString quoi = info.isDir() ? QStringLiteral("Le dossier %1") : QStringLiteral("L'élément %1, qui n'est pas un fichier,");
+        *dit << (quoi + QStringLiteral(" portait le nom du fichier de secours : il a été renommé %2.")).arg(natif(chemin_), nom);
+        return true;
+    }
+    const LectureSecours l = lit_secours(garde);
+    if (!l.secours) {
+        *dit << QStringLiteral("Un fichier de secours illisible était encore là : il est gardé sous le nom %1.").arg(nom);
+        return true;
+    }
+    const Secours& s = *l.secours;
+    QString quoi = QStringLiteral("Le fichier de secours d'un enregistrement qui n'a pas été sauvegardé (voie %1, feuille %2")
+                       .arg(cp1252::decode(s.sections.front().voie.view()), cp1252::decode(s.sections.front().numero_feuille.view()));
+    if (const auto q = s.quand())
+        quoi += QStringLiteral(", état du %1 à %2").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")),
+                                                          q->heure.toString(QStringLiteral("HH:mm:ss")));
+    *dit << quoi + QStringLiteral(") était encore là : il est gardé sous le nom %1.\r"
+                                  "Pour le reprendre après cet enregistrement, le renommer %2 dans le dossier de "
+                                  "l'année, puis rouvrir l'année.")
+                       .arg(nom, QFileInfo(chemin_).fileName());
+    return true;
 }
 
 void SecoursSaisie::suit(EtapeEnregistrement etape) {
@@ -358,21 +481,34 @@ void SecoursSaisie::suit(EtapeEnregistrement etape) {
     case EtapeEnregistrement::Avance: avance(); break;
     case EtapeEnregistrement::Arret: arret(); break;
     case EtapeEnregistrement::Sauvegarde: sauvegarde(); break;
-    case EtapeEnregistrement::Fin: fin(e_.sauvegarde_faite()); break;
+    case EtapeEnregistrement::Fin: fin(e_.sauvegarde_faite(), e_.sauvegarde_sans_reponse()); break;
     }
 }
 
 void SecoursSaisie::debut() {
     chemin_.clear();
     chemin_ = chemin();
-    // A file left by an earlier recording that nobody saved is never written over.
-    if (QFileInfo::exists(chemin_)) met_de_cote_secours(chemin_);
     etat_ = Etat::Enregistrement;
     numero_ = 0;
-    if (!ecrit(EtapeSecours::Enregistrement))
-        msg::warning(QStringLiteral("Le fichier de secours %1 ne peut pas être écrit :\r"
-                                    "si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
-                         .arg(natif(chemin_)));
+    derniere_reussie_ = QDateTime();
+    QStringList dit;
+    nom_pris_ = !libere_nom(&dit);
+    bool defaut = nom_pris_;
+    if (nom_pris_) {
+        const QString quoi = QFileInfo(chemin_).isDir()
+                                 ? QStringLiteral("Le dossier %1, qui porte le nom du fichier de secours,")
+                                 : QStringLiteral("Le fichier de secours d'un enregistrement précédent, %1,");
+        dit << quoi.arg(natif(chemin_)) +
+                   QStringLiteral(" n'a pas pu être mis de côté : il est laissé tel quel et cet enregistrement n'a pas "
+                                  "de fichier de secours ; si le programme s'arrête avant la sauvegarde, il sera perdu.");
+    }
+    if (!ecrit(EtapeSecours::Enregistrement) && !nom_pris_) {
+        defaut = true;
+        dit << QStringLiteral("Le fichier de secours %1 ne peut pas être écrit :\r"
+                              "si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
+                   .arg(natif(chemin_));
+    }
+    if (!dit.isEmpty()) msg::show(defaut ? msg::Icon::Warning : msg::Icon::Information, dit.join(QStringLiteral("\r\r")));
 }
 
 void SecoursSaisie::avance() {
@@ -397,15 +533,19 @@ void SecoursSaisie::avant_reecriture() {
 
 void SecoursSaisie::sauvegarde_terminee() {
     if (etat_ != Etat::Sauvegarde) return;
-    QFile::remove(chemin_);
+    if (!nom_pris_) QFile::remove(chemin_);
     etat_ = Etat::Inactif;
+    signale({});
 }
 
-void SecoursSaisie::fin(bool sauvee) {
+void SecoursSaisie::fin(bool sauvee, bool sans_reponse) {
     if (etat_ == Etat::Inactif) return;
-    if (sauvee) QFile::remove(chemin_);
-    else if (QFileInfo::exists(chemin_)) met_de_cote_secours(chemin_);
     etat_ = Etat::Inactif;
+    signale({});
+    // An older file that kept the name is not this recording's.
+    if (nom_pris_) return;
+    if (sauvee) QFile::remove(chemin_);
+    else if (!sans_reponse && QFileInfo::exists(chemin_)) mets_de_cote();
 }
 
 // ---- the recovered sheet's save ---------------------------------------------------
@@ -566,7 +706,10 @@ QString question_secours(const Secours& s, const QString& garde) {
              .arg(num::fixed(static_cast<double>(premier.pk_debut), 3), num::fixed(static_cast<double>(s.sections.back().pk_fin), 3))
              .arg(feuille_secours(s).size());
     if (trace_a_ecrire(s)) t += QStringLiteral(", trace GPS de %1 points").arg(s.points.size());
-    t += QStringLiteral("\rÉtat du %1 à %2\r").arg(s.quand().toString(QStringLiteral("dd/MM/yyyy")), s.quand().toString(QStringLiteral("HH:mm:ss")));
+    if (const std::optional<Secours::Quand> q = s.quand())
+        t += QStringLiteral("\rÉtat du %1 à %2\r").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")), q->heure.toString(QStringLiteral("HH:mm:ss")));
+    else
+        t += QStringLiteral("\rÉtat enregistré à une date illisible\r");
     t += QStringLiteral("\rSauvegarder cette feuille maintenant ?\r");
     t += QStringLiteral("Non : elle n'est pas sauvegardée ; le fichier de secours est gardé sous le nom %1.")
              .arg(QFileInfo(garde).fileName());
@@ -617,7 +760,11 @@ bool propose_secours(const QString& dossier_annee, const QString& application, c
     case DecisionSecours::Propose: break;
     }
     const QString garde = chemin_de_cote_secours(x.chemin);
-    if (msg::show(msg::Icon::Confirmation, question_secours(x.secours, garde), msg::Buttons::YesNo) != msg::Answer::Yes) {
+    const msg::Answer reponse = msg::show(msg::Icon::Confirmation, question_secours(x.secours, garde), msg::Buttons::YesNo);
+    // Nobody answered (the program closing under the question): the file
+    // stays, to be offered at the next opening.
+    if (reponse == msg::Answer::Unanswered) return false;
+    if (reponse != msg::Answer::Yes) {
         retire_restes_trace(x.secours, chemin_sections);
         const QString fait = met_de_cote_secours(x.chemin, garde);
         if (fait.isEmpty())

@@ -24,6 +24,16 @@ inline TCoord_UTM coord_utm;
 // follows the GPS fixes during a capture, this one does not.
 inline std::int32_t fuseau_application = 0;
 
+// A UTM zone number, 1 to 60 (a capture with no fix yet holds -1).
+inline bool fuseau_valide(std::int32_t fuseau) { return fuseau >= 1 && fuseau <= 60; }
+// The zone a save stamps on a sheet captured with a GPS: the zone of the
+// capture's fixes, else the application's; 0 when neither is a zone, and the
+// records then keep their own.
+inline std::int32_t fuseau_a_inscrire(std::int32_t fuseau_capture) {
+    if (fuseau_valide(fuseau_capture)) return fuseau_capture;
+    return fuseau_valide(fuseau_application) ? fuseau_application : 0;
+}
+
 void latlon_vers_utm(const TCoord_geo& geo, TCoord_UTM& utm);
 void utm_vers_latlon(const TCoord_UTM& utm, TCoord_geo& geo);
 

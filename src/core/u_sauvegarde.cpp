@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "core/u_coord.h"
 #include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
@@ -260,8 +261,8 @@ bool SAUVEGARDE(const QString& operation, const OptionsSauvegarde& o) {
     const bool effacer = operation == QStringLiteral("Effacer");
 
     if (o.suivi) o.suivi->sauvegarde_commencee();
-    if (o.capture_gps)
-        for (int i = 1; i <= nb_sections; ++i) feuille_sections[static_cast<size_t>(i)].fuseau_utm = o.fuseau;
+    if (const std::int32_t fuseau = o.capture_gps ? fuseau_a_inscrire(o.fuseau) : 0)
+        for (int i = 1; i <= nb_sections; ++i) feuille_sections[static_cast<size_t>(i)].fuseau_utm = fuseau;
     format_date_courte = QStringLiteral("ddmmyy");
     const std::string date = date_releve_texte(clk::now().date()).toStdString();
     for (int i = 1; i <= nb_sections; ++i) feuille_sections[static_cast<size_t>(i)].date_releve.assign(date);

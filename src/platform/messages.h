@@ -16,7 +16,10 @@ namespace msg {
 
 enum class Icon { None, Warning, Error, Information, Confirmation };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesAbort };
-enum class Answer { Ok, Cancel, Yes, No, Abort };
+// Unanswered: the box went away with the window it was raised from before
+// anyone answered (the program closing under it); a caller that must not
+// take that for a refusal tells it apart.
+enum class Answer { Ok, Cancel, Yes, No, Abort, Unanswered };
 
 struct Message {
     Icon icon = Icon::None;

@@ -106,8 +106,9 @@ Answer WidgetService::show(const Message& m) {
         abort = box->addButton("&Abandonner", QMessageBox::RejectRole);
         break;
     }
-    // Closed with Escape or the title bar (or gone with its window): the
-    // answer that changes nothing.
+    // Closed with Escape or the title bar: the answer that changes nothing.
+    // Gone with its window, nobody answered: Unanswered, which every caller
+    // but those that keep data takes as that same answer.
     Answer sans_choix = Answer::Ok;
     if (cancel) sans_choix = Answer::Cancel;
     if (abort) sans_choix = Answer::Abort;
@@ -121,7 +122,7 @@ Answer WidgetService::show(const Message& m) {
         if (clicked == ok && ok) return Answer::Ok;
         return sans_choix;
     });
-    return a.value_or(sans_choix);
+    return a.value_or(Answer::Unanswered);
 }
 
 std::optional<QString> WidgetService::askText(const TextRequest& r) {

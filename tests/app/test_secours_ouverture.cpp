@@ -58,7 +58,7 @@ protected:
         r.fuseau = 30;
         r.annee = "2024";
         r.application = kTitreDemo.toStdString();
-        r.horodatage = "20240603094512";
+        r.instant = QDateTime(QDate(2024, 6, 3), QTime(9, 45, 12)).toMSecsSinceEpoch();
         r.numero = 40;
         const float debut = d979.front().pk_debut;
         for (Tsection s : d979) {
@@ -76,6 +76,12 @@ protected:
             r.points.push_back(Tpoint_gps{s.x_debut, s.y_debut + 3, 0.9f, '1', s.pk_debut * 1000});
         r.points.push_back(Tpoint_gps{r.sections.back().x_fin, r.sections.back().y_fin + 3, 0.9f, '1', r.sections.back().pk_fin * 1000});
         return r;
+    }
+
+    // The file of interrompu() in the year's folder; its bytes.
+    QByteArray ecrit_interrompu() {
+        EXPECT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", interrompu()));
+        return readAll(annee_ + "/saisie_en_cours.sec");
     }
 
     clk::Fake horloge_;
@@ -131,9 +137,7 @@ TEST_F(SecoursOuverture, YesSavesTheSheetThroughTheSheetSave) {
 }
 
 TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
-    const Secours r = interrompu();
-    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
-    const QByteArray fichier = readAll(annee_ + "/saisie_en_cours.sec");
+    const QByteArray fichier = ecrit_interrompu();
     const QByteArray sections = readAll(annee_ + "/sections.dat");
     messages_.answer(msg::Answer::No);
     ouvre();
@@ -145,6 +149,44 @@ TEST_F(SecoursOuverture, NoKeepsTheFileAsideAndTouchesNothing) {
     messages_.shown.clear();
     ouvre();
     EXPECT_TRUE(messages_.shown.empty()) << messages_.texts().join('\n').toStdString();
+}
+
+// A question that went away with the window (the program closing under
+// it) keeps the file in its place: the next opening offers it again.
+TEST_F(SecoursOuverture, AnUnansweredOfferLeavesTheFileForTheNextOpening) {
+    const QByteArray fichier = ecrit_interrompu();
+    const QByteArray sections = readAll(annee_ + "/sections.dat");
+    messages_.answer(msg::Answer::Unanswered);
+    ouvre();
+    EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?"));
+    EXPECT_EQ(readAll(annee_ + "/saisie_en_cours.sec"), fichier);
+    EXPECT_TRUE(QDir(annee_).entryList({"saisie_interrompue_*"}).empty());
+    EXPECT_EQ(readAll(annee_ + "/sections.dat"), sections);
+    messages_.shown.clear();
+    messages_.answer(msg::Answer::No);
+    ouvre();
+    EXPECT_TRUE(messages_.saw("Sauvegarder cette feuille maintenant ?"));
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
+}
+
+// A file the former program wrote after a crash: offered by this one, and
+// saved with a zone in every record though its recording had no fix yet
+// (it then held -1): the application's.
+TEST_F(SecoursOuverture, AFileOfTheFormerLayoutWithoutAFixIsSavedWithTheApplicationsZone) {
+    Secours r = interrompu();
+    r.version = 1;
+    r.horodatage = "20240603094512";
+    r.fuseau = -1;
+    ASSERT_TRUE(ecrit_secours(annee_ + "/saisie_en_cours.sec", r));
+    messages_.answer(msg::Answer::Yes);
+    testsupport::DialogAnswer reponse(testsupport::dialogOf<Tdialogue_reprise_cartographie>(
+        [&](Tdialogue_reprise_cartographie* d) { d->bouton_quitter->click(); }));
+    ouvre();
+    EXPECT_TRUE(messages_.saw("État du 03/06/2024 à 09:45:12")) << messages_.texts().join('\n').toStdString();
+    const std::vector<Tsection> f = feuille(readAll(annee_ + "/sections.dat"), "D986", "01");
+    ASSERT_EQ(f.size(), r.sections.size());
+    for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].fuseau_utm, 31) << i;
+    EXPECT_FALSE(QFileInfo::exists(annee_ + "/saisie_en_cours.sec"));
 }
 
 // D979 sheet 01 (0-3 km) driven again, killed at 478 m, in its record
@@ -163,7 +205,7 @@ TEST_F(SecoursOuverture, AnOpenedSheetLeftEarlyIsOfferedTheCutInTwo) {
         if (x.voie.view() == "D979") numeros.push_back(x.numero_feuille.str());
     const std::string suivant = "0" + std::to_string(std::stoi(*std::max_element(numeros.begin(), numeros.end())) + 1);
     Secours r{.etape = EtapeSecours::Enregistrement, .mode = 1, .nouvelle = false, .fuseau = 31, .section_courante = 3,
-              .distance = 478, .numero = 12, .horodatage = "20240603094512", .annee = "2024",
+              .distance = 478, .numero = 12, .instant = QDateTime(QDate(2024, 6, 3), QTime(9, 45, 12)).toMSecsSinceEpoch(), .horodatage = {}, .annee = "2024",
               .application = kTitreDemo.toStdString(), .sections = d979, .points = {}};
     // The vehicle 180 m aside of the sheet's line.
     r.sections[2].x_fin = d979[2].x_debut - 180;

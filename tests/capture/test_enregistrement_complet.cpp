@@ -20,11 +20,14 @@
 #include "capture/u_secours.h"
 #include "capture/u_simulateurs.h"
 #include "core/f_feuill.h"
+#include "core/u_coord.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_ordre_sections.h"
 #include "platform/messages.h"
+#include "platform/son.h"
 #include "support/pty.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +77,13 @@ protected:
         remet_saisie();
     }
 
+    // A new sheet B/02 from 1.2 km in the GPS and odometer mode, a second
+    // of fixes given, ready for "Debut Enr.".
+    void prepare_nouvelle() {
+        mode(kTagGpsOdometre);
+        choisit(nouvelle("B", "02", 1.2), "Nouvelle");
+        for (int i = 0; i < 5; ++i) tick();
+    }
     void mode(int tag) {
         fenetre->type_saisie_Click(tag);
         fenetre->Timer_serie->stop(); // the test gives the ticks
@@ -704,6 +714,93 @@ TEST_F(EnregistrementComplet, ARecoveryFileFollowsTheRecordingUntilTheSheetIsSav
     const LectureSecours garde = lit_secours(scratch.file("2024/" + gardes.front()));
     ASSERT_TRUE(garde.secours);
     EXPECT_EQ(garde.secours->sections.front().numero_feuille.str(), "03");
+}
+
+// A recovery file that can no longer be written (a key pulled out, a full
+// disk) is said on the recording's strip, with one beep for the fault and
+// never a box (the writes run on the timer); the line goes at the first
+// write that succeeds again, and comes back with the next fault.
+TEST_F(EnregistrementComplet, ARecoveryFileThatCanNoLongerBeWrittenIsOnTheStripUntilAWriteSucceeds) {
+    son::Compteur bips;
+    prepare_nouvelle();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    profil = {{200, 14}};
+    auto ligne = [&] {
+        return fenetre->panel_avis->isVisibleTo(fenetre) && fenetre->Label_avis->text().contains("FICHIER DE SECOURS");
+    };
+    for (int i = 0; i < 20; ++i) tick();
+    EXPECT_FALSE(ligne());
+    int manquees = 0;
+    for (int panne = 1; panne <= 2; ++panne) {
+        SCOPED_TRACE(panne);
+        const int bips_avant = bips.simples;
+        const size_t boites = messages.shown.size();
+        fenetre->secours.ecrit_fichier = [&](const QString&, const QByteArray&) {
+            ++manquees;
+            return false;
+        };
+        for (int i = 0; i < 45; ++i) {
+            tick();
+            if (manquees) {
+                EXPECT_TRUE(ligne()) << i;
+            }
+        }
+        EXPECT_GE(manquees, 4);
+        EXPECT_TRUE(fenetre->Label_avis->text().contains("ne peut plus être écrit")) << fenetre->Label_avis->text().toStdString();
+        EXPECT_EQ(bips.simples - bips_avant, 1);
+        EXPECT_EQ(messages.shown.size(), boites);
+        EXPECT_TRUE(fenetre->enregistrement.en_cours());
+        fenetre->secours.ecrit_fichier = nullptr;
+        manquees = 0;
+        for (int i = 0; i < 15; ++i) tick();
+        EXPECT_FALSE(ligne()) << fenetre->Label_avis->text().toStdString();
+    }
+    roule(10);
+    EXPECT_FALSE(feuille_du_fichier("B", "02").empty());
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/saisie_en_cours.sec")));
+}
+
+// A save question that goes away with its window (the program closing
+// under it) is no refusal: the recording stays in the recovery file, where
+// the next opening of the year offers it.
+TEST_F(EnregistrementComplet, AnUnansweredSaveQuestionLeavesTheRecordingToTheNextOpening) {
+    prepare_nouvelle();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours());
+    profil = {{60, 14}};
+    for (int i = 0; i < 30; ++i) tick();
+    const float fin = fenetre->enregistrement.distance_km;
+    messages.answer(msg::Answer::Yes).answer(msg::Answer::Unanswered).answer(msg::Answer::Unanswered);
+    fenetre->bouton_fin_enregistrementClick();
+    EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    EXPECT_TRUE(feuille_du_fichier("B", "02").empty());
+    EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"saisie_interrompue_*"}).empty());
+    const ExamenSecours x = examine_secours(scratch.file("2024"), titre_application, annee_ouverte, chemin);
+    ASSERT_EQ(x.decision, DecisionSecours::Propose) << x.defaut.toStdString();
+    EXPECT_EQ(x.secours.sections.front().numero_feuille.str(), "02");
+    // The sheet as its end was asked, to the vehicle.
+    EXPECT_GE(x.secours.sections.size(), 3u);
+    EXPECT_FLOAT_EQ(x.secours.sections.back().pk_fin, fin);
+}
+
+// A recording started on the receiver's fix with no fix after it: every
+// record of the saved sheet carries that fix's zone, never the -1 of "no
+// fix yet", and so does the recovery file meanwhile.
+TEST_F(EnregistrementComplet, ASheetWithoutAFixAfterItsStartIsSavedWithTheZoneOfTheStart) {
+    prepare_nouvelle();
+    gps_actif = false;
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    profil = {{30, 14}};
+    for (int i = 0; i < 100; ++i) tick();
+    const LectureSecours l = lit_secours(scratch.file("2024/saisie_en_cours.sec"));
+    ASSERT_TRUE(l.secours) << l.defaut.toStdString();
+    EXPECT_EQ(l.secours->fuseau, 31);
+    roule(10);
+    const auto s = feuille_du_fichier("B", "02");
+    ASSERT_GT(s.size(), 10u);
+    for (const Tsection& r : s) EXPECT_EQ(r.fuseau_utm, 31);
 }
 
 TEST(SimulateurOdometre, ObeysItsCommandsAndSendsAFrameEvery100Ms) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <limits>
 #include <zlib.h>
 
@@ -28,21 +30,23 @@ using testsupport::readAll;
 namespace {
 
 // A file written by hand from the layout: a new sheet of D979, two sections
-// and two points, written at the save's second step.
-QByteArray fixture() {
+// and two points, written at the save's second step on 3 June 2024 at
+// 07:12:40 UTC; in version 1, at that time of the writer's clock in Paris.
+QByteArray fixture(int version = 2) {
+    const bool v1 = version == 1;
     return QByteArray::fromHex(
-        // magic "ORVSECOU", version 1
-        "4f52565345434f55"
-        "0100"
+        // magic "ORVSECOU", version
+        QByteArray("4f52565345434f55") + (v1 ? "0100" : "0200") +
         // step 2, mode 1 (GPS and odometer), new sheet, 0
         "02010100"
         // zone 31, current section 2, distance 45 m, write 7
         "1f000000"
         "02000000"
         "2d000000"
-        "07000000"
-        // "20240603091240", year "2024"
-        "3230323430363033303931323430"
+        "07000000" +
+        // 1717398760000 ms since 1970 and 6 bytes 0; in version 1 "20240603091240"
+        (v1 ? "3230323430363033303931323430" : "406af1dc8f010000000000000000") +
+        // year "2024"
         "0432303234"
         // title "Routes du Gard", 63 bytes of room
         "0e526f75746573206475204761726400000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -52,8 +56,8 @@ QByteArray fixture() {
         // 2 sections, 2 points, CRC-32 of the records, CRC-32 of the header
         "02000000"
         "02000000"
-        "1e316860"
-        "ce52825d"
+        "1e316860" +
+        (v1 ? "ce52825d" : "f8a02eeb") +
         // section 1: 600100,4800200 to 600120,4800200, PK 0 to 0.02 km, 20 m
         "24280900c83e49000000000038280900c83e490000000000"
         "0444393739000000000000023032"
@@ -72,6 +76,26 @@ QByteArray fixture() {
         "24280900c83e49006666663f3100000000"
         "39280900c93e4900cdcc8c3f310000a841");
 }
+
+// The local time of the process, for the span of a test: "CET-1CEST..."
+// is Paris, whose clocks skip 02:00 to 03:00 on 31 March 2024.
+class FuseauHoraire {
+public:
+    explicit FuseauHoraire(const char* tz) : avant_(qgetenv("TZ")), avait_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~FuseauHoraire() {
+        if (avait_) qputenv("TZ", avant_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray avant_;
+    bool avait_;
+};
+constexpr const char* kParis = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 Tsection section(float debut, float fin, double longueur, std::int32_t xd, std::int32_t yd, std::int32_t xf, std::int32_t yf) {
     Tsection s = Tsection::nouvelle();
@@ -96,12 +120,20 @@ Secours secours_fixture() {
     s.section_courante = 2;
     s.distance = 45;
     s.numero = 7;
-    s.horodatage = "20240603091240";
+    s.instant = 1717398760000;
     s.annee = "2024";
     s.application = "Routes du Gard";
     s.sections = {section(0.0f, 0.02f, 0.02, 600100, 4800200, 600120, 4800200),
                   section(0.02f, 0.045f, 0.025, 600120, 4800200, 600145, 4800201)};
     s.points = {Tpoint_gps{600100, 4800200, 0.9f, '1', 0.0f}, Tpoint_gps{600121, 4800201, 1.1f, '1', 21.0f}};
+    return s;
+}
+
+Secours secours_fixture_v1() {
+    Secours s = secours_fixture();
+    s.version = 1;
+    s.instant = 0;
+    s.horodatage = "20240603091240";
     return s;
 }
 
@@ -113,6 +145,7 @@ void recalcule(QByteArray& o) {
 }
 
 TEST(FichierSecours, LayoutIsTheHandMadeFileByteForByte) {
+    const FuseauHoraire paris(kParis);
     const QByteArray attendu = fixture();
     ASSERT_EQ(attendu.size(), 143 + 2 * 131 + 2 * 17);
     EXPECT_EQ(encode_secours(secours_fixture()).toHex(), attendu.toHex());
@@ -120,6 +153,7 @@ TEST(FichierSecours, LayoutIsTheHandMadeFileByteForByte) {
     const LectureSecours l = decode_secours(attendu);
     ASSERT_TRUE(l.secours) << l.defaut.toStdString();
     const Secours& s = *l.secours;
+    EXPECT_EQ(s.version, 2);
     EXPECT_EQ(s.etape, EtapeSecours::Sauvegarde);
     EXPECT_EQ(s.mode, 1);
     EXPECT_TRUE(s.nouvelle);
@@ -127,7 +161,10 @@ TEST(FichierSecours, LayoutIsTheHandMadeFileByteForByte) {
     EXPECT_EQ(s.section_courante, 2);
     EXPECT_EQ(s.distance, 45);
     EXPECT_EQ(s.numero, 7u);
-    EXPECT_EQ(s.quand(), QDateTime(QDate(2024, 6, 3), QTime(9, 12, 40)));
+    EXPECT_EQ(s.instant, 1717398760000);
+    ASSERT_TRUE(s.quand());
+    EXPECT_EQ(s.quand()->date, QDate(2024, 6, 3));
+    EXPECT_EQ(s.quand()->heure, QTime(9, 12, 40)); // summer time in Paris
     EXPECT_EQ(s.annee, "2024");
     EXPECT_EQ(s.application, "Routes du Gard");
     ASSERT_EQ(s.sections.size(), 2u);
@@ -135,6 +172,17 @@ TEST(FichierSecours, LayoutIsTheHandMadeFileByteForByte) {
     EXPECT_EQ(s.sections[1].bytes(), secours_fixture().sections[1].bytes());
     EXPECT_EQ(s.points[1].bytes(), secours_fixture().points[1].bytes());
     EXPECT_EQ(encode_secours(s), attendu);
+
+    // The former layout is read, and kept when written back.
+    const QByteArray ancien = fixture(1);
+    EXPECT_EQ(encode_secours(secours_fixture_v1()).toHex(), ancien.toHex());
+    const LectureSecours l1 = decode_secours(ancien);
+    ASSERT_TRUE(l1.secours) << l1.defaut.toStdString();
+    EXPECT_EQ(l1.secours->version, 1);
+    EXPECT_EQ(l1.secours->horodatage, "20240603091240");
+    EXPECT_EQ(l1.secours->fuseau_connu(), 31);
+    EXPECT_EQ(l1.secours->sections[1].bytes(), s.sections[1].bytes());
+    EXPECT_EQ(encode_secours(*l1.secours), ancien);
 }
 
 TEST(FichierSecours, TornOrForeignFilesAreNeverTakenForData) {
@@ -158,11 +206,12 @@ TEST(FichierSecours, TornOrForeignFilesAreNeverTakenForData) {
         {"octet en trop", [](QByteArray& o) { o.append('\0'); }, "en trop"},
         {"section abîmée", octet(143 + 40, 'x', false), "données abîmées"},
         {"année abîmée", octet(46, '9', false), "en-tête abîmé"},
-        {"version 2", octet(8, 2, true), "version 2 inconnue"},
+        {"version 3", octet(8, 3, true), "version 3 inconnue"},
+        {"version 0", octet(8, 0, true), "version 0 inconnue"},
         {"étape 4", octet(10, 4, true), "incohérent"},
         {"mode 0", octet(11, 0, true), "incohérent"},
         {"section courante 3 sur 2", octet(18, 3, true), "incohérent"},
-        {"date impossible", octet(34, '9', true), "incohérent"},
+        {"octet réservé après l'heure", octet(40, 1, true), "incohérent"},
         {"aucune section", [](QByteArray& o) {
              o[127] = 0;
              o.remove(143, 262);
@@ -184,6 +233,112 @@ TEST(FichierSecours, TornOrForeignFilesAreNeverTakenForData) {
         const LectureSecours l = decode_secours(o);
         EXPECT_FALSE(l.secours) << c.nom;
         EXPECT_TRUE(l.defaut.contains(QString::fromUtf8(c.defaut))) << c.nom << ": " << l.defaut.toStdString();
+    }
+}
+
+// The header's numbers that the save writes into every record, or that
+// place the recording, are refused out of their range as the records' are,
+// with their checksums right: in both layouts.
+TEST(FichierSecours, HeaderFieldsOutOfTheirRangeAreRefused) {
+    auto i32 = [](int position, std::int32_t v) {
+        return [=](QByteArray& o) {
+            binio::putI32(reinterpret_cast<std::uint8_t*>(o.data()) + position, v);
+            recalcule(o);
+        };
+    };
+    // A manual recording (mode 4) whose file still holds the track.
+    auto manuelle = [](QByteArray& o) {
+        o[11] = 4;
+        binio::putI32(reinterpret_cast<std::uint8_t*>(o.data()) + 14, 0);
+        recalcule(o);
+    };
+    struct Cas {
+        const char* nom;
+        int version;
+        std::function<void(QByteArray&)> change;
+        const char* defaut; // empty: read
+    };
+    const Cas cas[] = {
+        {"fuseau 80", 2, i32(14, 80), "fuseau UTM 80 impossible"},
+        {"fuseau 2147483647", 2, i32(14, 2147483647), "fuseau UTM 2147483647 impossible"},
+        {"fuseau 61", 2, i32(14, 61), "fuseau UTM 61"},
+        {"fuseau -1", 2, i32(14, -1), "fuseau UTM -1"},
+        {"fuseau 0 : aucun fix", 2, i32(14, 0), ""},
+        {"fuseau 60", 2, i32(14, 60), ""},
+        {"ancien : fuseau 80", 1, i32(14, 80), "fuseau UTM 80 impossible"},
+        {"ancien : fuseau 0", 1, i32(14, 0), "fuseau UTM 0"},
+        {"ancien : fuseau -1, aucun fix", 1, i32(14, -1), ""},
+        {"distance 10^9 + 1 m", 2, i32(22, 1000000001), "distance de 1000000001 m impossible"},
+        {"distance -2^31 m", 2, i32(22, -2147483647 - 1), "distance"},
+        {"distance 10^9 m", 2, i32(22, 1000000000), ""},
+        {"trace d'une saisie manuelle", 2, manuelle, "points GPS hors"},
+        {"trace à la réécriture", 2, [](QByteArray& o) { o[10] = 3; recalcule(o); }, "points GPS hors"},
+    };
+    for (const Cas& c : cas) {
+        QByteArray o = fixture(c.version);
+        c.change(o);
+        const LectureSecours l = decode_secours(o);
+        if (*c.defaut) {
+            EXPECT_FALSE(l.secours) << c.nom;
+            EXPECT_TRUE(l.defaut.contains(QString::fromUtf8(c.defaut))) << c.nom << ": " << l.defaut.toStdString();
+        } else {
+            EXPECT_TRUE(l.secours) << c.nom << ": " << l.defaut.toStdString();
+        }
+    }
+    // Outside the GPS modes the former layout held the application's zone,
+    // which nothing reads: any is taken, and known as none.
+    QByteArray o = fixture(1);
+    o[11] = 3;
+    binio::putI32(reinterpret_cast<std::uint8_t*>(o.data()) + 14, 123);
+    o.chop(2 * 17);
+    binio::putU32(reinterpret_cast<std::uint8_t*>(o.data()) + 131, 0);
+    recalcule(o);
+    const LectureSecours l = decode_secours(o);
+    ASSERT_TRUE(l.secours) << l.defaut.toStdString();
+    EXPECT_EQ(l.secours->fuseau_connu(), 0);
+}
+
+// The time stamp says when the file was written; whatever it holds, the
+// sections are offered. The present layout keeps an instant, which no time
+// zone or change of summer time makes impossible.
+TEST(FichierSecours, ATimeStampNeverCostsTheSections) {
+    const FuseauHoraire paris(kParis);
+    auto horodate = [](const char* h) {
+        QByteArray o = fixture(1);
+        std::memcpy(o.data() + 30, h, 14);
+        recalcule(o);
+        return o;
+    };
+    // Written by a clock in another time zone at 02:30 on 31 March 2024,
+    // an hour that Paris skips.
+    const LectureSecours saute = decode_secours(horodate("20240331023000"));
+    ASSERT_TRUE(saute.secours) << saute.defaut.toStdString();
+    ASSERT_TRUE(saute.secours->quand());
+    EXPECT_EQ(saute.secours->quand()->date, QDate(2024, 3, 31));
+    EXPECT_EQ(saute.secours->quand()->heure, QTime(2, 30));
+    EXPECT_TRUE(question_secours(*saute.secours, "g.sec").contains(QStringLiteral("État du 31/03/2024 à 02:30:00")));
+    for (const char* illisible : {"2024033102300x", "20241341023000", "20240331256100", "\0\0\0\0\0\0\0\0\0\0\0\0\0\0"}) {
+        const LectureSecours l = decode_secours(horodate(illisible));
+        ASSERT_TRUE(l.secours) << illisible << ": " << l.defaut.toStdString();
+        EXPECT_FALSE(l.secours->quand()) << illisible;
+        EXPECT_TRUE(question_secours(*l.secours, "g.sec").contains(QStringLiteral("État enregistré à une date illisible")));
+        EXPECT_EQ(l.secours->sections.size(), 2u);
+    }
+    // The instant of 01:30 UTC that morning is 03:30 in Paris; one before
+    // 1970 or past year 9999 is only unknown.
+    QByteArray o = fixture();
+    binio::putU64(reinterpret_cast<std::uint8_t*>(o.data()) + 30, 1711848600000);
+    recalcule(o);
+    const LectureSecours l = decode_secours(o);
+    ASSERT_TRUE(l.secours) << l.defaut.toStdString();
+    EXPECT_EQ(l.secours->quand()->heure, QTime(3, 30));
+    for (const std::int64_t instant : {std::int64_t(-1), std::int64_t(253402300800000), std::numeric_limits<std::int64_t>::max(),
+                                       std::numeric_limits<std::int64_t>::min()}) {
+        binio::putU64(reinterpret_cast<std::uint8_t*>(o.data()) + 30, static_cast<std::uint64_t>(instant));
+        recalcule(o);
+        const LectureSecours x = decode_secours(o);
+        ASSERT_TRUE(x.secours) << instant;
+        EXPECT_FALSE(x.secours->quand()) << instant;
     }
 }
 
@@ -340,20 +495,94 @@ TEST_F(Recording, WrittenEveryFewSecondsAndAtEachStepRemovedOnceSaved) {
     EXPECT_EQ(ecritures.size(), 5u);
 }
 
-TEST_F(Recording, NeitherAnEarlierFileNorADeclinedSaveIsLost) {
+// What holds the file's name at the start is set aside and said: a file
+// another recording left unsaved (never written over), a folder of that
+// name; one whose sheet sections.dat holds already goes without a word.
+TEST_F(Recording, WhatHoldsTheNameAtTheStartIsSetAsideAndSaid) {
+    struct Cas {
+        const char* nom;
+        std::function<void()> prepare;
+        const char* message; // a fragment of the one box shown; none when empty
+        int de_cote;
+    };
     const QByteArray ancien = encode_secours(secours_fixture());
-    s_.write("2024/saisie_en_cours.sec", ancien);
-    SecoursSaisie w(e_);
-    nouvelle_jusqu_a(25);
-    w.debut();
-    ASSERT_EQ(de_cote().size(), 1);
-    EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ancien);
-    EXPECT_EQ(lu()->distance, 25);
-    // The save declined twice: the recording is kept aside, not offered again.
-    horloge_.advance(1);
-    w.fin(false);
-    EXPECT_FALSE(QFileInfo::exists(s_.file("2024/saisie_en_cours.sec")));
-    EXPECT_EQ(de_cote().size(), 2);
+    const Cas cas[] = {
+        {"fichier non sauvegardé", [&] { s_.write("2024/saisie_en_cours.sec", ancien); },
+         "Le fichier de secours d'un enregistrement qui n'a pas été sauvegardé (voie D979, feuille 02, état du 03/06/2024 à "
+         "07:12:40) était encore là : il est gardé sous le nom saisie_interrompue_20240603_090000.sec.\r"
+         "Pour le reprendre après cet enregistrement, le renommer saisie_en_cours.sec dans le dossier de l'année, puis "
+         "rouvrir l'année.",
+         1},
+        {"dossier", [&] { s_.write("2024/saisie_en_cours.sec/photo.jpg", "jpeg"); },
+         "portait le nom du fichier de secours : il a été renommé saisie_interrompue_20240603_090000.sec.", 1},
+        {"fichier illisible", [&] { s_.write("2024/saisie_en_cours.sec", "abîmé"); },
+         "Un fichier de secours illisible était encore là : il est gardé sous le nom saisie_interrompue_20240603_090000.sec.", 1},
+        {"feuille déjà dans sections.dat", [&] {
+             s_.write("2024/saisie_en_cours.sec", ancien);
+             s_.write("2024/sections.dat", encode_sections(secours_fixture().sections));
+         }, "", 0},
+    };
+    const FuseauHoraire utc("UTC0");
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QDir(s_.file("2024")).removeRecursively();
+        QDir().mkpath(s_.file("2024"));
+        c.prepare();
+        msg::Scripted m;
+        SecoursSaisie w(e_);
+        nouvelle_jusqu_a(25);
+        w.debut();
+        if (*c.message) {
+            ASSERT_EQ(m.shown.size(), 1u);
+            EXPECT_EQ(m.shown[0].icon, msg::Icon::Information);
+            EXPECT_TRUE(m.saw(QString::fromUtf8(c.message))) << m.texts().join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(m.shown.empty()) << m.texts().join('\n').toStdString();
+        }
+        ASSERT_EQ(de_cote().size() + QDir(s_.file("2024")).entryList({"saisie_interrompue_*"}, QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                  c.de_cote);
+        if (std::string(c.nom) == "fichier non sauvegardé") {
+            EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ancien);
+        }
+        EXPECT_EQ(lu()->distance, 25);
+        EXPECT_TRUE(w.avis().isEmpty());
+        w.fin(true);
+    }
+}
+
+// At the end: saved, the file goes; declined, it is kept aside; a question
+// gone unanswered with its window leaves it where the next opening of the
+// year offers it.
+TEST_F(Recording, TheEndKeepsTheFileAsTheAnswerWas) {
+    struct Cas {
+        const char* nom;
+        bool sauvee, sans_reponse;
+        bool reste;
+        int de_cote;
+    };
+    const Cas cas[] = {{"sauvegardée", true, false, false, 0},
+                       {"refusée", false, false, false, 1},
+                       {"sans réponse", false, true, true, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QDir(s_.file("2024")).removeRecursively();
+        QDir().mkpath(s_.file("2024"));
+        SecoursSaisie w(e_);
+        nouvelle_jusqu_a(25);
+        w.debut();
+        const QByteArray ecrit = readAll(s_.file("2024/saisie_en_cours.sec"));
+        horloge_.advance(1);
+        w.fin(c.sauvee, c.sans_reponse);
+        EXPECT_EQ(QFileInfo::exists(s_.file("2024/saisie_en_cours.sec")), c.reste);
+        EXPECT_EQ(de_cote().size(), c.de_cote);
+        if (c.reste) {
+            EXPECT_EQ(readAll(s_.file("2024/saisie_en_cours.sec")), ecrit);
+        }
+        if (c.de_cote) {
+            EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ecrit);
+        }
+        EXPECT_FALSE(w.actif());
+    }
     EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -367,6 +596,100 @@ TEST_F(Recording, AFileThatCannotBeWrittenIsSaidAtTheStart) {
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_TRUE(messages_.saw("ne peut pas être écrit")) << messages_.texts().join('\n').toStdString();
     EXPECT_TRUE(w.actif());
+    EXPECT_TRUE(w.avis().contains(QStringLiteral("ne peut pas être écrit"))) << w.avis().toStdString();
+}
+
+// A file that can no longer be written (a key pulled out, a full disk) is
+// told on the recording's notices, never in a box (the writes run on its
+// timer), once for the fault, until a write succeeds again.
+TEST_F(Recording, AFileThatCanNoLongerBeWrittenIsToldUntilAWriteSucceeds) {
+    const FuseauHoraire utc("UTC0");
+    const QString cle = s_.file("2024/cle");
+    QDir().mkpath(cle);
+    SecoursSaisie w(e_);
+    w.dossier = [&] { return cle; };
+    std::vector<bool> ecritures;
+    w.apres_ecriture = [&](const Secours&, bool ok) { ecritures.push_back(ok); };
+    nouvelle_jusqu_a(25);
+    w.debut();
+    ASSERT_TRUE(w.avis().isEmpty());
+    // The key goes at 09:00:03.
+    horloge_.advance(3);
+    ASSERT_TRUE(QDir(cle).removeRecursively());
+    const QString attendu = QStringLiteral("FICHIER DE SECOURS : %1 ne peut plus être écrit (disque plein, retiré ou protégé ?). "
+                                           "Si le programme s'arrête avant la sauvegarde, la saisie depuis 09:00:00 sera perdue.")
+                                .arg(QDir::toNativeSeparators(cle + "/saisie_en_cours.sec"));
+    for (int metres = 30; metres <= 60; metres += 10) {
+        nouvelle_jusqu_a(metres);
+        horloge_.advance(kIntervalleSecours);
+        w.avance();
+        EXPECT_EQ(w.avis(), attendu) << metres;
+    }
+    EXPECT_EQ(ecritures, (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_TRUE(messages_.shown.empty()) << messages_.texts().join('\n').toStdString();
+    // Back: the next write clears it.
+    QDir().mkpath(cle);
+    nouvelle_jusqu_a(70);
+    horloge_.advance(kIntervalleSecours);
+    w.avance();
+    EXPECT_TRUE(w.avis().isEmpty()) << w.avis().toStdString();
+    const LectureSecours l = lit_secours(cle + "/saisie_en_cours.sec");
+    ASSERT_TRUE(l.secours) << l.defaut.toStdString();
+    EXPECT_EQ(l.secours->distance, 70);
+    w.fin(true);
+}
+
+// An older file that cannot be set aside at the start keeps its name and
+// its bytes: this recording writes nothing over it, says so in the box of
+// the start and on its notices, and takes the name once it is free.
+TEST_F(Recording, AnOlderFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const QByteArray ancien = encode_secours(secours_fixture());
+    s_.write("2024/saisie_en_cours.sec", ancien);
+    SecoursSaisie w(e_);
+    bool bloque = true;
+    w.met_de_cote = [&](const QString& chemin) { return bloque ? QString() : met_de_cote_secours(chemin); };
+    int ecritures = 0;
+    w.apres_ecriture = [&](const Secours&, bool) { ++ecritures; };
+    nouvelle_jusqu_a(25);
+    w.debut();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].icon, msg::Icon::Warning);
+    EXPECT_TRUE(messages_.saw("n'a pas pu être mis de côté : il est laissé tel quel et cet enregistrement n'a pas de "
+                              "fichier de secours"))
+        << messages_.texts().join('\n').toStdString();
+    EXPECT_TRUE(w.avis().contains("n'a pas pu être mis de côté, cet enregistrement n'a pas de fichier de secours"));
+    for (int metres = 30; metres <= 60; metres += 10) {
+        nouvelle_jusqu_a(metres);
+        horloge_.advance(kIntervalleSecours);
+        w.avance();
+    }
+    w.arret();
+    EXPECT_EQ(readAll(s_.file("2024/saisie_en_cours.sec")), ancien);
+    EXPECT_EQ(ecritures, 0);
+    // Free again: set aside, then this recording's own file.
+    bloque = false;
+    nouvelle_jusqu_a(70);
+    horloge_.advance(kIntervalleSecours);
+    w.avance();
+    EXPECT_TRUE(w.avis().isEmpty()) << w.avis().toStdString();
+    ASSERT_EQ(de_cote().size(), 1);
+    EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ancien);
+    EXPECT_EQ(lu()->distance, 70);
+    w.fin(true);
+    EXPECT_EQ(messages_.shown.size(), 1u);
+
+    // Blocked to the end: neither the save's steps nor its end touch the
+    // older file.
+    s_.write("2024/saisie_en_cours.sec", ancien);
+    SecoursSaisie x(e_);
+    x.met_de_cote = [](const QString&) { return QString(); };
+    x.debut();
+    x.arret();
+    x.sauvegarde();
+    x.avant_reecriture();
+    x.sauvegarde_terminee();
+    x.fin(true);
+    EXPECT_EQ(readAll(s_.file("2024/saisie_en_cours.sec")), ancien);
 }
 
 // What the opening of the year does with the file of its folder.
@@ -453,6 +776,8 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
 }
 
 TEST_F(OuvertureSecours, TheQuestionSaysWhatIsOfferedInPlainFrench) {
+    // The time of the state as the clock of Paris reads it.
+    const FuseauHoraire paris(kParis);
     const QString q = question_secours(secours_fixture(), s_.file("2024/saisie_interrompue_20240603_090000.sec"));
     EXPECT_EQ(q, QStringLiteral("La sauvegarde d'une feuille a été interrompue.\r"
                                 "\rVoie D979, feuille 02 (nouvelle feuille), saisie GPS+Odomètre\r"

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "aide_feuilles.h"
+#include "core/u_coord.h"
 #include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
 #include "core/u_sauvegarde.h"
@@ -94,6 +95,32 @@ TEST_F(Sauvegarde, WithoutGpsCaptureTheZoneIsLeftAlone) {
     charge_tampon(f);
     ASSERT_TRUE(SAUVEGARDE("Nouvelle", ouvert()));
     EXPECT_EQ(decode_sections(testsupport::readAll(chemin)).back().fuseau_utm, 7);
+}
+
+TEST_F(Sauvegarde, AGpsCaptureStampsAZoneOrNone) {
+    // The capture's zone as the caller gives it (a capture with no fix holds
+    // -1; a damaged value anything), the application's, and what the saved
+    // records hold; they held 7 before.
+    struct Cas {
+        std::int32_t capture, application, attendu;
+    };
+    const Cas cas[] = {{31, 30, 31}, {60, 30, 60}, {-1, 30, 30}, {0, 30, 30}, {61, 30, 30},
+                       {80, 1, 1}, {2147483647, 30, 30}, {-1, 0, 7}, {-2147483647 - 1, 99, 7}};
+    const std::int32_t application = fuseau_application;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << c.capture << " / " << c.application);
+        auto f = feuille("Z", "01", 0, 2);
+        for (Tsection& r : f) r.fuseau_utm = 7;
+        charge_tampon(f);
+        fuseau_application = c.application;
+        OptionsSauvegarde o = ouvert();
+        o.capture_gps = true;
+        o.fuseau = c.capture;
+        ASSERT_TRUE(SAUVEGARDE("Nouvelle", o));
+        const std::vector<Tsection> apres = decode_sections(testsupport::readAll(chemin));
+        for (size_t i = apres.size() - 2; i < apres.size(); ++i) EXPECT_EQ(apres[i].fuseau_utm, c.attendu);
+    }
+    fuseau_application = application;
 }
 
 TEST_F(Sauvegarde, EffacerRemovesTheSheet) {

@@ -174,7 +174,7 @@ TEST(WidgetService, TextsAreShownAsTheyAreNeverAsMarkup) {
     EXPECT_EQ(demande.format, Qt::PlainText);
 }
 
-TEST(WidgetService, ABoxFreedWithItsWindowCountsAsTheAnswerThatChangesNothing) {
+TEST(WidgetService, ABoxFreedWithItsWindowIsUnanswered) {
     ServiceFenetres service;
     auto* fenetre = new QWidget;
     fenetre->show();
@@ -190,7 +190,10 @@ TEST(WidgetService, ABoxFreedWithItsWindowCountsAsTheAnswerThatChangesNothing) {
         });
         return true;
     });
-    EXPECT_EQ(msg::show(msg::Icon::Confirmation, "Sauvegarder feuille en cours ?", msg::Buttons::YesNo), msg::Answer::No);
+    // Nobody said No: a caller that keeps data tells it apart; to every
+    // other it is not a Yes.
+    EXPECT_EQ(msg::show(msg::Icon::Confirmation, "Sauvegarder feuille en cours ?", msg::Buttons::YesNo),
+              msg::Answer::Unanswered);
     EXPECT_TRUE(reponse.answered());
 }
 
