@@ -424,6 +424,7 @@ Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
         const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
         if (saut || nouvelle <= debut) p.acceptee = false;
         p.en_avant = nouvelle > precedente && nouvelle > debut;
+        p.immobile = nouvelle == precedente;
     }
     // An odometer back without its count: told by its own notice, never followed back.
     if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
@@ -469,9 +470,10 @@ int Tenregistrement::adapte_position() {
             distance_precedente = distance_courante;
         }
         // Refusals in a row are timed: a recording that no longer follows
-        // the road must not stay silent.
+        // the road must not stay silent. A vehicle standing at the sheet
+        // start reads the start, which is refused, but has not left the road.
         if (en_cours_ && feuille) {
-            if (accepte || refus_retour) {
+            if (accepte || refus_retour || pesee.immobile) {
                 refus_depuis_ = -1;
             } else {
                 if (refus_depuis_ < 0) refus_depuis_ = clk::seconds();

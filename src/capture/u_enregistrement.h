@@ -277,6 +277,7 @@ private:
         bool acceptee = true;
         bool en_avant = false;     // the reading lies ahead of the accepted one
         bool refus_retour = false; // refused as behind an odometer's return
+        bool immobile = false;     // the reading is the accepted one: nothing moved
     };
     Pesee pese_lecture() const;
     // The odometer gives, now, a distance the recording takes.

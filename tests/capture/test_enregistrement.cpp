@@ -492,6 +492,37 @@ TEST_F(Saisie, ReadingsRefusedForSecondsAreToldAndOneAheadMayBeTakenUp) {
     }
 }
 
+// After "Debut Enr." the vehicle may stand at the sheet start for a while (a
+// junction, traffic): its reading, the start itself, is not taken as a
+// distance, but it is no fault to tell either. A reading before the start,
+// once the vehicle drove, still is.
+TEST_F(Saisie, AVehicleStandingAtTheSheetStartIsNoRefusalToTell) {
+    struct Cas {
+        const char* nom;
+        int tag;
+        const char* etat;
+        std::vector<Tsection> fichier, tampon;
+    };
+    const std::vector<Tsection> nouvelle = feuille("B", "02", 2, 30);
+    for (const Cas& c : {Cas{"new sheet, GPS and odometer", kTagGpsOdometre, "Nouvelle", feuille("B", "01", 0, 2), nouvelle},
+                         Cas{"opened sheet, odometer only", kTagOdometreSeul, "Ouvrir", ouverte_3(), ouverte_3()}}) {
+        SCOPED_TRACE(c.nom);
+        prepare(c.fichier, c.tampon, c.etat, c.tag);
+        const int debut = static_cast<int>(std::lround(c.tampon.front().pk_debut * 1000));
+        vue.avis.clear();
+        ASSERT_TRUE(e.debute());
+        for (int i = 0; i < 25; ++i) lis(debut); // five seconds at a standstill
+        EXPECT_TRUE(vue.avis.empty()) << vue.avis.front().texte.toStdString();
+        lis(debut + 30);
+        EXPECT_FLOAT_EQ(e.distance_km, (debut + 30) / 1000.0f);
+        for (int i = 0; i < 20; ++i) lis(debut - 5);
+        ASSERT_EQ(vue.avis.size(), 1u);
+        EXPECT_TRUE(vue.avis[0].texte.contains(QStringLiteral("avant le début de la feuille"))) << vue.avis[0].texte.toStdString();
+        e.termine(true);
+        remet_saisie();
+    }
+}
+
 // The sheets dialog centres the map on a sheet through x_gps, y_gps: a new
 // sheet still starts where the receiver is.
 TEST_F(Saisie, ANewSheetStartsAtTheReceiversFixNotAtTheMapsCentre) {
