@@ -181,6 +181,7 @@ public:
     // A notice of whoever keeps the recording on disk (empty: none), shown
     // with the others while the recording runs.
     void avis_secours(const QString& texte);
+    const QString& avis_secours() const { return avis_secours_; }
     // The notices in force, as last told to the view.
     const std::vector<AvisSaisie>& avis() const { return avis_; }
     // Told of each step of a recording; may be empty.

@@ -390,12 +390,6 @@ QByteArray SecoursSaisie::signature() const {
     return s;
 }
 
-void SecoursSaisie::signale(const QString& avis) {
-    if (avis == avis_) return;
-    avis_ = avis;
-    e_.avis_secours(avis);
-}
-
 QString SecoursSaisie::avis_defaut() const {
     if (nom_pris_)
         return QStringLiteral("FICHIER DE SECOURS : %1 n'a pas pu être mis de côté, cet enregistrement n'a pas de "
@@ -418,7 +412,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
         if (nom_pris_) {
             dernier_ = clk::seconds();
             signature_ = signature();
-            signale(avis_defaut());
+            e_.avis_secours(avis_defaut());
             return false;
         }
     }
@@ -431,7 +425,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
     dernier_ = clk::seconds();
     signature_ = signature();
     if (ok) derniere_reussie_ = clk::now();
-    signale(ok ? QString() : avis_defaut());
+    e_.avis_secours(ok ? QString() : avis_defaut());
     if (apres_ecriture) apres_ecriture(etat_ecrit_, ok);
     return ok;
 }
@@ -535,13 +529,13 @@ void SecoursSaisie::sauvegarde_terminee() {
     if (etat_ != Etat::Sauvegarde) return;
     if (!nom_pris_) QFile::remove(chemin_);
     etat_ = Etat::Inactif;
-    signale({});
+    e_.avis_secours({});
 }
 
 void SecoursSaisie::fin(bool sauvee, bool sans_reponse) {
     if (etat_ == Etat::Inactif) return;
     etat_ = Etat::Inactif;
-    signale({});
+    e_.avis_secours({});
     // An older file that kept the name is not this recording's.
     if (nom_pris_) return;
     if (sauvee) QFile::remove(chemin_);
