@@ -97,22 +97,31 @@ std::string titre_secours(const QString& application) {
     return t;
 }
 
+// The records of sections.dat that `garde` keeps, in the file's order; none
+// when the file cannot be read.
+template <class Garde>
+std::vector<Tsection> sections_lues(const QString& chemin_sections, Garde garde) {
+    std::vector<Tsection> r;
+    QFile f(chemin_sections);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    std::uint8_t tampon[Tsection::kSize];
+    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
+        Tsection s = Tsection::decode(tampon);
+        if (garde(s)) r.push_back(s);
+    }
+    return r;
+}
+
 // Whether sections.dat holds every record of the sheet, as they are, in the
 // sheet's order (the records of its keys, in the file's order).
 bool deja_dans_sections(const QString& chemin_sections, const std::vector<Tsection>& feuille) {
-    QFile f(chemin_sections);
-    if (feuille.empty() || !f.open(QIODevice::ReadOnly)) return false;
+    if (feuille.empty()) return false;
     std::set<std::pair<std::string, std::string>> cles;
     for (const Tsection& s : feuille) cles.insert({s.voie.str(), s.numero_feuille.str()});
-    size_t suivant = 0;
-    std::uint8_t tampon[Tsection::kSize];
-    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
-        const Tsection r = Tsection::decode(tampon);
-        if (!cles.count({r.voie.str(), r.numero_feuille.str()})) continue;
-        if (suivant >= feuille.size() || r.bytes() != feuille[suivant].bytes()) return false;
-        ++suivant;
-    }
-    return suivant == feuille.size();
+    const std::vector<Tsection> lus = sections_lues(
+        chemin_sections, [&](const Tsection& r) { return cles.count({r.voie.str(), r.numero_feuille.str()}) > 0; });
+    return std::equal(lus.begin(), lus.end(), feuille.begin(), feuille.end(),
+                      [](const Tsection& a, const Tsection& b) { return a.bytes() == b.bytes(); });
 }
 
 QString texte_mode(std::uint8_t mode) {
@@ -580,19 +589,6 @@ bool charge_secours(const Secours& s) {
 
 namespace {
 
-// The records of road `voie` in sections.dat, in the file's order.
-std::vector<Tsection> sections_de_la_voie(const QString& chemin_sections, const ShortString<10>& voie) {
-    std::vector<Tsection> r;
-    QFile f(chemin_sections);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    std::uint8_t tampon[Tsection::kSize];
-    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
-        Tsection s = Tsection::decode(tampon);
-        if (s.voie == voie) r.push_back(s);
-    }
-    return r;
-}
-
 // The next free sheet number of the road, as the sheets dialog gives it;
 // none, told, when the road holds sheet 99.
 std::optional<std::string> numero_libre(const std::vector<Tsection>& voie) {
@@ -652,7 +648,8 @@ bool prepare_feuille_secours(const Secours& s, const QString& chemin_sections) {
     if (std::llabs(metres_pk(d) - metres_pk(fin)) <= 20) return true;
     const int cur = section_courante;
     Tsection a = section_feuille(cur);
-    const std::vector<Tsection> voie = sections_de_la_voie(chemin_sections, a.voie);
+    const std::vector<Tsection> voie =
+        sections_lues(chemin_sections, [&](const Tsection& r) { return r.voie == a.voie; });
     std::vector<Tsection> ancienne;
     for (const Tsection& r : voie)
         if (r.numero_feuille == section_feuille(1).numero_feuille) ancienne.push_back(r);
