@@ -9,7 +9,6 @@
 #include <GeographicLib/UTMUPS.hpp>
 #include <QTimer>
 #include <QToolButton>
-#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -879,10 +878,12 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     EXPECT_EQ(g.qualite, "1");
     // Under a French locale, as the simulator runs on a French desk, the
     // sentence still writes its numbers with a point.
-    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        const std::string fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
-        std::setlocale(LC_NUMERIC, avant.c_str());
+    std::string fr;
+    {
+        const testsupport::LocaleNumerique francaise({"fr_FR.UTF-8"});
+        if (francaise.active()) fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
+    }
+    if (!fr.empty()) {
         EXPECT_NE(fr.find(",4351.074070,N,00421.674070,E,1,08,1.2,54.5,M,"), std::string::npos) << fr;
         tcomm_gps h;
         envoie(h, fr);
