@@ -18,6 +18,7 @@
 #include "platform/binio.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/date_texte.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -122,6 +123,11 @@ bool deja_dans_sections(const QString& chemin_sections, const std::vector<Tsecti
         chemin_sections, [&](const Tsection& r) { return cles.count({r.voie.str(), r.numero_feuille.str()}) > 0; });
     return std::equal(lus.begin(), lus.end(), feuille.begin(), feuille.end(),
                       [](const Tsection& a, const Tsection& b) { return a.bytes() == b.bytes(); });
+}
+
+// "03/06/2024 à 09:45:12": when a recovery file was written.
+QString texte_quand(const Secours::Quand& q) {
+    return date_classique(q.date, QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" à ") + heure_courte(q.heure);
 }
 
 QString texte_mode(std::uint8_t mode) {
@@ -410,7 +416,7 @@ QString SecoursSaisie::avis_defaut() const {
             .arg(natif(chemin_));
     return QStringLiteral("FICHIER DE SECOURS : %1 ne peut plus être écrit (disque plein, retiré ou protégé ?). "
                           "Si le programme s'arrête avant la sauvegarde, la saisie depuis %2 sera perdue.")
-        .arg(natif(chemin_), derniere_reussie_.toString(QStringLiteral("HH:mm:ss")));
+        .arg(natif(chemin_), heure_courte(derniere_reussie_.time()));
 }
 
 bool SecoursSaisie::ecrit(EtapeSecours etape) {
@@ -469,8 +475,7 @@ bool SecoursSaisie::libere_nom(QStringList* dit) {
     QString quoi = QStringLiteral("Le fichier de secours d'un enregistrement qui n'a pas été sauvegardé (voie %1, feuille %2")
                        .arg(cp1252::decode(s.sections.front().voie.view()), cp1252::decode(s.sections.front().numero_feuille.view()));
     if (const auto q = s.quand())
-        quoi += QStringLiteral(", état du %1 à %2").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")),
-                                                          q->heure.toString(QStringLiteral("HH:mm:ss")));
+        quoi += QStringLiteral(", état du %1").arg(texte_quand(*q));
     *dit << quoi + QStringLiteral(") était encore là : il est gardé sous le nom %1.\r"
                                   "Pour le reprendre après cet enregistrement, le renommer %2 dans le dossier de "
                                   "l'année, puis rouvrir l'année.")
@@ -698,7 +703,7 @@ QString question_secours(const Secours& s, const QString& garde) {
              .arg(feuille_secours(s).size());
     if (trace_a_ecrire(s)) t += QStringLiteral(", trace GPS de %1 points").arg(s.points.size());
     if (const std::optional<Secours::Quand> q = s.quand())
-        t += QStringLiteral("\rÉtat du %1 à %2\r").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")), q->heure.toString(QStringLiteral("HH:mm:ss")));
+        t += QStringLiteral("\rÉtat du %1\r").arg(texte_quand(*q));
     else
         t += QStringLiteral("\rÉtat enregistré à une date illisible\r");
     t += QStringLiteral("\rSauvegarder cette feuille maintenant ?\r");
