@@ -25,9 +25,10 @@ bool sauve_feuille_secours(QWidget* parent, const Secours& s) {
     if (!prepare_feuille_secours(s, chemin_sections())) return false;
     const QString operation = etat_feuille;
     TracesSecours traces(s);
-    // The save stamps the zone of the capture's fixes.
+    // The save stamps the zone of the capture's fixes, the application's
+    // when the file knows none.
     const std::int32_t fuseau = coord_utm.fuseau;
-    if (s.capture_gps()) coord_utm.fuseau = s.fuseau;
+    if (s.capture_gps()) coord_utm.fuseau = s.fuseau_connu();
     bool ok = false;
     {
         Tfenetre_Feuille bande(parent, &traces);

@@ -181,10 +181,9 @@ public:
     // A notice of whoever keeps the recording on disk (empty: none), shown
     // with the others while the recording runs.
     void avis_secours(const QString& texte);
+    const QString& avis_secours() const { return avis_secours_; }
     // The notices in force, as last told to the view.
     const std::vector<AvisSaisie>& avis() const { return avis_; }
-    // The odometer's return after a loss, as followed.
-    const RetourOdometre& retour_odometre() const { return retour_; }
     // Told of each step of a recording; may be empty.
     std::function<void(EtapeEnregistrement)> suivi;
     // The sections file the consultation walks, opened by its window for

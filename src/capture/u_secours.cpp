@@ -18,6 +18,7 @@
 #include "platform/binio.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/date_texte.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -97,22 +98,36 @@ std::string titre_secours(const QString& application) {
     return t;
 }
 
+// The records of sections.dat that `garde` keeps, in the file's order; none
+// when the file cannot be read.
+template <class Garde>
+std::vector<Tsection> sections_lues(const QString& chemin_sections, Garde garde) {
+    std::vector<Tsection> r;
+    QFile f(chemin_sections);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    std::uint8_t tampon[Tsection::kSize];
+    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
+        Tsection s = Tsection::decode(tampon);
+        if (garde(s)) r.push_back(s);
+    }
+    return r;
+}
+
 // Whether sections.dat holds every record of the sheet, as they are, in the
 // sheet's order (the records of its keys, in the file's order).
 bool deja_dans_sections(const QString& chemin_sections, const std::vector<Tsection>& feuille) {
-    QFile f(chemin_sections);
-    if (feuille.empty() || !f.open(QIODevice::ReadOnly)) return false;
+    if (feuille.empty()) return false;
     std::set<std::pair<std::string, std::string>> cles;
     for (const Tsection& s : feuille) cles.insert({s.voie.str(), s.numero_feuille.str()});
-    size_t suivant = 0;
-    std::uint8_t tampon[Tsection::kSize];
-    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
-        const Tsection r = Tsection::decode(tampon);
-        if (!cles.count({r.voie.str(), r.numero_feuille.str()})) continue;
-        if (suivant >= feuille.size() || r.bytes() != feuille[suivant].bytes()) return false;
-        ++suivant;
-    }
-    return suivant == feuille.size();
+    const std::vector<Tsection> lus = sections_lues(
+        chemin_sections, [&](const Tsection& r) { return cles.count({r.voie.str(), r.numero_feuille.str()}) > 0; });
+    return std::equal(lus.begin(), lus.end(), feuille.begin(), feuille.end(),
+                      [](const Tsection& a, const Tsection& b) { return a.bytes() == b.bytes(); });
+}
+
+// "03/06/2024 à 09:45:12": when a recovery file was written.
+QString texte_quand(const Secours::Quand& q) {
+    return date_classique(q.date, QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" à ") + heure_courte(q.heure);
 }
 
 QString texte_mode(std::uint8_t mode) {
@@ -390,12 +405,6 @@ QByteArray SecoursSaisie::signature() const {
     return s;
 }
 
-void SecoursSaisie::signale(const QString& avis) {
-    if (avis == avis_) return;
-    avis_ = avis;
-    e_.avis_secours(avis);
-}
-
 QString SecoursSaisie::avis_defaut() const {
     if (nom_pris_)
         return QStringLiteral("FICHIER DE SECOURS : %1 n'a pas pu être mis de côté, cet enregistrement n'a pas de "
@@ -407,7 +416,7 @@ QString SecoursSaisie::avis_defaut() const {
             .arg(natif(chemin_));
     return QStringLiteral("FICHIER DE SECOURS : %1 ne peut plus être écrit (disque plein, retiré ou protégé ?). "
                           "Si le programme s'arrête avant la sauvegarde, la saisie depuis %2 sera perdue.")
-        .arg(natif(chemin_), derniere_reussie_.toString(QStringLiteral("HH:mm:ss")));
+        .arg(natif(chemin_), heure_courte(derniere_reussie_.time()));
 }
 
 bool SecoursSaisie::ecrit(EtapeSecours etape) {
@@ -418,7 +427,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
         if (nom_pris_) {
             dernier_ = clk::seconds();
             signature_ = signature();
-            signale(avis_defaut());
+            e_.avis_secours(avis_defaut());
             return false;
         }
     }
@@ -431,7 +440,7 @@ bool SecoursSaisie::ecrit(EtapeSecours etape) {
     dernier_ = clk::seconds();
     signature_ = signature();
     if (ok) derniere_reussie_ = clk::now();
-    signale(ok ? QString() : avis_defaut());
+    e_.avis_secours(ok ? QString() : avis_defaut());
     if (apres_ecriture) apres_ecriture(etat_ecrit_, ok);
     return ok;
 }
@@ -466,8 +475,7 @@ bool SecoursSaisie::libere_nom(QStringList* dit) {
     QString quoi = QStringLiteral("Le fichier de secours d'un enregistrement qui n'a pas été sauvegardé (voie %1, feuille %2")
                        .arg(cp1252::decode(s.sections.front().voie.view()), cp1252::decode(s.sections.front().numero_feuille.view()));
     if (const auto q = s.quand())
-        quoi += QStringLiteral(", état du %1 à %2").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")),
-                                                          q->heure.toString(QStringLiteral("HH:mm:ss")));
+        quoi += QStringLiteral(", état du %1").arg(texte_quand(*q));
     *dit << quoi + QStringLiteral(") était encore là : il est gardé sous le nom %1.\r"
                                   "Pour le reprendre après cet enregistrement, le renommer %2 dans le dossier de "
                                   "l'année, puis rouvrir l'année.")
@@ -535,13 +543,13 @@ void SecoursSaisie::sauvegarde_terminee() {
     if (etat_ != Etat::Sauvegarde) return;
     if (!nom_pris_) QFile::remove(chemin_);
     etat_ = Etat::Inactif;
-    signale({});
+    e_.avis_secours({});
 }
 
 void SecoursSaisie::fin(bool sauvee, bool sans_reponse) {
     if (etat_ == Etat::Inactif) return;
     etat_ = Etat::Inactif;
-    signale({});
+    e_.avis_secours({});
     // An older file that kept the name is not this recording's.
     if (nom_pris_) return;
     if (sauvee) QFile::remove(chemin_);
@@ -585,19 +593,6 @@ bool charge_secours(const Secours& s) {
 }
 
 namespace {
-
-// The records of road `voie` in sections.dat, in the file's order.
-std::vector<Tsection> sections_de_la_voie(const QString& chemin_sections, const ShortString<10>& voie) {
-    std::vector<Tsection> r;
-    QFile f(chemin_sections);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    std::uint8_t tampon[Tsection::kSize];
-    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
-        Tsection s = Tsection::decode(tampon);
-        if (s.voie == voie) r.push_back(s);
-    }
-    return r;
-}
 
 // The next free sheet number of the road, as the sheets dialog gives it;
 // none, told, when the road holds sheet 99.
@@ -658,7 +653,8 @@ bool prepare_feuille_secours(const Secours& s, const QString& chemin_sections) {
     if (std::llabs(metres_pk(d) - metres_pk(fin)) <= 20) return true;
     const int cur = section_courante;
     Tsection a = section_feuille(cur);
-    const std::vector<Tsection> voie = sections_de_la_voie(chemin_sections, a.voie);
+    const std::vector<Tsection> voie =
+        sections_lues(chemin_sections, [&](const Tsection& r) { return r.voie == a.voie; });
     std::vector<Tsection> ancienne;
     for (const Tsection& r : voie)
         if (r.numero_feuille == section_feuille(1).numero_feuille) ancienne.push_back(r);
@@ -707,7 +703,7 @@ QString question_secours(const Secours& s, const QString& garde) {
              .arg(feuille_secours(s).size());
     if (trace_a_ecrire(s)) t += QStringLiteral(", trace GPS de %1 points").arg(s.points.size());
     if (const std::optional<Secours::Quand> q = s.quand())
-        t += QStringLiteral("\rÉtat du %1 à %2\r").arg(q->date.toString(QStringLiteral("dd/MM/yyyy")), q->heure.toString(QStringLiteral("HH:mm:ss")));
+        t += QStringLiteral("\rÉtat du %1\r").arg(texte_quand(*q));
     else
         t += QStringLiteral("\rÉtat enregistré à une date illisible\r");
     t += QStringLiteral("\rSauvegarder cette feuille maintenant ?\r");

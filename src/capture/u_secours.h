@@ -180,7 +180,7 @@ public:
     bool actif() const { return etat_ != Etat::Inactif; }
     QString chemin() const;
     // The notice in force (empty when none), as told to the recording.
-    const QString& avis() const { return avis_; }
+    const QString& avis() const { return e_.avis_secours(); }
 
 private:
     enum class Etat { Inactif, Enregistrement, Sauvegarde };
@@ -189,7 +189,6 @@ private:
     // was done is added to `dit` when given.
     bool libere_nom(QStringList* dit);
     QString mets_de_cote();
-    void signale(const QString& avis);
     QString avis_defaut() const;
     QByteArray signature() const;
 
@@ -207,7 +206,6 @@ private:
     bool nom_pris_ = false;
     // When the file last reached the disk; invalid before the first write.
     QDateTime derniere_reussie_;
-    QString avis_;
 };
 
 // The trace operations of a recovered sheet's save: the track the file

@@ -245,11 +245,7 @@ bool Tdialogue_feuilles::suit_feuille_chargee() {
     }
     // The listing left the road's first and last records where the opened
     // sheet's are kept: the sheet's own again, as its opening leaves them.
-    donnees_feuilles.section_debut = premier;
-    donnees_feuilles.section_fin = feuille_sections[static_cast<size_t>(nb_sections)];
-    donnees_feuilles.numero_feuille.assign(numero);
-    donnees_feuilles.longueur_feuille = 0;
-    for (int k = 1; k <= nb_sections; ++k) donnees_feuilles.longueur_feuille += feuille_sections[static_cast<size_t>(k)].longueur;
+    note_feuille_chargee();
     montre_feuille_chargee();
     BitBtn_coller_feuille_precedente->setEnabled(zoom_visible() && ligne > 0);
     BitBtn_zoom_debut_feuille->setEnabled(zoom_visible());

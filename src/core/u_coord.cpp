@@ -157,7 +157,7 @@ void latlon_vers_utm(const TCoord_geo& geo, TCoord_UTM& utm) {
 
 void utm_vers_latlon(const TCoord_UTM& utm, TCoord_geo& geo) {
     const std::int32_t zone = utm.fuseau;
-    bool valide = zone >= 1 && zone <= 60;
+    bool valide = fuseau_valide(zone);
     real nord = utm.y;
     const bool sud = nord < 0;
     if (sud) nord = -nord;

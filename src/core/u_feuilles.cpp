@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/u_fichier_sections.h"
 #include "core/u_fonpro.h"
@@ -184,15 +185,19 @@ bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view
     if (lus.empty()) return false;
     if (!alloue_feuille_sections(static_cast<std::int32_t>(lus.size()))) return false;
     if (refuses > 0) msg::warning(message_nombres_refuses(refuses, QDir::toNativeSeparators(fichier.path())));
-    donnees_feuilles.longueur_feuille = 0;
-    for (size_t i = 0; i < lus.size(); ++i) {
-        feuille_sections[i + 1] = lus[i];
-        donnees_feuilles.longueur_feuille += lus[i].longueur;
-    }
-    donnees_feuilles.section_debut = lus.front();
-    donnees_feuilles.section_fin = lus.back();
-    donnees_feuilles.numero_feuille.assign(numero);
+    std::copy(lus.begin(), lus.end(), feuille_sections.begin() + 1);
+    note_feuille_chargee();
     return true;
+}
+
+void note_feuille_chargee() {
+    if (!feuille_chargee || nb_sections < 1) return;
+    const Tsection& premier = feuille_sections[1];
+    donnees_feuilles.section_debut = premier;
+    donnees_feuilles.section_fin = feuille_sections[static_cast<size_t>(nb_sections)];
+    donnees_feuilles.numero_feuille.assign(premier.numero_feuille.view());
+    donnees_feuilles.longueur_feuille = 0;
+    for (int k = 1; k <= nb_sections; ++k) donnees_feuilles.longueur_feuille += feuille_sections[static_cast<size_t>(k)].longueur;
 }
 
 QStringList refus_collage(const Tsection& prec, const Tsection& premier, std::uint8_t sens) {

@@ -98,6 +98,9 @@ bool coupure_dans_feuille(double coupure_km, const Tsection& premier, const Tsec
 // file into the sheet buffer; false with a message when it is absent or
 // longer than the buffer.
 bool charge_feuille(RecordFile& fichier, std::string_view voie, std::string_view numero, std::int64_t indice);
+// The sheet in the buffer as the opened one in donnees_feuilles: its first
+// and last record, its number and its length, as its loading leaves them.
+void note_feuille_chargee();
 
 // The join's three checks between the previous sheet's last record and the
 // sheet's first record; the refusal messages, empty when the join may go.

@@ -55,9 +55,12 @@ QString date_classique(const QDate& date, const QString& format) {
     return out;
 }
 
+QString heure_courte(const QTime& heure) {
+    if (!heure.isValid()) return QString();
+    return deux(heure.hour()) + QLatin1Char(':') + deux(heure.minute()) + QLatin1Char(':') + deux(heure.second());
+}
+
 QString date_heure_courte(const QDateTime& moment) {
     if (!moment.isValid()) return QString();
-    const QTime t = moment.time();
-    return date_classique(moment.date(), QStringLiteral("dd/mm/yyyy")) + QLatin1Char(' ') + deux(t.hour()) +
-           QLatin1Char(':') + deux(t.minute()) + QLatin1Char(':') + deux(t.second());
+    return date_classique(moment.date(), QStringLiteral("dd/mm/yyyy")) + QLatin1Char(' ') + heure_courte(moment.time());
 }

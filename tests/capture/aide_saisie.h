@@ -18,6 +18,7 @@
 #include "capture/u_traces_gps.h"
 #include "capture/variables.h"
 #include "core/aide_feuilles.h"
+#include "core/u_coord.h"
 #include "core/u_libelles.h"
 #include "core/u_sauvegarde.h"
 #include "platform/clock.h"
@@ -66,6 +67,8 @@ struct VueEssai : VueSaisie {
         OptionsSauvegarde o;
         o.capture_gps = mode_gps_odometre || mode_gps_seul;
         o.nb_points_gps = comm_gps ? comm_gps->nb_points : 0;
+        // As the sheet strip's save: the zone the fixes gave.
+        o.fuseau = coord_utm.fuseau;
         o.fichiers = fichiers;
         o.chemin_sections = chemin_sections;
         o.traces = &traces_gps();

@@ -9,7 +9,6 @@
 #include <GeographicLib/UTMUPS.hpp>
 #include <QTimer>
 #include <QToolButton>
-#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -77,10 +76,10 @@ protected:
         remet_saisie();
     }
 
-    // A new sheet B/02 from 1.2 km in the GPS and odometer mode, a second
-    // of fixes given, ready for "Debut Enr.".
-    void prepare_nouvelle() {
-        mode(kTagGpsOdometre);
+    // A new sheet B/02 from 1.2 km in the capture mode `tag` (the GPS and
+    // odometer one unless told), a second of fixes given, ready for "Debut Enr.".
+    void prepare_nouvelle(int tag = kTagGpsOdometre) {
+        mode(tag);
         choisit(nouvelle("B", "02", 1.2), "Nouvelle");
         for (int i = 0; i < 5; ++i) tick();
     }
@@ -219,9 +218,7 @@ protected:
 
 TEST_F(EnregistrementComplet, GpsAndOdometerOnANewSheet) {
     const QByteArray avant = testsupport::readAll(chemin);
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick(); // a fix before the start
+    prepare_nouvelle(); // a fix before the start
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
     odometre.recoit(pty_odometre.receive());
@@ -528,9 +525,7 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
         GeographicLib::UTMUPS::Reverse(31, true, 688000.0 + odometre.route, 5857000, lat, lon);
         return phrase_gga(lat, lon);
     };
-    mode(c.mode);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle(c.mode);
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
     profil = {{1000, 25}};
@@ -645,9 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The receiver's link gone a moment ago: its last fix is recent, but no
 // recording starts on it, and its position is not shown as if live.
 TEST_F(EnregistrementComplet, AStartJustAfterTheReceiverWentIsRefusedAndSaysWhy) {
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle();
     EXPECT_FALSE(fenetre->Edit_x->text().isEmpty());
     pty_gps.unplug();
     tick();
@@ -671,9 +664,7 @@ TEST_F(EnregistrementComplet, ARecoveryFileFollowsTheRecordingUntilTheSheetIsSav
         EXPECT_TRUE(l.secours) << l.defaut.toStdString();
         return l.secours.value_or(Secours{});
     };
-    mode(kTagGpsOdometre);
-    choisit(nouvelle("B", "02", 1.2), "Nouvelle");
-    for (int i = 0; i < 5; ++i) tick();
+    prepare_nouvelle();
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
     profil = {{60, 14}};
@@ -879,10 +870,12 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     EXPECT_EQ(g.qualite, "1");
     // Under a French locale, as the simulator runs on a French desk, the
     // sentence still writes its numbers with a point.
-    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        const std::string fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
-        std::setlocale(LC_NUMERIC, avant.c_str());
+    std::string fr;
+    {
+        const testsupport::LocaleNumerique francaise({"fr_FR.UTF-8"});
+        if (francaise.active()) fr = phrase_gga(43.8512345, 4.3612345, 1, 1.2, 54.5);
+    }
+    if (!fr.empty()) {
         EXPECT_NE(fr.find(",4351.074070,N,00421.674070,E,1,08,1.2,54.5,M,"), std::string::npos) << fr;
         tcomm_gps h;
         envoie(h, fr);

@@ -22,19 +22,6 @@ using namespace aide;
 
 namespace {
 
-// The window's save stamps the zone the fixes gave.
-struct VueFenetre : VueEssai {
-    bool sauvegarde(const QString& operation) override {
-        OptionsSauvegarde o;
-        o.capture_gps = mode_gps_odometre || mode_gps_seul;
-        o.nb_points_gps = comm_gps ? comm_gps->nb_points : 0;
-        o.fuseau = coord_utm.fuseau;
-        o.chemin_sections = chemin_sections;
-        o.traces = &traces_gps();
-        return ::SAUVEGARDE(operation, o);
-    }
-};
-
 // Road B: sheet 01 of five records, each with its own geometry, and sheet 02
 // after it; roads A and C around.
 std::vector<Tsection> sections_annee() {
@@ -158,7 +145,7 @@ protected:
     clk::Fake horloge;
     msg::Scripted messages;
     son::Compteur sons;
-    VueFenetre vue;
+    VueEssai vue;
     Tenregistrement e{&vue};
     QString chemin;
     QByteArray avant;

@@ -44,4 +44,27 @@ inline bool charge_annee_generee(const QString& dossier, std::int64_t sections, 
     return true;
 }
 
+// What a diagram test changes of the application's set of labels and of
+// the class colours: kept by garde(), which then takes the default set's
+// nine families, and put back by remet().
+struct JeuGarde {
+    void garde() {
+        table = table_couleurs_classes;
+        noms = noms_caracteristiques;
+        libelles = libelles_classes;
+        unitaires = caracteristiques_unitaires;
+        choisit_jeu_libelles(QString());
+    }
+    void remet() const {
+        table_couleurs_classes = table;
+        noms_caracteristiques = noms;
+        libelles_classes = libelles;
+        caracteristiques_unitaires = unitaires;
+    }
+    TTableCouleursClasses table;
+    decltype(noms_caracteristiques) noms;
+    decltype(libelles_classes) libelles;
+    decltype(caracteristiques_unitaires) unitaires;
+};
+
 } // namespace aide

@@ -89,19 +89,12 @@ class FenetreSI : public ::testing::Test {
 protected:
     void SetUp() override {
         aide::vide_carte(1, 0, 0);
-        table_avant = table_couleurs_classes;
-        noms_avant = noms_caracteristiques;
-        libelles_avant = libelles_classes;
-        unitaires_avant = caracteristiques_unitaires;
-        choisit_jeu_libelles(QString()); // nine families
+        jeu_.garde(); // nine families
         table_couleurs_classes.couleur[1][0] = 4; // red
         table_couleurs_classes.couleur[1][1] = 1; // blue
     }
     void TearDown() override {
-        table_couleurs_classes = table_avant;
-        noms_caracteristiques = noms_avant;
-        libelles_classes = libelles_avant;
-        caracteristiques_unitaires = unitaires_avant;
+        jeu_.remet();
         purge_tampon();
         etat_feuille.clear();
     }
@@ -115,10 +108,7 @@ protected:
         d->montre_feuille();
         return d;
     }
-    TTableCouleursClasses table_avant;
-    decltype(noms_caracteristiques) noms_avant;
-    decltype(libelles_classes) libelles_avant;
-    decltype(caracteristiques_unitaires) unitaires_avant;
+    aide::JeuGarde jeu_;
 };
 
 } // namespace

@@ -37,11 +37,7 @@ class ObjDessin : public ::testing::Test {
 protected:
     void SetUp() override {
         aide::vide_carte(1, 0, 0);
-        table_avant = table_couleurs_classes;
-        noms_avant = noms_caracteristiques;
-        libelles_avant = libelles_classes;
-        unitaires_avant = caracteristiques_unitaires;
-        choisit_jeu_libelles(QString()); // nine families
+        jeu_.garde(); // nine families
         // Characteristic 1: class 1 red, class 2 blue, class 3 black.
         table_couleurs_classes.couleur[1][0] = 4;
         table_couleurs_classes.couleur[1][1] = 6;
@@ -53,10 +49,7 @@ protected:
         image.fill(Qt::gray);
     }
     void TearDown() override {
-        table_couleurs_classes = table_avant;
-        noms_caracteristiques = noms_avant;
-        libelles_classes = libelles_avant;
-        caracteristiques_unitaires = unitaires_avant;
+        jeu_.remet();
         palette = kPaletteInitiale;
         liste_pr_schema.clear();
         purge_tampon();
@@ -71,10 +64,7 @@ protected:
     }
     QRgb px(int x, int y) const { return image.pixel(x, y); }
 
-    TTableCouleursClasses table_avant;
-    decltype(noms_caracteristiques) noms_avant;
-    decltype(libelles_classes) libelles_avant;
-    decltype(caracteristiques_unitaires) unitaires_avant;
+    aide::JeuGarde jeu_;
     QImage image;
     Tobj_dessin obj;
 };

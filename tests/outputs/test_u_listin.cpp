@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -352,16 +351,16 @@ TEST(CsvListing, BytesOfBothFormsAndTheSeparatorsAfterwards) {
 // Whatever the process locale says of numbers (a French one reads "0.250"
 // as 0), the stretches shorter than a kilometre stay in the CSV.
 TEST(CsvListing, TheProcessLocaleDropsNoStretch) {
-    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) GTEST_SKIP() << "the French locale is not installed";
     LigneListing entete{}, courte{}, longue{};
     courte = {"Lente Droite", "RD7", "RD7", "   0+000", "   0+250", "    0.250", "    1 500"};
     longue = {"Lente Droite", "RD8", "RD8", "   0+000", "   1+075", "    1.075", "    6 450"};
     const std::vector<LigneListing> lignes{entete, courte, longue};
     Scratch s;
-    const bool ecrit = ecrit_csv_listing(s.file("Orvel.csv"), entetes(), lignes, false);
-    std::setlocale(LC_NUMERIC, avant.c_str());
-    ASSERT_TRUE(ecrit);
+    {
+        const testsupport::LocaleNumerique fr({"fr_FR.UTF-8"});
+        if (!fr.active()) GTEST_SKIP() << "the French locale is not installed";
+        ASSERT_TRUE(ecrit_csv_listing(s.file("Orvel.csv"), entetes(), lignes, false));
+    }
     EXPECT_EQ(testsupport::readAll(s.file("Orvel.csv")),
               QByteArray(kCsvEntete) + "Lente Droite;RD7;RD7;   0+000;   0+250;0.250;1 500;\r\n"
                                        "Lente Droite;RD8;RD8;   0+000;   1+075;1.075;6 450;\r\n");

@@ -22,4 +22,6 @@ TEST(DateTexte, FormatsClassiques) {
 TEST(DateTexte, DateHeureCourte) {
     EXPECT_EQ(date_heure_courte(QDateTime(QDate(2026, 12, 18), QTime(9, 5, 2))), QString("18/12/2026 09:05:02"));
     EXPECT_EQ(date_heure_courte(QDateTime()), QString());
+    EXPECT_EQ(heure_courte(QTime(0, 0, 9)), QString("00:00:09"));
+    EXPECT_EQ(heure_courte(QTime()), QString());
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
 #include "platform/numbers.h"
+#include "support/test_support.h"
 
 TEST(Numbers, RoundIsHalfToEvenAndTruncCutsTowardZero) {
     struct Case { double v; std::int64_t round, trunc; };
@@ -104,15 +104,12 @@ TEST(Numbers, ScopedSeparatorsLastOnlyTheirScope) {
 }
 
 TEST(Numbers, IgnoresTheProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no locale with a comma decimal separator is installed";
+    const testsupport::LocaleNumerique virgule({"fr_FR.UTF-8", "de_DE.UTF-8"});
+    if (!virgule.active()) GTEST_SKIP() << "no locale with a comma decimal separator is installed";
     EXPECT_EQ(num::fixed(1.25, 2), "1.25");
     double v = 0;
     EXPECT_TRUE(num::parseDouble("3.5", v));
     EXPECT_DOUBLE_EQ(v, 3.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(Numbers, ParsingIsStrict) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <clocale>
 #include <memory>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -69,6 +70,18 @@ void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void
     ::setfsuid(0);
     ::setfsgid(0);
 }
+
+LocaleNumerique::LocaleNumerique(std::initializer_list<const char*> noms) {
+    const char* avant = std::setlocale(LC_NUMERIC, nullptr);
+    avant_ = avant ? avant : "C";
+    for (const char* nom : noms)
+        if (std::setlocale(LC_NUMERIC, nom)) {
+            active_ = true;
+            return;
+        }
+}
+
+LocaleNumerique::~LocaleNumerique() { std::setlocale(LC_NUMERIC, avant_.c_str()); }
 
 void dateFichier(const QString& path, const QDateTime& when) {
     QFile f(path);

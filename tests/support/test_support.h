@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace testsupport {
@@ -68,6 +69,21 @@ std::function<bool(QWidget*)> dialogOf(std::function<void(D*)> action) {
 // unreadable; the folders leading to it must be open to nobody. Run as
 // another user than root, the file is made unreadable to its owner instead.
 void commeAutreUtilisateur(const QString& fichierPrive, const std::function<void()>& f);
+
+// The C library's numeric locale set to the first of `noms` installed here,
+// as QApplication takes it from a French desk, and the former one put back
+// at the end of the object's life. active(): one of them was installed.
+class LocaleNumerique {
+public:
+    LocaleNumerique(std::initializer_list<const char*> noms);
+    ~LocaleNumerique();
+    LocaleNumerique(const LocaleNumerique&) = delete;
+    LocaleNumerique& operator=(const LocaleNumerique&) = delete;
+    bool active() const { return active_; }
+private:
+    std::string avant_;
+    bool active_ = false;
+};
 
 // Sets the modification date and time of a file.
 void dateFichier(const QString& path, const QDateTime& when);

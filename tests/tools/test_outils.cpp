@@ -155,7 +155,7 @@ TEST(Simulateur, HelpAndWrongOptionsTouchNothing) {
     };
     const Cas cas[] = {
         {{"--help"}, 0, "usage : orvel_simulateur --odometre LIGNE --gps LIGNE"},
-        {{"-h"}, 0, "c cuts the\nodometer's power"},
+        {{"-h"}, 0, "joue l'odomètre et le récepteur GPS pour Orvel au bureau"},
         {{"--journal", "x.log", "--help"}, 0, "x       rétablit l'alimentation"},
         {{"--vitese", "50"}, 2, "option inconnue : --vitese"},
         {{"--annee"}, 2, "valeur manquante après --annee"},
