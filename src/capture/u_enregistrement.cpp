@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "capture/u_dm5e.h"
 #include "capture/u_gps.h"
@@ -505,13 +506,17 @@ int Tenregistrement::adapte_position() {
                     enregistre_table(vingt_metres ? 2 : 1);
                     resultat = 1;
                 } else {
-                    demande_fin();
+                    demande_fin(cur < nb_sections ? QStringLiteral("Feuille pleine (%1 sections) : l'enregistrement "
+                                                                   "s'arrête ici.")
+                                                        .arg(kMaxSectionsSaisie)
+                                                  : QString());
                 }
                 // Both GPS modes watch the track, so that no trace end is lost.
                 if (mode_avec_gps() && comm_gps) {
                     vue_->affiche_points_libres(kMaxPointsGps - comm_gps->nb_points);
                     if (comm_gps->nb_points > kMaxPointsGps - 50) {
-                        demande_fin();
+                        demande_fin(QStringLiteral("Trace GPS pleine (%1 points) : l'enregistrement s'arrête ici.")
+                                        .arg(comm_gps->nb_points));
                         resultat = 0;
                     }
                 }
@@ -728,6 +733,7 @@ void Tenregistrement::termine(bool depuis_bouton) {
     }
     en_cours_ = false;
     fin_attendue_ = false;
+    raison_fin_.clear();
     vue_->panel_enregistrement(false, false, 0);
     const bool odometre = (mode_gps_odometre || mode_odometre_seul) && comm_dm5e;
     if (odometre) comm_dm5e->envoie_commande(QStringLiteral(" "), 3);
@@ -751,15 +757,18 @@ void Tenregistrement::termine(bool depuis_bouton) {
     vue_->minuterie(true);
 }
 
-void Tenregistrement::demande_fin() {
+void Tenregistrement::demande_fin(const QString& raison) {
     if (!en_cours_ || fin_attendue_) return;
     fin_attendue_ = true;
+    raison_fin_ = raison;
     vue_->minuterie(false);
     vue_->fin_atteinte();
 }
 
 void Tenregistrement::termine_attendue() {
-    if (fin_attendue_) termine(false);
+    if (!fin_attendue_) return;
+    if (!raison_fin_.isEmpty()) msg::information(std::exchange(raison_fin_, QString()));
+    termine(false);
 }
 
 // ---- section operations -------------------------------------------------------

@@ -230,8 +230,10 @@ private:
     // their distance; the records after each start where it ends.
     void place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres);
     void avance_par_distance();
-    // The rules end the recording: the timer stopped, the view told.
-    void demande_fin();
+    // The rules end the recording: the timer stopped, the view told. A
+    // limit of the sheet or of the track gives its reason, said before the
+    // save question so that the operator knows why the recording stopped.
+    void demande_fin(const QString& raison = {});
     // Mode 3 on an opened sheet ended more than 20 m before its end: the
     // offer to cut it in two at the vehicle.
     void termine_avant_fin(float d);
@@ -246,6 +248,7 @@ private:
     RecordFile consultation_{Tsection::kSize};
     bool en_cours_ = false;
     bool fin_attendue_ = false;
+    QString raison_fin_;
     bool dans_tick_ = false;
     bool sauvegarde_faite_ = false;
     bool sans_reponse_ = false;

@@ -471,8 +471,8 @@ TEST_F(Panneau, EveryCaptionFitsItsButton) {
 
 // A point pressed on a full sheet is refused with "Feuille pleine"; while
 // that box waits, the timer goes on and the next step forward reaches the
-// sheet's limit. The save question comes once the box is answered, never
-// over it, and nothing stays open after the save.
+// sheet's limit. Why the recording stopped, then the save question, come
+// once the box is answered, never over it, and nothing stays open after the save.
 TEST_F(Panneau, FeuillePleineIsAnsweredBeforeTheSaveQuestion) {
     ouvre();
     enregistre(feuille("B", "01", 0, kMaxSectionsSaisie, 0.002), QStringLiteral("Ouvrir"));
@@ -496,9 +496,11 @@ TEST_F(Panneau, FeuillePleineIsAnsweredBeforeTheSaveQuestion) {
     b("l04c1")->click();
     EXPECT_TRUE(fenetre->enregistrement.en_cours()); // the end waits for the box
     QCoreApplication::sendPostedEvents();
-    ASSERT_GE(boites.ouvertes.size(), 2u) << boites.texts().join("|").toStdString();
+    ASSERT_EQ(boites.ouvertes.size(), 3u) << boites.texts().join("|").toStdString();
     EXPECT_EQ(boites.ouvertes[0].first.rfind("Feuille pleine", 0), 0u) << boites.ouvertes[0].first;
-    EXPECT_EQ(boites.ouvertes[1].first, "Sauvegarder feuille en cours ?");
+    // Then why the recording stopped, then the save.
+    EXPECT_EQ(boites.ouvertes[1].first, "Feuille pleine (3490 sections) : l'enregistrement s'arrête ici.");
+    EXPECT_EQ(boites.ouvertes[2].first, "Sauvegarder feuille en cours ?");
     for (const auto& [texte, ouvertes] : boites.ouvertes) EXPECT_EQ(ouvertes, 1) << texte;
     EXPECT_EQ(msg::boites_ouvertes(), 0);
     EXPECT_FALSE(fenetre->enregistrement.en_cours());

@@ -403,6 +403,36 @@ TEST_F(Saisie, AFullTrackAtTheLastSectionEndsTheRecordingOnce) {
     EXPECT_EQ(vue.sauvegardes, 1);
 }
 
+// A recording stopped by a limit of the sheet or of the GPS track, not by
+// the road's end nor by the operator, says why before the save question.
+TEST_F(Saisie, ALimitReachedOnTheWaySaysWhyBeforeTheSaveQuestion) {
+    struct Cas {
+        const char* nom;
+        int sections;
+        int points;
+        const char* raison;
+    };
+    for (const Cas& c : {Cas{"sheet full", kMaxSectionsSaisie - 1, 0, "Feuille pleine (3490 sections)"},
+                         Cas{"track full", 30, kMaxPointsGps - 49, "Trace GPS pleine"}}) {
+        SCOPED_TRACE(c.nom);
+        prepare(feuille("B", "01", 0, 2), feuille("B", "02", 2, c.sections), "Nouvelle", kTagGpsOdometre);
+        messages.shown.clear();
+        distance_courante = "2000";
+        ASSERT_TRUE(e.debute());
+        lis(2025);
+        ASSERT_TRUE(e.en_cours());
+        comm_gps->nb_points = c.points;
+        lis(2050);
+        EXPECT_FALSE(e.en_cours());
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(QString::fromUtf8(c.raison))) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("l'enregistrement s'arrête ici.")));
+        EXPECT_EQ(messages.shown[1].text, kQuestionSauve);
+        EXPECT_EQ(feuille_du_fichier("B", "02").back().pk_fin * 1000, 2050.0f);
+        remet_saisie();
+    }
+}
+
 TEST_F(Saisie, AGpsStartNeedsAFreshFix) {
     struct Cas {
         const char* nom;
