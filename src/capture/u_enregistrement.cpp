@@ -421,7 +421,8 @@ Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
     const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
     const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
     if (ok_nouvelle && ok_precedente) {
-        const std::int64_t debut = num::Round(static_cast<double>(feuille_sections[1].pk_debut) * 1000.0);
+        std::int64_t debut = 0;
+        debut_feuille_metres(debut);
         const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
         if (saut || nouvelle <= debut) p.acceptee = false;
         p.en_avant = nouvelle > precedente && nouvelle > debut;

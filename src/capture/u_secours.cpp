@@ -14,6 +14,7 @@
 #include "core/u_coord.h"
 #include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_ordre_sections.h"
 #include "core/variables.h"
 #include "platform/binio.h"
 #include "platform/clock.h"
@@ -102,14 +103,10 @@ std::string titre_secours(const QString& application) {
 // when the file cannot be read.
 template <class Garde>
 std::vector<Tsection> sections_lues(const QString& chemin_sections, Garde garde) {
-    std::vector<Tsection> r;
     QFile f(chemin_sections);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    std::uint8_t tampon[Tsection::kSize];
-    while (f.read(reinterpret_cast<char*>(tampon), Tsection::kSize) == Tsection::kSize) {
-        Tsection s = Tsection::decode(tampon);
-        if (garde(s)) r.push_back(s);
-    }
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    std::vector<Tsection> r = decode_sections(f.readAll());
+    std::erase_if(r, [&](const Tsection& s) { return !garde(s); });
     return r;
 }
 
