@@ -298,11 +298,20 @@ std::string texte_tableur(const std::string& texte) {
 QString options_import_csv(bool openoffice) {
     // Field separator ";" (59), text delimiter '"' (34), Windows-1252 (1),
     // from line 1; the VOIE and Libellé columns (2 and 3) as text, so that a
-    // road named +33, 0012 or 1E3 shows as its name and not as a number;
-    // language (1036 French, 1033 English), quoted fields not forced to
-    // text, special numbers detected in the other columns, two export-only
-    // tokens, spaces kept, no sheet, formulas not evaluated.
-    return QStringLiteral("CSV:59,34,1,1,2/2/3/2,%1,false,true,false,false,false,,false").arg(openoffice ? 1036 : 1033);
+    // road named +33, 0012 or 1E3 shows as its name and not as a number.
+    // The numbers carry a blank between the thousands ("7 525"), which
+    // LibreOffice takes for a number only in a language whose thousands
+    // separator is a no-break space: French (1036) for the "," decimals of
+    // the OpenOffice form; for the "." decimals of the Excel form, Georgian
+    // (1079), one of the few such languages with a "." (English would leave
+    // every number from 1000 up as text). There, the lengths (column 6) are
+    // first read as US English (10), which keeps them numbers even should
+    // that language's decimal separator change. Then: quoted fields not
+    // forced to text, only plain numbers read as numbers (no text taken for
+    // a date or a percentage), two export-only tokens, spaces kept, no
+    // sheet, formulas not evaluated.
+    return QStringLiteral("CSV:59,34,1,1,%1,false,false,false,false,false,,false")
+        .arg(openoffice ? QStringLiteral("2/2/3/2,1036") : QStringLiteral("2/2/3/2/6/10,1079"));
 }
 
 Tligne_commande ligne_tableur(const QString& programme, const QString& chemin_csv, bool openoffice) {

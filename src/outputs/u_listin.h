@@ -106,11 +106,12 @@ std::string texte_tableur(const std::string& texte);
 
 // How the located spreadsheet is started on the listing's CSV. LibreOffice
 // gets the file's import options: ";" fields, '"' quotes, Windows-1252, the
-// road columns read as text, the language of the chosen form (French for
-// the "," decimals of the OpenOffice form, English for the "." of the Excel
-// form) and formulas not evaluated, so that every text cell shows its text
-// (a road named =1+1 stays =1+1, one named -02 stays -02) while the numbers
-// stay numbers. Any other program gets the file alone.
+// road columns read as text, a language that reads the numbers of the chosen
+// form, a blank between their thousands and "," (OpenOffice form) or "."
+// (Excel form) before their decimals, and formulas not evaluated, so that
+// every text cell shows its text (a road named =1+1 stays =1+1, one named
+// -02 stays -02) while every length and surface is a number. Any other
+// program gets the file alone.
 Tligne_commande ligne_tableur(const QString& programme, const QString& chemin_csv, bool openoffice);
 // The LibreOffice import options alone ("CSV:59,34,...").
 QString options_import_csv(bool openoffice);

@@ -145,7 +145,7 @@ TEST_F(Listing, SpreadsheetChoiceWritesOrvelCsvAndStartsTheSpreadsheet) {
         // LibreOffice opens the file with its import options, the file last.
         ASSERT_EQ(demarres[0].second.size(), 2);
         EXPECT_TRUE(demarres[0].second[0].startsWith(*c.choix ? "--infilter=CSV:59,34,1,1,2/2/3/2,1036,"
-                                                              : "--infilter=CSV:59,34,1,1,2/2/3/2,1033,"));
+                                                              : "--infilter=CSV:59,34,1,1,2/2/3/2/6/10,1079,"));
         EXPECT_EQ(demarres[0].second[1], dir.file("2024/Orvel.csv"));
     }
 }
@@ -167,7 +167,7 @@ TEST_F(Listing, TheSpreadsheetQuestionShowsTheWholePath) {
 
 // Roads whose names a spreadsheet would take for formulas, numbers or dates:
 // the spreadsheet the listing starts shows them as their text in the VOIE
-// and Libellé columns, and the lengths stay numbers, in both forms.
+// and Libellé columns, and the lengths and surfaces stay numbers, in both forms.
 TEST_F(Listing, TheSpreadsheetShowsEveryRoadNameAsItsText) {
     const char* const noms[] = {"=1+1", "-A", "+33", "-2", "-02", "-1e3", "0012", "1E3", " A1", "12/05", "1,5"};
     QByteArray octets;
@@ -216,9 +216,11 @@ TEST_F(Listing, TheSpreadsheetShowsEveryRoadNameAsItsText) {
         ASSERT_EQ(lignes.size(), entete + 1 + std::size(noms)) << openoffice;
         for (size_t r = 0; r < std::size(noms); ++r) {
             const QStringList& l = lignes[entete + 1 + r];
-            ASSERT_GE(l.size(), 6);
+            ASSERT_GE(l.size(), 7);
             const QString texte = '"' + QString::fromLatin1(noms[r]) + '"';
-            EXPECT_EQ((QStringList{l[1], l[2], l[5]}), (QStringList{texte, texte, "1"})) << openoffice << " " << noms[r];
+            // The surface, written "6 000", is the number 6000.
+            EXPECT_EQ((QStringList{l[1], l[2], l[5], l[6]}), (QStringList{texte, texte, "1", "6000"}))
+                << openoffice << " " << noms[r];
         }
     }
 }

@@ -382,30 +382,76 @@ TEST(CsvListing, QuotingKeepsFieldsWhole) {
     for (const auto& [texte, attendu] : cas) EXPECT_EQ(champ_csv(texte), attendu) << texte;
 }
 
-// Reads a ";" CSV in Windows-1252 as LibreOffice does in a language.
-std::vector<QStringList> lit_avec_libreoffice(const Scratch& s, const QString& csv, int langue) {
-    return aide_libreoffice::lit(s, csv, {QString("--infilter=CSV:59,34,1,1,,%1").arg(langue)});
-}
+// A text cell as LibreOffice gives it back with its text cells quoted.
+QString cellule_texte(const QString& t) { return '"' + QString(t).replace("\"", "\"\"") + '"'; }
 
-TEST(CsvListing, LibreOfficeReadsTheCellsOfBothForms) {
-    struct Cas { bool openoffice; int langue; QString longueur; QString surface; };
-    // The Excel form is read as a "." locale reads it, the OpenOffice form as French Calc does.
-    const Cas cas[] = {{false, 1033, "1.075", "7 525"}, {true, 1036, "1.075", "7525"}};
-    const auto r = annee_csv().liste();
-    for (const auto& c : cas) {
+// The listing's CSV opened as Orvel opens it, with the import options it
+// gives LibreOffice: in both forms every length and surface is a number,
+// those with a blank between the thousands ("7 525", "1 234.567") and the
+// negative ones included, so that a sum over a column adds them all; the
+// captions, roads and PRs stay their texts.
+TEST(CsvListing, LibreOfficeReadsEveryLengthAndSurfaceOfBothFormsAsANumber) {
+    Annee a = annee_csv();
+    // Each apart from the one before by a gap of PK, so each is a row of its own.
+    a.ajoute({"RD;7", 20.0f, 20.075f, 0.075, 20, 0});
+    a.ajoute({"RD;7", 30.0f, 31.5f, 1.5, 30, 0, 0, '1', 8});
+    a.ajoute({"RD;7", 40.0f, 190.5f, 150.5, 40, 0, 0, '1', 8.2});
+    a.ajoute({"RD;7", 200.0f, 1434.567f, 1234.567, 200, 0, 0, '1', 6});
+    // PKs that run backwards give a negative length and surface.
+    a.ajoute({"RD;7", 2000.0f, 1999.0f, -1.0, 2000, 0, 0, '1', 7.5});
+    struct Troncon { double longueur, surface; };
+    const Troncon attendus[] = {{1.075, 7525}, {0.075, 525}, {1.5, 12000},
+                                {150.5, 1234100}, {1234.567, 7407402}, {-1, -7500}};
+    struct Forme { bool openoffice; std::vector<const char*> nombres; };
+    // The file keeps its bytes: a blank between the thousands, the form's decimal separator.
+    const Forme formes[] = {
+        {false, {";1.075;7 525;", ";0.075;525;", ";1.500;12 000;", ";150.500;1 234 100;", ";1 234.567;7 407 402;", ";-1.000;-7 500;"}},
+        {true, {";1,075;7 525;", ";0,075;525;", ";1,500;12 000;", ";150,500;1 234 100;", ";1 234,567;7 407 402;", ";-1,000;-7 500;"}},
+    };
+    const auto r = a.liste();
+    for (const Forme& f : formes) {
         Scratch s;
-        ASSERT_TRUE(ecrit_csv_listing(s.file("Orvel.csv"), entetes(), r.lignes, c.openoffice));
-        const auto lignes = lit_avec_libreoffice(s, s.file("Orvel.csv"), c.langue);
-        // Four captions, an empty line, the legend, two empty lines, the header, one stretch.
-        ASSERT_EQ(lignes.size(), 10u) << c.openoffice;
-        EXPECT_EQ(lignes[1][0], QString::fromUtf8("Année : 2024"));
-        EXPECT_EQ(lignes[2][0], QString::fromUtf8("Requête multiple"));
-        EXPECT_EQ(lignes[8].mid(0, 7), (QStringList{"Situation", "VOIE", QString::fromUtf8("Libellé"), "PR DEBUT", "PR FIN",
-                                          "Longueur(km)", QString::fromUtf8("Surface(m²)")}));
-        const QStringList attendu{"Lente Droite", "RD;7", QString::fromUtf8("Côte"), "  12+045", " 13-120", c.longueur, c.surface};
-        ASSERT_GE(lignes[9].size(), 7);
-        EXPECT_EQ(lignes[9].mid(0, 7), attendu) << c.openoffice;
-        EXPECT_EQ(lignes[5][0], QString::fromUtf8("Fissures : 1.075 km"));
+        const QString csv = s.file("Orvel.csv");
+        ASSERT_TRUE(ecrit_csv_listing(csv, entetes(), r.lignes, f.openoffice));
+        const QByteArray octets = testsupport::readAll(csv);
+        for (const char* n : f.nombres) EXPECT_TRUE(octets.contains(n)) << f.openoffice << " " << n;
+
+        const auto lignes = aide_libreoffice::lit(s, csv, ligne_tableur("soffice", csv, f.openoffice).options, true);
+        // Four captions, an empty line, the legend, two empty lines, the header, the stretches.
+        ASSERT_EQ(lignes.size(), 9 + std::size(attendus)) << f.openoffice;
+        EXPECT_EQ(lignes[1][0], cellule_texte(QString::fromUtf8("Année : 2024")));
+        EXPECT_EQ(lignes[2][0], cellule_texte(QString::fromUtf8("Requête multiple")));
+        EXPECT_EQ(lignes[5][0], cellule_texte("Fissures : 1.075 km"));
+        QStringList entete;
+        for (const char* t : {"Situation", "VOIE", "Libellé", "PR DEBUT", "PR FIN", "Longueur(km)", "Surface(m²)"})
+            entete << cellule_texte(QString::fromUtf8(t));
+        EXPECT_EQ(lignes[8].mid(0, 7), entete);
+        const QStringList textes{"Lente Droite", "RD;7", QString::fromUtf8("Côte"), "  12+045", " 13-120"};
+        QStringList textes_lus;
+        for (const QString& t : textes) textes_lus << cellule_texte(t);
+        EXPECT_EQ(lignes[9].mid(0, 5), textes_lus) << f.openoffice;
+
+        // As a spreadsheet's sum does: numbers are added, texts left out.
+        double somme_longueurs = 0, somme_surfaces = 0;
+        for (size_t i = 0; i < std::size(attendus); ++i) {
+            const QStringList& l = lignes[9 + i];
+            ASSERT_GE(l.size(), 7) << f.openoffice << " " << i;
+            bool longueur_nombre = false, surface_nombre = false;
+            const double longueur = l[5].toDouble(&longueur_nombre);
+            const double surface = l[6].toDouble(&surface_nombre);
+            EXPECT_TRUE(longueur_nombre) << f.openoffice << " length read as " << l[5].toStdString();
+            EXPECT_TRUE(surface_nombre) << f.openoffice << " surface read as " << l[6].toStdString();
+            if (longueur_nombre) {
+                EXPECT_NEAR(longueur, attendus[i].longueur, 1e-9) << f.openoffice << " " << i;
+                somme_longueurs += longueur;
+            }
+            if (surface_nombre) {
+                EXPECT_EQ(surface, attendus[i].surface) << f.openoffice << " " << i;
+                somme_surfaces += surface;
+            }
+        }
+        EXPECT_NEAR(somme_longueurs, 1386.717, 1e-9) << f.openoffice;
+        EXPECT_EQ(somme_surfaces, 8654052.0) << f.openoffice;
     }
 }
 
@@ -417,9 +463,6 @@ namespace {
 
 // Road names that a spreadsheet runs as formulas when it evaluates them.
 const char* const kFormules[] = {"=1+1", "+1+1", "-A", "@SUM(1)", "=\"x\"&1"};
-
-// A text cell as LibreOffice gives it back with its text cells quoted.
-QString cellule_texte(const QString& t) { return '"' + QString(t).replace("\"", "\"\"") + '"'; }
 
 } // namespace
 
@@ -507,8 +550,8 @@ TEST(CsvListing, LibreOfficeIsStartedWithTheImportOptionsOfTheForm) {
     struct Cas { QString programme; bool openoffice; QStringList options; };
     const QString csv = "/data/2024/Orvel.csv";
     const Cas cas[] = {
-        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,2/2/3/2,1036,false,true,false,false,false,,false"}},
-        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,2/2/3/2,1033,false,true,false,false,false,,false"}},
+        {"/usr/bin/soffice", true, {"--infilter=CSV:59,34,1,1,2/2/3/2,1036,false,false,false,false,false,,false"}},
+        {"/usr/bin/localc", false, {"--infilter=CSV:59,34,1,1,2/2/3/2/6/10,1079,false,false,false,false,false,,false"}},
         {"/opt/libreoffice7.6/program/soffice.bin", true, {"--infilter=" + options_import_csv(true)}},
         {"/usr/bin/gnumeric", true, {}},
     };
