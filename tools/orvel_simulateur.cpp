@@ -10,7 +10,9 @@
 // A line whose pseudo-terminal pair goes away and is made again under the
 // same name (a cable pulled out and plugged in again) is reopened within a
 // second; meanwhile the odometer goes on counting. A power cut of the
-// odometer (key c) loses its count instead.
+// odometer (key c) loses its count instead, and a brown-out (key b) sets it
+// back to 0 without a pause in its frames. Along a road the receiver may
+// wander while the vehicle stands (key w), as one under trees does.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,6 @@
 #include <vector>
 
 #include "capture/u_simulateurs.h"
-#include "core/u_coord.h"
 #include "core/u_section.h"
 #include "platform/cp1252.h"
 
@@ -38,7 +39,7 @@ namespace {
 const char kUsage[] =
     "usage : orvel_simulateur --odometre LIGNE --gps LIGNE [--journal JOURNAL_NMEA]\n"
     "          [--annee DOSSIER_ANNEE --voie VOIE [--depart METRES] [--fuseau N] [--sud]]\n"
-    "          [--vitesse KMH]\n"
+    "          [--vitesse KMH] [--errant]\n"
     "       orvel_simulateur --verifie [options]   (vérifie les options et s'arrête)\n"
     "Touches (depuis un terminal) :\n"
     "  + / -   vitesse +/- 5 km/h      espace  arrêt      r  marche arrière\n"
@@ -46,11 +47,17 @@ const char kUsage[] =
     "          il repart de 0 en comptant\n"
     "  x       rétablit l'alimentation, l'odomètre ne compte pas avant l'ordre COMPTA\n"
     "  s       odomètre sourd : il n'obéit plus aux commandes (s de nouveau : il obéit)\n"
+    "  b       baisse de tension de l'odomètre : son compteur retombe à 0 sans que ses trames\n"
+    "          s'arrêtent, et il continue de compter depuis 0\n"
+    "  n       la même baisse de tension, après laquelle il ne compte plus avant l'ordre COMPTA\n"
+    "  w       GPS errant à l'arrêt (le long d'une voie, --voie) : à vitesse 0, les positions\n"
+    "          errent à 10 m au plus du point d'arrêt et sautent parfois de 16 à 20 m d'un côté\n"
+    "          puis reviennent ; w de nouveau : GPS stable (--errant : errant dès le départ)\n"
     "  q       quitter\n";
 
 // Options that take a value, and those that do not.
 const QStringList kAvecValeur = {"--odometre", "--gps", "--journal", "--annee", "--voie", "--depart", "--fuseau", "--vitesse"};
-const QStringList kSansValeur = {"--sud", "--verifie", "--help", "-h"};
+const QStringList kSansValeur = {"--sud", "--errant", "--verifie", "--help", "-h"};
 
 // The first fault of the arguments, in French; empty when they hold.
 QString refus_arguments(const QStringList& a) {
@@ -202,13 +209,17 @@ int main(int argc, char** argv) {
     const bool sud = a.contains("--sud");
 
     SimulateurOdometre odometre;
+    ErranceGps errance;
+    errance.active = a.contains("--errant") && !voie.empty();
+    if (a.contains("--errant") && voie.empty())
+        std::fprintf(stderr, "orvel_simulateur: --errant: seulement le long d'une voie (--annee, --voie)\n");
     // The starting speed; without a terminal (scripted runs) it is the only one.
     double vitesse_kmh = std::max(0.0, option("--vitesse").toDouble());
     int sens = 1;
     Clavier clavier;
     LigneEtat etat(::isatty(1));
     std::printf("Odomètre: %s  GPS: %s\n+ / - vitesse, espace arrêt, r marche arrière, c coupure de l'odomètre, "
-                "q quitter (--help : toutes les touches)\n",
+                "b baisse de tension, w GPS errant à l'arrêt, q quitter (--help : toutes les touches)\n",
                 qPrintable(chemin_odometre), qPrintable(chemin_gps));
     std::fflush(stdout);
     auto suivant = std::chrono::steady_clock::now();
@@ -225,6 +236,21 @@ int main(int argc, char** argv) {
             }
             if ((c == 'x' || c == 'X') && !odometre.alimente()) odometre.retablit_alimentation(false);
             if (c == 's' || c == 'S') odometre.sourd = !odometre.sourd;
+            if ((c == 'b' || c == 'B' || c == 'n' || c == 'N') && odometre.alimente()) {
+                const bool cesse = c == 'n' || c == 'N';
+                odometre.baisse_tension(cesse);
+                std::printf("\nbaisse de tension : le compteur de l'odomètre retombe à 0%s\n",
+                            cesse ? " et ne compte plus" : "");
+                std::fflush(stdout);
+            }
+            if (c == 'w' || c == 'W') {
+                if (!voie.empty()) {
+                    errance.active = !errance.active;
+                } else {
+                    std::printf("\nGPS errant : seulement le long d'une voie (--annee, --voie)\n");
+                    std::fflush(stdout);
+                }
+            }
             if (c == 'q' || c == 'Q') {
                 std::printf("\n");
                 return 0;
@@ -250,8 +276,7 @@ int main(int argc, char** argv) {
                 // Where the vehicle is, which the count no longer tells after a power cut.
                 const auto p = position_sur_voie(voie, depart + odometre.route);
                 if (p) {
-                    const TCoord_geo g = position_stockee_vers_latlon(p->x, p->y, fuseau, sud);
-                    ecrit_tout(fd_gps, phrase_gga(g.latitude, g.longitude, 1, 0.9, 10.0, tour / 10));
+                    ecrit_tout(fd_gps, phrase_gga_utm(errance.fix(*p, odometre.vitesse), fuseau, sud, tour / 10));
                 } else {
                     ecrit_tout(fd_gps, phrase_gga(0, 0, 0, 0, 0, tour / 10));
                 }
@@ -259,10 +284,10 @@ int main(int argc, char** argv) {
         }
         if (tour % 10 == 0) {
             char texte_etat[96], mesures[64];
-            std::snprintf(texte_etat, sizeof texte_etat, "%s %5.0f km/h  %s%s", sens > 0 ? "avant  " : "arrière",
+            std::snprintf(texte_etat, sizeof texte_etat, "%s %5.0f km/h  %s%s%s", sens > 0 ? "avant  " : "arrière",
                           vitesse_kmh,
                           !odometre.alimente() ? "hors tension" : odometre.compte ? "compte" : "arrêté",
-                          odometre.sourd ? ", sourd" : "");
+                          odometre.sourd ? ", sourd" : "", errance.active ? ", GPS errant" : "");
             std::snprintf(mesures, sizeof mesures, "compteur %6.0f m  route %6.0f m", odometre.metres, odometre.route);
             const std::string ligne = etat.texte(texte_etat, mesures, tour / 10.0);
             if (!ligne.empty()) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture/u_dm5e.h"
+#include "capture/u_fin_feuille.h"
 #include "capture/u_gps.h"
 #include "capture/u_sondage.h"
 #include "capture/variables.h"
@@ -510,7 +511,8 @@ int Tenregistrement::adapte_position() {
                     demande_fin(cur < nb_sections ? QStringLiteral("Feuille pleine (%1 sections) : l'enregistrement "
                                                                    "s'arrête ici.")
                                                         .arg(kMaxSectionsSaisie)
-                                                  : QString());
+                                : nouvelle ? raison_fin_nouvelle_feuille(R(1), R(nb_sections), distance_km)
+                                           : QString());
                 }
                 // Both GPS modes watch the track, so that no trace end is lost.
                 if (mode_avec_gps() && comm_gps) {

@@ -1,5 +1,7 @@
 #include "capture/u_simulateurs.h"
 
+#include "core/u_coord.h"
+
 #include <QFile>
 #include <algorithm>
 #include <charconv>
@@ -70,6 +72,17 @@ void SimulateurOdometre::retablit_alimentation(bool compte_au_retour) {
     alimente_ = true;
     metres = 0;
     compte = compte_au_retour;
+}
+
+void SimulateurOdometre::baisse_tension(bool cesse_de_compter) {
+    if (!alimente_) return;
+    // The vehicle drives on from where the count was.
+    if (!route_libre_) route = metres;
+    route_libre_ = true;
+    metres = 0;
+    if (cesse_de_compter) compte = false;
+    // A command cut in two by the reset is lost.
+    attente_.clear();
 }
 
 std::string LigneEtat::texte(const std::string& etat, const std::string& mesures, double t) {
@@ -175,4 +188,52 @@ std::optional<PositionVoie> position_sur_voie(const std::vector<Tsection>& secti
         return PositionVoie{s.x_debut + t * (s.x_fin - s.x_debut), s.y_debut + t * (s.y_fin - s.y_debut)};
     }
     return std::nullopt;
+}
+
+std::string phrase_gga_utm(const PositionVoie& p, int fuseau, bool sud, int heure_s) {
+    const TCoord_geo g = position_stockee_vers_latlon(p.x, p.y, fuseau, sud);
+    return phrase_gga(g.latitude, g.longitude, 1, 0.9, 10.0, heure_s);
+}
+
+double ErranceGps::tirage() {
+    // A linear congruential generator: the same draws for a seed everywhere,
+    // which the standard distributions do not promise.
+    etat_ = etat_ * 1664525u + 1013904223u;
+    return static_cast<double>(etat_ >> 8) / 16777216.0;
+}
+
+int ErranceGps::entier(int mini, int maxi) {
+    return std::min(maxi, mini + static_cast<int>(tirage() * (maxi - mini + 1)));
+}
+
+void ErranceGps::repart() {
+    avant_saut_ = entier(kEntreSautsMini, kEntreSautsMaxi);
+    saut_restant_ = 0;
+}
+
+PositionVoie ErranceGps::suivant() {
+    constexpr double kTour = 6.283185307179586;
+    if (saut_restant_ == 0 && --avant_saut_ <= 0) {
+        saut_restant_ = entier(1, kDureeSautMaxi);
+        cap_saut_ = tirage() * kTour;
+    }
+    if (saut_restant_ > 0) {
+        // Off to one side, the fixes of one jump all the same way.
+        const double r = kSautMini + tirage() * (kSautMaxi - kSautMini);
+        if (--saut_restant_ == 0) avant_saut_ = entier(kEntreSautsMini, kEntreSautsMaxi);
+        return {r * std::sin(cap_saut_), r * std::cos(cap_saut_)};
+    }
+    // Anywhere in the disc around the stop, each fix on its own.
+    const double r = kErranceMaxi * std::sqrt(tirage());
+    const double cap = tirage() * kTour;
+    return {r * std::sin(cap), r * std::cos(cap)};
+}
+
+PositionVoie ErranceGps::fix(const PositionVoie& vraie, double vitesse) {
+    if (!active || vitesse != 0) {
+        repart();
+        return vraie;
+    }
+    const PositionVoie d = suivant();
+    return {vraie.x + d.x, vraie.y + d.y};
 }

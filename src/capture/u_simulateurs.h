@@ -28,6 +28,12 @@ public:
     // not until it is told (COMPTA).
     void retablit_alimentation(bool compte_au_retour);
     bool alimente() const { return alimente_; }
+    // A brown-out (a blip too short to silence it, a reset of the device):
+    // the frames go on every 100 ms, but the count falls back to 0 and goes
+    // on from there, counting as before, or not until told (COMPTA) when
+    // `cesse_de_compter`. The vehicle's place no longer follows the count.
+    // Nothing happens without power.
+    void baisse_tension(bool cesse_de_compter = false);
 
     double vitesse = 0;    // m/s, negative when reversing
     bool compte = false;   // counting (after COMPTA)
@@ -105,3 +111,42 @@ struct PositionVoie {
     double x = 0, y = 0;
 };
 std::optional<PositionVoie> position_sur_voie(const std::vector<Tsection>& sections, double metres);
+
+// The "$GPGGA" sentence of a fix given as a stored position (UTM metres of
+// the zone, southern northings negative, as the sections hold them).
+std::string phrase_gga_utm(const PositionVoie& p, int fuseau, bool sud, int heure_s = 0);
+
+// A receiver standing still under trees or between buildings: its fixes
+// wander around the place where the vehicle stands, within kErranceMaxi
+// metres, and now and then one or a few jump kSautMini to kSautMaxi metres
+// to one side and come back. Drawn from its own seeded generator, so that a
+// seed gives the same wander on every machine.
+constexpr double kErranceMaxi = 10.0;
+constexpr double kSautMini = 16.0;
+constexpr double kSautMaxi = 20.0;
+// Fixes (seconds) between two jumps, and fixes a jump lasts.
+constexpr int kEntreSautsMini = 8;
+constexpr int kEntreSautsMaxi = 15;
+constexpr int kDureeSautMaxi = 3;
+class ErranceGps {
+public:
+    explicit ErranceGps(std::uint32_t graine = 1) : etat_(graine) { repart(); }
+    // Wandering while the vehicle stands (off: every fix is the true place).
+    bool active = false;
+    // The fix of the next second at the vehicle's true place, `vitesse`
+    // (m/s) its speed: the place itself while it moves or the wander is off,
+    // the place with the wander while it stands.
+    PositionVoie fix(const PositionVoie& vraie, double vitesse);
+    // The offset (metres east, north) of the next fix of a receiver standing still.
+    PositionVoie suivant();
+    // The vehicle drives: the next stop starts a wander of its own.
+    void repart();
+
+private:
+    double tirage(); // in [0, 1)
+    int entier(int mini, int maxi); // in [mini, maxi]
+    std::uint32_t etat_;
+    int avant_saut_ = 0;   // fixes before the next jump
+    int saut_restant_ = 0; // fixes of the jump under way
+    double cap_saut_ = 0;  // its direction, radians
+};

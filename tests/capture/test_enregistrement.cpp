@@ -8,6 +8,7 @@
 
 #include "aide_saisie.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_operations_feuille.h"
 #include "platform/messages.h"
 #include "platform/son.h"
 
@@ -429,6 +430,58 @@ TEST_F(Saisie, ALimitReachedOnTheWaySaysWhyBeforeTheSaveQuestion) {
         EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("l'enregistrement s'arrête ici.")));
         EXPECT_EQ(messages.shown[1].text, kQuestionSauve);
         EXPECT_EQ(feuille_du_fichier("B", "02").back().pk_fin * 1000, 2050.0f);
+        remet_saisie();
+    }
+}
+
+// A new sheet is prepared as 30 records of 1 km: driven into the last of
+// them, the recording stops and says why, and how to go on along the road,
+// before the save question. An opened sheet driven to its end asks the save
+// question alone.
+TEST_F(Saisie, ANewSheetThatReachesItsLastPreparedKilometreSaysWhyBeforeTheSaveQuestion) {
+    struct Cas {
+        const char* nom;
+        bool nouvelle;
+        std::int16_t abscisse; // of the new sheet's start: 0 makes its first record a PR point
+        int arret_m;           // the sheet saved ends there
+        const char* raison;    // the box before the save question; empty: none
+    };
+    const Cas cas[] = {
+        {"new sheet from abscissa 0", true, 0, 28025,
+         "Nouvelle feuille préparée de 0.000 à 29.000 km : son dernier kilomètre est atteint, l'enregistrement "
+         "s'arrête ici, à 28.025 km.\rPour continuer la voie, sauvegardez cette feuille, puis créez une nouvelle "
+         "feuille qui part de 28.025 km (« Automatique » la propose quand aucune autre feuille de la voie ne suit) "
+         "et lancez « Debut Enr. » à ce point."},
+        {"new sheet from abscissa 250", true, 250, 29025,
+         "Nouvelle feuille préparée de 0.000 à 30.000 km : son dernier kilomètre est atteint, l'enregistrement "
+         "s'arrête ici, à 29.025 km.\rPour continuer la voie, sauvegardez cette feuille, puis créez une nouvelle "
+         "feuille qui part de 29.025 km (« Automatique » la propose quand aucune autre feuille de la voie ne suit) "
+         "et lancez « Debut Enr. » à ce point."},
+        {"opened sheet to its end", false, 0, 1200, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::vector<Tsection> tampon =
+            c.nouvelle ? construit_nouvelle_feuille("B", "02", 0, 0, 1, c.abscisse, 0.0) : ouverte_3();
+        prepare(c.nouvelle ? feuille("A", "01", 0, 2) : ouverte_3(), tampon, c.nouvelle ? "Nouvelle" : "Ouvrir",
+                kTagGpsOdometre);
+        ASSERT_TRUE(e.debute());
+        messages.shown.clear();
+        // 25 m/s until the rules end the recording.
+        int m = 0;
+        while (e.en_cours() && m < 40000) lis(m += 5);
+        EXPECT_FALSE(e.en_cours());
+        const QString raison = QString::fromUtf8(c.raison);
+        QStringList attendus;
+        if (!raison.isEmpty()) attendus << raison;
+        attendus << kQuestionSauve;
+        EXPECT_EQ(messages.texts().join(QStringLiteral(" | ")).toStdString(), attendus.join(QStringLiteral(" | ")).toStdString());
+        if (!raison.isEmpty()) {
+            EXPECT_EQ(messages.shown[0].icon, msg::Icon::Information);
+        }
+        const auto s = feuille_du_fichier("B", c.nouvelle ? "02" : "01");
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(metres_pk(s.back().pk_fin), c.arret_m);
         remet_saisie();
     }
 }

@@ -844,6 +844,47 @@ TEST(SimulateurOdometre, APowerCutSilencesItAndLosesItsCountWhileTheVehicleDrive
     }
 }
 
+// Frames of the odometer as counts, in order.
+std::vector<int> comptes(const std::string& trames) {
+    std::vector<int> r;
+    for (size_t i = 0; i + 6 <= trames.size(); i += 6) {
+        EXPECT_EQ(trames[i], 'A') << trames;
+        r.push_back(std::stoi(trames.substr(i + 1, 5)));
+    }
+    return r;
+}
+
+// A brown-out: the frames never stop, but the count falls back to 0 and
+// goes on from there (or stays until told, for a device left not counting),
+// while the vehicle drives on; the device still obeys. Without power there
+// is nothing to brown out.
+TEST(SimulateurOdometre, ABrownOutSetsTheCountBackToZeroWithoutAPauseInItsFrames) {
+    for (const bool cesse : {false, true}) {
+        SCOPED_TRACE(cesse);
+        SimulateurOdometre o;
+        o.recoit("VISUEACOMPTAAVANTAA00000");
+        o.vitesse = 10;
+        std::string trames = o.avance(5.05);
+        o.baisse_tension(cesse);
+        trames += o.avance(0.95);
+        // One frame every 100 ms across the brown-out.
+        const std::vector<int> c = comptes(trames);
+        ASSERT_EQ(c.size(), 60u);
+        EXPECT_EQ(c[49], 50);
+        for (size_t i = 50; i < c.size(); ++i) EXPECT_EQ(c[i], cesse ? 0 : static_cast<int>(i) - 50) << i;
+        EXPECT_DOUBLE_EQ(o.route, 60);
+        EXPECT_EQ(o.compte, !cesse);
+        // Told again, it counts from what it is told.
+        o.recoit("VISUEACOMPTAAVANTAA00060");
+        EXPECT_EQ(o.presets, 2);
+        EXPECT_EQ(comptes(o.avance(0.2)), (std::vector<int>{61, 62}));
+        o.coupe_alimentation();
+        o.baisse_tension(cesse);
+        EXPECT_FALSE(o.alimente());
+        EXPECT_EQ(o.avance(0.5), "");
+    }
+}
+
 // Written in place on a terminal; in a log, a line when the state changes
 // or every 30 s, not one a second.
 TEST(SimulateurOdometre, TheStatusLineFloodsNoLog) {
@@ -892,6 +933,73 @@ TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     const auto fin = position_sur_voie(d, 9306);
     ASSERT_TRUE(fin);
     EXPECT_NEAR(fin->x, d.back().x_fin, 0.01);
+}
+
+// Standing still with the wander on, the receiver's fixes lie within 10 m of
+// the stop, but for jumps of 16 to 20 m to one side that last a few seconds
+// and come back; summed, they are hundreds of metres of "road" a minute.
+// Moving, or with the wander off, every fix is the true place. The
+// sentences carry their checksums and give the fixes back.
+TEST(SimulateurGps, StandingStillTheFixesWanderAroundTheStopAndJumpToOneSideAndBack) {
+    const PositionVoie arret{688400.0, 5857000.0};
+    ErranceGps errance(7);
+    errance.active = true;
+    for (int s = 0; s < 60; ++s) {
+        const PositionVoie vraie{arret.x + 12.5 * s, arret.y};
+        const PositionVoie f = errance.fix(vraie, 12.5);
+        EXPECT_EQ(f.x, vraie.x);
+        EXPECT_EQ(f.y, vraie.y);
+    }
+    std::vector<PositionVoie> fixes;
+    for (int s = 0; s < 600; ++s) fixes.push_back(errance.fix(arret, 0));
+    int sauts = 0, duree_saut = 0;
+    double somme = 0, somme_minute = 0;
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const double d = std::hypot(fixes[i].x - arret.x, fixes[i].y - arret.y);
+        const bool saut = d > kErranceMaxi;
+        if (saut) {
+            EXPECT_GE(d, kSautMini) << i;
+            EXPECT_LE(d, kSautMaxi) << i;
+            if (duree_saut++ == 0) ++sauts;
+            EXPECT_LE(duree_saut, kDureeSautMaxi) << i;
+        } else {
+            duree_saut = 0;
+        }
+        if (i > 0) {
+            somme += std::hypot(fixes[i].x - fixes[i - 1].x, fixes[i].y - fixes[i - 1].y);
+            if (i == 60) somme_minute = somme;
+        }
+    }
+    // A jump at least every 18 fixes, each back within the disc after at most 3 of them.
+    EXPECT_GE(sauts, 600 / (kEntreSautsMaxi + kDureeSautMaxi));
+    EXPECT_GT(somme_minute, 300.0);
+    EXPECT_GT(somme, 3000.0);
+    // The wander off: the stop itself.
+    errance.active = false;
+    for (int s = 0; s < 30; ++s) {
+        const PositionVoie f = errance.fix(arret, 0);
+        EXPECT_EQ(f.x, arret.x);
+        EXPECT_EQ(f.y, arret.y);
+    }
+    // The same seed, the same wander; the sentences are whole GGA sentences.
+    ErranceGps autre(7);
+    autre.active = true;
+    for (int s = 0; s < 60; ++s) autre.fix(PositionVoie{arret.x + 12.5 * s, arret.y}, 12.5);
+    for (int s = 0; s < 40; ++s) {
+        const PositionVoie f = autre.fix(arret, 0);
+        EXPECT_EQ(f.x, fixes[static_cast<size_t>(s)].x) << s;
+        const std::string p = phrase_gga_utm(f, 31, false, s);
+        const size_t etoile = p.find('*');
+        ASSERT_NE(etoile, std::string::npos) << p;
+        unsigned somme_controle = 0;
+        for (size_t k = 1; k < etoile; ++k) somme_controle ^= static_cast<unsigned char>(p[k]);
+        EXPECT_EQ(std::stoul(p.substr(etoile + 1, 2), nullptr, 16), somme_controle) << p;
+        tcomm_gps g;
+        envoie(g, p);
+        EXPECT_EQ(g.debut_sommes_fausses, -1) << p;
+        EXPECT_NEAR(g.x_fix, f.x, 1.0) << p;
+        EXPECT_NEAR(g.y_fix, f.y, 1.0) << p;
+    }
 }
 
 } // namespace

@@ -157,6 +157,9 @@ TEST(Simulateur, HelpAndWrongOptionsTouchNothing) {
         {{"--help"}, 0, "usage : orvel_simulateur --odometre LIGNE --gps LIGNE"},
         {{"-h"}, 0, "joue l'odomètre et le récepteur GPS pour Orvel au bureau"},
         {{"--journal", "x.log", "--help"}, 0, "x       rétablit l'alimentation"},
+        {{"--help"}, 0, "b       baisse de tension de l'odomètre : son compteur retombe à 0 sans que ses trames"},
+        {{"--help"}, 0, "w       GPS errant à l'arrêt (le long d'une voie, --voie) : à vitesse 0, les positions"},
+        {{"--errant", "--vitese", "50"}, 2, "option inconnue : --vitese"},
         {{"--vitese", "50"}, 2, "option inconnue : --vitese"},
         {{"--annee"}, 2, "valeur manquante après --annee"},
     };
