@@ -86,6 +86,12 @@ std::uint8_t mode_de_saisie() {
     return 4;
 }
 
+// The zone a record takes into sections.dat: an opened sheet keeps the zones
+// its records had outside the GPS modes, so a zone or 0 for none, in every
+// mode; or the -1 that saves stamped on a sheet recorded without any fix
+// before a saved zone had to be one, which sections.dat may still hold.
+bool fuseau_de_section_possible(std::int32_t fuseau) { return fuseau == 0 || fuseau == -1 || fuseau_valide(fuseau); }
+
 bool est_annee(const std::string& a) {
     return a.size() == 4 && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -277,6 +283,8 @@ LectureSecours decode_secours(const QByteArray& octets) {
         if (r.voie != voie || (i == 0 && r.numero_feuille != feuille))
             return refus(QStringLiteral("sections d'une autre feuille"));
         if (!r.nombres_valides()) return refus(QStringLiteral("nombres de section impossibles"));
+        if (!fuseau_de_section_possible(r.fuseau_utm))
+            return refus(QStringLiteral("fuseau UTM %1 impossible dans la section %2").arg(r.fuseau_utm).arg(i + 1));
         s.sections.push_back(r);
     }
     s.points.reserve(p);

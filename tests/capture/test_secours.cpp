@@ -775,6 +775,81 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
     }
 }
 
+// Each record's zone goes into sections.dat as it is outside the GPS modes
+// (an opened sheet keeps its records' zones): a zone, or none (0, or the -1
+// that a save of a sheet recorded without any fix once stamped), is offered
+// in every mode; any other number refuses the file with its reason, and the
+// file is kept as it was.
+TEST_F(OuvertureSecours, ARecordZoneOutsideTheZonesRefusesTheFileAndKeepsIt) {
+    Tsection autre = section(0, 1, 1, 0, 0, 0, 0);
+    autre.voie.assign("A7");
+    struct Cas {
+        const char* nom;
+        std::uint8_t mode;
+        int section; // 1 or 2
+        std::int32_t fuseau;
+        const char* defaut; // empty: offered
+    };
+    const Cas cas[] = {
+        {"Odomètre seul, fuseau 80", 3, 2, 80, "fuseau UTM 80 impossible dans la section 2"},
+        {"Manuelle, fuseau 2147483647", 4, 1, 2147483647, "fuseau UTM 2147483647 impossible dans la section 1"},
+        {"Manuelle, fuseau -5", 4, 2, -5, "fuseau UTM -5 impossible dans la section 2"},
+        {"Odomètre seul, fuseau 61", 3, 1, 61, "fuseau UTM 61 impossible dans la section 1"},
+        {"Manuelle, fuseau -2", 4, 1, -2, "fuseau UTM -2 impossible dans la section 1"},
+        {"GPS+Odomètre, fuseau 80", 1, 2, 80, "fuseau UTM 80 impossible dans la section 2"},
+        {"Odomètre seul, fuseau 0", 3, 2, 0, ""},
+        {"Manuelle, fuseau 31", 4, 1, 31, ""},
+        {"Manuelle, fuseau 60", 4, 2, 60, ""},
+        {"Odomètre seul, fuseau 1", 3, 1, 1, ""},
+        {"Manuelle, fuseau -1 d'une feuille sans fix", 4, 2, -1, ""},
+        {"GPS+Odomètre, fuseau 0", 1, 1, 0, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const QString& f : QDir(s_.file("2024")).entryList(QDir::Files)) QFile::remove(s_.file("2024/" + f));
+        QByteArray o = fixture();
+        auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+        if (c.mode != 1) {
+            // An opened sheet recorded without the GPS: no zone in the header, no track.
+            b[11] = c.mode;
+            b[12] = 0;
+            binio::putI32(b + 14, 0);
+            binio::putU32(b + 131, 0);
+            o.chop(2 * 17);
+            b = reinterpret_cast<std::uint8_t*>(o.data());
+        }
+        binio::putI32(b + 143 + (c.section - 1) * 131 + 69, c.fuseau);
+        recalcule(o);
+        s_.write("2024/saisie_en_cours.sec", o);
+        ecrit_sections({autre});
+        const QByteArray sections_avant = readAll(s_.file("2024/sections.dat"));
+        msg::Scripted m;
+        m.answer(msg::Answer::Yes);
+        std::vector<std::int32_t> fuseaux;
+        const bool r = propose([&](const Secours& s) {
+            for (const Tsection& x : s.sections) fuseaux.push_back(x.fuseau_utm);
+            return true;
+        });
+        if (*c.defaut) {
+            EXPECT_FALSE(r);
+            EXPECT_TRUE(fuseaux.empty());
+            ASSERT_EQ(m.shown.size(), 1u);
+            EXPECT_EQ(m.shown[0].icon, msg::Icon::Warning);
+            EXPECT_TRUE(m.saw(QStringLiteral("n'est pas lisible (%1) : il n'est pas repris.").arg(QString::fromUtf8(c.defaut))))
+                << m.texts().join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(fichier()));
+            ASSERT_EQ(de_cote().size(), 1);
+            EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), o);
+            EXPECT_EQ(readAll(s_.file("2024/sections.dat")), sections_avant);
+        } else {
+            EXPECT_TRUE(r);
+            EXPECT_TRUE(m.saw("Sauvegarder cette feuille maintenant ?")) << m.texts().join('\n').toStdString();
+            ASSERT_EQ(fuseaux.size(), 2u);
+            EXPECT_EQ(fuseaux[static_cast<size_t>(c.section - 1)], c.fuseau);
+        }
+    }
+}
+
 TEST_F(OuvertureSecours, TheQuestionSaysWhatIsOfferedInPlainFrench) {
     // The time of the state as the clock of Paris reads it.
     const FuseauHoraire paris(kParis);
