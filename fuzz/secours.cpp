@@ -2,8 +2,8 @@
 // opening of a year from whatever the folder holds. A file is either
 // refused with a reason or read whole: then it is exactly the bytes the
 // writer makes of what was read (in the layout it was read in), every number
-// of its sections and points is one a survey gives, its header's zone is a
-// zone or none, its distance within the records' bounds, its current section
+// of its sections and points is one a survey gives, its header's zone and
+// every record's are zones or none, its distance within the records' bounds, its current section
 // lies in the sheet, its track only that of a GPS recording, its time stamp
 // a real date and time or unknown, and the offer's question and the trace of
 // its save can be made from it.
@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto q = s.quand()) FUZZ_CHECK(q->date.isValid() && q->heure.isValid());
     for (const Tsection& r : s.sections) {
         FUZZ_CHECK(r.nombres_valides());
+        FUZZ_CHECK(fuseau_valide(r.fuseau_utm) || r.fuseau_utm == 0 || r.fuseau_utm == -1);
         FUZZ_CHECK(r.voie == s.sections.front().voie);
     }
     for (const Tpoint_gps& p : s.points) FUZZ_CHECK(std::isfinite(p.hdop) && std::fabs(p.distance) <= 1e6);

@@ -86,6 +86,12 @@ std::uint8_t mode_de_saisie() {
     return 4;
 }
 
+// The zone a record takes into sections.dat: an opened sheet keeps the zones
+// its records had outside the GPS modes, so a zone or 0 for none, in every
+// mode; or the -1 that saves stamped on a sheet recorded without any fix
+// before a saved zone had to be one, which sections.dat may still hold.
+bool fuseau_de_section_possible(std::int32_t fuseau) { return fuseau == 0 || fuseau == -1 || fuseau_valide(fuseau); }
+
 bool est_annee(const std::string& a) {
     return a.size() == 4 && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -277,6 +283,8 @@ LectureSecours decode_secours(const QByteArray& octets) {
         if (r.voie != voie || (i == 0 && r.numero_feuille != feuille))
             return refus(QStringLiteral("sections d'une autre feuille"));
         if (!r.nombres_valides()) return refus(QStringLiteral("nombres de section impossibles"));
+        if (!fuseau_de_section_possible(r.fuseau_utm))
+            return refus(QStringLiteral("fuseau UTM %1 impossible dans la section %2").arg(r.fuseau_utm).arg(i + 1));
         s.sections.push_back(r);
     }
     s.points.reserve(p);
@@ -546,11 +554,60 @@ void SecoursSaisie::sauvegarde_terminee() {
 void SecoursSaisie::fin(bool sauvee, bool sans_reponse) {
     if (etat_ == Etat::Inactif) return;
     etat_ = Etat::Inactif;
+    // A notice in force means the file on disk missed the last writes.
+    const bool a_jour = e_.avis_secours().isEmpty();
     e_.avis_secours({});
-    // An older file that kept the name is not this recording's.
-    if (nom_pris_) return;
-    if (sauvee) QFile::remove(chemin_);
-    else if (!sans_reponse && QFileInfo::exists(chemin_)) mets_de_cote();
+    if (sauvee) {
+        // An older file that kept the name is not this recording's.
+        if (!nom_pris_) QFile::remove(chemin_);
+        return;
+    }
+    // Nobody answered: the question went with its window, the program
+    // closing under it. The file stays where the next opening offers it,
+    // and no box goes up over a window that is gone.
+    if (sans_reponse) return;
+    // Declined: the operator is told that the sheet is not in sections.dat
+    // and where the recording is kept, if anywhere, before the window rests.
+    if (nom_pris_ || !QFileInfo::exists(chemin_)) {
+        msg::warning(dit_non_sauvee(NonSauvee::NullePart, {}, a_jour));
+        return;
+    }
+    const QString garde = mets_de_cote();
+    msg::show(garde.isEmpty() ? msg::Icon::Warning : msg::Icon::Information,
+              dit_non_sauvee(garde.isEmpty() ? NonSauvee::Reste : NonSauvee::DeCote, garde, a_jour));
+}
+
+QString SecoursSaisie::dit_non_sauvee(NonSauvee ou, const QString& garde, bool a_jour) const {
+    QString t = QStringLiteral("La feuille n'a pas été sauvegardée");
+    if (feuille_chargee && nb_sections >= 1) {
+        const Tsection& premier = section_feuille(1);
+        t += QStringLiteral(" (voie %1, feuille %2)").arg(cp1252::decode(premier.voie.view()), cp1252::decode(premier.numero_feuille.view()));
+    }
+    t += QStringLiteral(".\r\r");
+    const QFileInfo info(chemin_);
+    const QString dossier = QStringLiteral("dans le dossier de l'année %1 :\r%2").arg(annee_ouverte, natif(info.absolutePath()));
+    const QString etat = a_jour || !derniere_reussie_.isValid()
+                             ? QString()
+                             : QStringLiteral("\rIl contient l'enregistrement tel qu'il était à %1 : les écritures suivantes ont échoué.")
+                                   .arg(heure_courte(derniere_reussie_.time()));
+    switch (ou) {
+    case NonSauvee::DeCote:
+        return t + QStringLiteral("L'enregistrement est gardé dans le fichier %1, %2").arg(QFileInfo(garde).fileName(), dossier) + etat +
+               QStringLiteral("\r\rPour le reprendre : sans enregistrement en cours dans cette année, renommer ce fichier "
+                              "%1 (un seul à la fois), puis rouvrir l'année ; il sera proposé comme après un arrêt "
+                              "imprévu du programme.")
+                   .arg(info.fileName());
+    case NonSauvee::Reste:
+        return t + QStringLiteral("Le fichier de secours n'a pas pu être renommé : l'enregistrement reste dans le fichier %1, %2")
+                       .arg(info.fileName(), dossier) +
+               etat +
+               QStringLiteral("\r\rIl sera proposé de nouveau à la prochaine ouverture de l'année ; un enregistrement "
+                              "commencé d'ici là le mettra d'abord de côté.");
+    case NonSauvee::NullePart: break;
+    }
+    const QString pourquoi = nom_pris_ ? QStringLiteral("Cet enregistrement n'avait pas de fichier de secours : le nom %1 était déjà pris %2")
+                                       : QStringLiteral("Son fichier de secours %1 n'a pas pu être écrit %2");
+    return t + pourquoi.arg(info.fileName(), dossier) + QStringLiteral("\rL'enregistrement n'est gardé nulle part.");
 }
 
 // ---- the recovered sheet's save ---------------------------------------------------

@@ -169,8 +169,11 @@ public:
     // The sheet buffer holds the sheet as it will be saved.
     void sauvegarde();
     // The recording is over; nothing is written any more. Saved, the file
-    // goes. Declined, it is set aside as a backup. Unanswered (the question
-    // went with its window), it stays where the year's next opening offers it.
+    // goes. Declined, it is set aside as a backup, and a box says that the
+    // sheet was not saved, which file keeps the recording, in which folder,
+    // and how to bring it back (or that it stayed under its name, or that
+    // nothing keeps it). Unanswered (the question went with its window), it
+    // stays where the year's next opening offers it, without a box.
     void fin(bool sauvee, bool sans_reponse = false);
 
     // SuiviSauvegarde: written before the rewrite, removed once sections.dat holds the sheet.
@@ -189,6 +192,11 @@ private:
     // was done is added to `dit` when given.
     bool libere_nom(QStringList* dit);
     QString mets_de_cote();
+    // The box of a declined save: the recording kept aside as `garde`, left
+    // under the file's name, or kept nowhere; `a_jour` false when the last
+    // writes of the file failed.
+    enum class NonSauvee { DeCote, Reste, NullePart };
+    QString dit_non_sauvee(NonSauvee ou, const QString& garde, bool a_jour) const;
     QString avis_defaut() const;
     QByteArray signature() const;
 

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace aide;
 
@@ -752,6 +753,110 @@ TEST_F(EnregistrementComplet, ARecoveryFileThatCanNoLongerBeWrittenIsOnTheStripU
     EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/saisie_en_cours.sec")));
 }
 
+// A save declined ("Abandonner", or Escape, at each question asked) is said
+// in a box that names the file keeping the recording, as it is on disk,
+// after the questions and while the window still shows the recording; a
+// save answered Yes says nothing of the kind.
+TEST_F(EnregistrementComplet, ADeclinedSaveSaysWhereTheRecordingIsKeptBeforeTheWindowRests) {
+    // Answers as scripted, and notes what each box saw of the window and the disk.
+    struct Vu {
+        QString texte;
+        bool en_cours;         // the sheet still loaded, "F&in Enreg." still shown
+        bool fichier_present;  // the kept-aside file the box names is on disk
+    };
+    class Temoin : public msg::Scripted {
+    public:
+        std::function<Vu(const msg::Message&)> regarde;
+        std::vector<Vu> vus;
+        msg::Answer show(const msg::Message& m) override {
+            vus.push_back(regarde(m));
+            return Scripted::show(m);
+        }
+    };
+    const QRegularExpression nom_garde(QStringLiteral("saisie_interrompue_\\d{8}_\\d{6}(_\\d+)?\\.sec"));
+    const QString non_sauvee = QStringLiteral("La feuille n'a pas été sauvegardée");
+    struct Cas {
+        const char* nom;
+        int tag;
+        std::vector<msg::Answer> reponses;
+        QStringList questions; // the boxes before the one that says where the recording is
+        bool dit;              // that box follows
+    };
+    const QString fin = QStringLiteral("Fin enregistrement ?");
+    const QString q1 = QStringLiteral("Sauvegarder feuille en cours ?");
+    const QString q2 = QStringLiteral("RAPPEL !!! Sauvegarder feuille en cours ?");
+    using A = msg::Answer;
+    const Cas cas[] = {
+        {"GPS+Odomètre, Abandonner deux fois", kTagGpsOdometre, {A::Yes, A::Abort, A::Abort}, {fin, q1, q2}, true},
+        {"GPS+Odomètre, Oui", kTagGpsOdometre, {A::Yes, A::Yes}, {fin, q1}, false},
+        {"GPS+Odomètre, Oui au rappel", kTagGpsOdometre, {A::Yes, A::Abort, A::Yes}, {fin, q1, q2}, false},
+        {"Manuelle, Abandonner", kTagManuel, {A::Abort}, {q1}, true},
+        {"Manuelle, Oui", kTagManuel, {A::Yes}, {q1}, false},
+    };
+    int feuille = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const QString& f : QDir(scratch.file("2024")).entryList({"saisie_interrompue_*"}, QDir::Files))
+            QFile::remove(scratch.file("2024/" + f));
+        const QString numero = QStringLiteral("0%1").arg(++feuille);
+        if (c.tag == kTagManuel) {
+            mode(kTagManuel);
+            choisit(feuille_du_fichier("D", "01"), "Ouvrir");
+        } else {
+            mode(c.tag);
+            choisit(nouvelle("C", numero.toLatin1().constData(), 10.0 * feuille), "Nouvelle");
+            for (int i = 0; i < 5; ++i) tick();
+        }
+        fenetre->bouton_debute_enregistrementClick();
+        ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+        if (c.tag != kTagManuel) {
+            profil = {{60, 14}};
+            for (int i = 0; i < 30; ++i) tick();
+        }
+        Temoin m;
+        m.setFallback(msg::Answer::Yes);
+        for (const msg::Answer r : c.reponses) m.answer(r);
+        m.regarde = [&](const msg::Message& b) {
+            const QRegularExpressionMatch nom = nom_garde.match(b.text);
+            return Vu{b.text, feuille_chargee && !fenetre->bouton_fin_enregistrement->isHidden(),
+                      nom.hasMatch() && QFileInfo::exists(scratch.file("2024/" + nom.captured()))};
+        };
+        fenetre->bouton_fin_enregistrementClick();
+        EXPECT_FALSE(fenetre->enregistrement.en_cours());
+        EXPECT_FALSE(feuille_chargee);
+        EXPECT_TRUE(fenetre->bouton_fin_enregistrement->isHidden());
+        const QStringList gardes = QDir(scratch.file("2024")).entryList({"saisie_interrompue_*.sec"}, QDir::Files);
+        ASSERT_GE(m.vus.size(), static_cast<size_t>(c.questions.size()));
+        for (qsizetype i = 0; i < c.questions.size(); ++i) {
+            EXPECT_EQ(m.vus[static_cast<size_t>(i)].texte, c.questions[i]);
+            EXPECT_TRUE(m.vus[static_cast<size_t>(i)].en_cours);
+        }
+        int dites = 0;
+        for (const Vu& v : m.vus) dites += v.texte.startsWith(non_sauvee);
+        const bool nouvelle_enregistree = !feuille_du_fichier("C", numero.toLatin1().constData()).empty();
+        EXPECT_EQ(nouvelle_enregistree, c.tag != kTagManuel && !c.dit);
+        if (!c.dit) {
+            EXPECT_EQ(dites, 0) << m.texts().join("|").toStdString();
+            EXPECT_TRUE(gardes.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/saisie_en_cours.sec")));
+            continue;
+        }
+        ASSERT_EQ(m.vus.size(), static_cast<size_t>(c.questions.size()) + 1) << m.texts().join("|").toStdString();
+        const Vu& v = m.vus.back();
+        EXPECT_TRUE(v.texte.startsWith(non_sauvee)) << v.texte.toStdString();
+        EXPECT_TRUE(v.en_cours);
+        EXPECT_TRUE(v.fichier_present) << v.texte.toStdString();
+        ASSERT_EQ(gardes.size(), 1);
+        EXPECT_TRUE(v.texte.contains(QStringLiteral("gardé dans le fichier %1, dans le dossier de l'année 2024 :\r%2\r")
+                                         .arg(gardes[0], QDir::toNativeSeparators(scratch.file("2024")))))
+            << v.texte.toStdString();
+        const LectureSecours garde = lit_secours(scratch.file("2024/" + gardes[0]));
+        ASSERT_TRUE(garde.secours) << garde.defaut.toStdString();
+        EXPECT_EQ(garde.secours->sections.front().voie.str(), c.tag == kTagManuel ? "D" : "C");
+        EXPECT_FALSE(QFileInfo::exists(scratch.file("2024/saisie_en_cours.sec")));
+    }
+}
+
 // A save question that goes away with its window (the program closing
 // under it) is no refusal: the recording stays in the recovery file, where
 // the next opening of the year offers it.
@@ -763,8 +868,11 @@ TEST_F(EnregistrementComplet, AnUnansweredSaveQuestionLeavesTheRecordingToTheNex
     for (int i = 0; i < 30; ++i) tick();
     const float fin = fenetre->enregistrement.distance_km;
     messages.answer(msg::Answer::Yes).answer(msg::Answer::Unanswered).answer(msg::Answer::Unanswered);
+    const size_t boites = messages.shown.size();
     fenetre->bouton_fin_enregistrementClick();
     EXPECT_FALSE(fenetre->enregistrement.en_cours());
+    // Nobody is there to read a box: none goes up after the questions.
+    EXPECT_EQ(messages.shown.size(), boites + 3) << messages.texts().join("|").toStdString();
     EXPECT_TRUE(feuille_du_fichier("B", "02").empty());
     EXPECT_TRUE(QDir(scratch.file("2024")).entryList({"saisie_interrompue_*"}).empty());
     const ExamenSecours x = examine_secours(scratch.file("2024"), titre_application, annee_ouverte, chemin);

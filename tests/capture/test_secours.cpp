@@ -550,28 +550,87 @@ TEST_F(Recording, WhatHoldsTheNameAtTheStartIsSetAsideAndSaid) {
     }
 }
 
-// At the end: saved, the file goes; declined, it is kept aside; a question
-// gone unanswered with its window leaves it where the next opening of the
-// year offers it.
-TEST_F(Recording, TheEndKeepsTheFileAsTheAnswerWas) {
+// At the end: saved, the file goes; declined, it is kept aside and a box
+// says that the sheet is not saved, which file in which folder keeps it and
+// how to bring it back (or, truthfully, that it kept its name, or that
+// nothing keeps it); a question gone unanswered with its window leaves it
+// where the next opening of the year offers it, without a box.
+TEST_F(Recording, TheEndKeepsTheFileAsTheAnswerWasAndADeclinedSaveSaysWhere) {
+    const FuseauHoraire utc("UTC0");
+    const QString dossier = QDir::toNativeSeparators(s_.file("2024"));
+    const QString reprendre = QStringLiteral(
+        "\r\rPour le reprendre : sans enregistrement en cours dans cette année, renommer ce fichier saisie_en_cours.sec "
+        "(un seul à la fois), puis rouvrir l'année ; il sera proposé comme après un arrêt imprévu du programme.");
+    const QByteArray ancien = encode_secours(secours_fixture());
+    // Each case from 09:00:00, which the names of the files kept aside carry.
+    clk::Fake* horloge = nullptr;
+    auto echoue = [](SecoursSaisie& w) { w.ecrit_fichier = [](const QString&, const QByteArray&) { return false; }; };
+    auto bloque = [](SecoursSaisie& w) { w.met_de_cote = [](const QString&) { return QString(); }; };
     struct Cas {
         const char* nom;
         bool sauvee, sans_reponse;
-        bool reste;
-        int de_cote;
+        std::function<void(SecoursSaisie&)> avant_debut, apres_debut;
+        bool reste;  // the file stays under its name as it was after the start
+        int de_cote; // files kept aside, as the file was after the start
+        msg::Icon icone;
+        QString message; // the box of the end, whole; none when empty
+        const char* fragment; // or a part of it
     };
-    const Cas cas[] = {{"sauvegardée", true, false, false, 0},
-                       {"refusée", false, false, false, 1},
-                       {"sans réponse", false, true, true, 0}};
+    const Cas cas[] = {
+        {"sauvegardée", true, false, {}, {}, false, 0, msg::Icon::None, {}, ""},
+        {"refusée", false, false, {}, {}, false, 1, msg::Icon::Information,
+         QStringLiteral("La feuille n'a pas été sauvegardée (voie D979, feuille 02).\r\r"
+                        "L'enregistrement est gardé dans le fichier saisie_interrompue_20240603_090001.sec, dans le dossier "
+                        "de l'année 2024 :\r") + dossier + reprendre,
+         ""},
+        {"sans réponse", false, true, {}, {}, true, 0, msg::Icon::None, {}, ""},
+        {"refusée, le fichier ne se renomme pas", false, false, {}, bloque, true, 0, msg::Icon::Warning,
+         QStringLiteral("La feuille n'a pas été sauvegardée (voie D979, feuille 02).\r\r"
+                        "Le fichier de secours n'a pas pu être renommé : l'enregistrement reste dans le fichier "
+                        "saisie_en_cours.sec, dans le dossier de l'année 2024 :\r") + dossier +
+             QStringLiteral("\r\rIl sera proposé de nouveau à la prochaine ouverture de l'année ; un enregistrement commencé "
+                            "d'ici là le mettra d'abord de côté."),
+         ""},
+        {"refusée, les dernières écritures manquées", false, false, {},
+         [&](SecoursSaisie& w) {
+             echoue(w);
+             nouvelle_jusqu_a(70);
+             horloge->advance(kIntervalleSecours);
+             w.avance();
+         },
+         false, 1, msg::Icon::Information, {},
+         "saisie_interrompue_20240603_090003.sec, dans le dossier de l'année 2024 :\r"
+         "%1\rIl contient l'enregistrement tel qu'il était à 09:00:00 : les écritures suivantes ont échoué.\r\rPour le reprendre"},
+        {"refusée, jamais écrit", false, false, echoue, {}, false, 0, msg::Icon::Warning,
+         QStringLiteral("La feuille n'a pas été sauvegardée (voie D979, feuille 02).\r\r"
+                        "Son fichier de secours saisie_en_cours.sec n'a pas pu être écrit dans le dossier de l'année 2024 :\r") +
+             dossier + QStringLiteral("\rL'enregistrement n'est gardé nulle part."),
+         ""},
+        {"refusée, le nom pris par un fichier plus ancien", false, false,
+         [&](SecoursSaisie& w) {
+             s_.write("2024/saisie_en_cours.sec", ancien);
+             bloque(w);
+         },
+         {}, true, 0, msg::Icon::Warning, {},
+         "Cet enregistrement n'avait pas de fichier de secours : le nom saisie_en_cours.sec était déjà pris dans le "
+         "dossier de l'année 2024 :\r%1\rL'enregistrement n'est gardé nulle part."},
+    };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         QDir(s_.file("2024")).removeRecursively();
         QDir().mkpath(s_.file("2024"));
+        clk::Fake h;
+        h.setDate(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+        horloge = &h;
+        msg::Scripted m;
         SecoursSaisie w(e_);
+        if (c.avant_debut) c.avant_debut(w);
         nouvelle_jusqu_a(25);
         w.debut();
         const QByteArray ecrit = readAll(s_.file("2024/saisie_en_cours.sec"));
-        horloge_.advance(1);
+        if (c.apres_debut) c.apres_debut(w);
+        h.advance(1);
+        const size_t boites = m.shown.size();
         w.fin(c.sauvee, c.sans_reponse);
         EXPECT_EQ(QFileInfo::exists(s_.file("2024/saisie_en_cours.sec")), c.reste);
         EXPECT_EQ(de_cote().size(), c.de_cote);
@@ -582,6 +641,22 @@ TEST_F(Recording, TheEndKeepsTheFileAsTheAnswerWas) {
             EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), ecrit);
         }
         EXPECT_FALSE(w.actif());
+        if (c.message.isEmpty() && !*c.fragment) {
+            EXPECT_EQ(m.shown.size(), boites) << m.texts().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(m.shown.size(), boites + 1);
+        EXPECT_EQ(m.shown.back().icon, c.icone);
+        const QString texte = m.shown.back().text;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(texte, c.message);
+        } else {
+            EXPECT_TRUE(texte.contains(QString::fromUtf8(c.fragment).arg(dossier))) << texte.toStdString();
+        }
+        // The file the box names is the one on disk.
+        if (c.de_cote) {
+            EXPECT_TRUE(texte.contains(de_cote()[0] + ", dans le dossier de l'année 2024 :\r" + dossier)) << texte.toStdString();
+        }
     }
     EXPECT_TRUE(messages_.shown.empty());
 }
@@ -772,6 +847,81 @@ TEST_F(OuvertureSecours, EachCaseAsTheOperatorMeetsIt) {
         }
         EXPECT_EQ(readAll(s_.file("2024/sections.dat")), sections_avant);
         EXPECT_EQ(QFileInfo::exists(reste_trace), c.restes_trace);
+    }
+}
+
+// Each record's zone goes into sections.dat as it is outside the GPS modes
+// (an opened sheet keeps its records' zones): a zone, or none (0, or the -1
+// that a save of a sheet recorded without any fix once stamped), is offered
+// in every mode; any other number refuses the file with its reason, and the
+// file is kept as it was.
+TEST_F(OuvertureSecours, ARecordZoneOutsideTheZonesRefusesTheFileAndKeepsIt) {
+    Tsection autre = section(0, 1, 1, 0, 0, 0, 0);
+    autre.voie.assign("A7");
+    struct Cas {
+        const char* nom;
+        std::uint8_t mode;
+        int section; // 1 or 2
+        std::int32_t fuseau;
+        const char* defaut; // empty: offered
+    };
+    const Cas cas[] = {
+        {"Odomètre seul, fuseau 80", 3, 2, 80, "fuseau UTM 80 impossible dans la section 2"},
+        {"Manuelle, fuseau 2147483647", 4, 1, 2147483647, "fuseau UTM 2147483647 impossible dans la section 1"},
+        {"Manuelle, fuseau -5", 4, 2, -5, "fuseau UTM -5 impossible dans la section 2"},
+        {"Odomètre seul, fuseau 61", 3, 1, 61, "fuseau UTM 61 impossible dans la section 1"},
+        {"Manuelle, fuseau -2", 4, 1, -2, "fuseau UTM -2 impossible dans la section 1"},
+        {"GPS+Odomètre, fuseau 80", 1, 2, 80, "fuseau UTM 80 impossible dans la section 2"},
+        {"Odomètre seul, fuseau 0", 3, 2, 0, ""},
+        {"Manuelle, fuseau 31", 4, 1, 31, ""},
+        {"Manuelle, fuseau 60", 4, 2, 60, ""},
+        {"Odomètre seul, fuseau 1", 3, 1, 1, ""},
+        {"Manuelle, fuseau -1 d'une feuille sans fix", 4, 2, -1, ""},
+        {"GPS+Odomètre, fuseau 0", 1, 1, 0, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const QString& f : QDir(s_.file("2024")).entryList(QDir::Files)) QFile::remove(s_.file("2024/" + f));
+        QByteArray o = fixture();
+        auto* b = reinterpret_cast<std::uint8_t*>(o.data());
+        if (c.mode != 1) {
+            // An opened sheet recorded without the GPS: no zone in the header, no track.
+            b[11] = c.mode;
+            b[12] = 0;
+            binio::putI32(b + 14, 0);
+            binio::putU32(b + 131, 0);
+            o.chop(2 * 17);
+            b = reinterpret_cast<std::uint8_t*>(o.data());
+        }
+        binio::putI32(b + 143 + (c.section - 1) * 131 + 69, c.fuseau);
+        recalcule(o);
+        s_.write("2024/saisie_en_cours.sec", o);
+        ecrit_sections({autre});
+        const QByteArray sections_avant = readAll(s_.file("2024/sections.dat"));
+        msg::Scripted m;
+        m.answer(msg::Answer::Yes);
+        std::vector<std::int32_t> fuseaux;
+        const bool r = propose([&](const Secours& s) {
+            for (const Tsection& x : s.sections) fuseaux.push_back(x.fuseau_utm);
+            return true;
+        });
+        if (*c.defaut) {
+            EXPECT_FALSE(r);
+            EXPECT_TRUE(fuseaux.empty());
+            ASSERT_EQ(m.shown.size(), 1u);
+            EXPECT_EQ(m.shown[0].icon, msg::Icon::Warning);
+            EXPECT_TRUE(m.saw(QStringLiteral("n'est pas lisible (%1) : il n'est pas repris.").arg(QString::fromUtf8(c.defaut))))
+                << m.texts().join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(fichier()));
+            ASSERT_EQ(de_cote().size(), 1);
+            EXPECT_EQ(readAll(s_.file("2024/" + de_cote()[0])), o);
+            EXPECT_EQ(readAll(s_.file("2024/sections.dat")), sections_avant);
+        } else {
+            EXPECT_TRUE(r);
+            EXPECT_TRUE(m.saw("Sauvegarder cette feuille maintenant ?")) << m.texts().join('\n').toStdString();
+            ASSERT_EQ(fuseaux.size(), 2u);
+            EXPECT_EQ(fuseaux[static_cast<size_t>(c.section - 1)], c.fuseau);
+        }
     }
 }
 
