@@ -372,8 +372,10 @@ QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); 
 QString decale_traces(const QString& chemin, const std::vector<DebutFeuilleTri>& debuts, TracesFeuille& traces,
                       std::vector<TraceDecalee>& ecrites) {
     for (const DebutFeuilleTri& d : debuts) {
-        // A sheet that stays where it was keeps its trace untouched.
-        if (d.nouveau == d.ancien) continue;
+        // A sheet that stays at the same metre keeps its trace untouched:
+        // chaining the PKs again in 32-bit floats moves starts by a hair
+        // along roads the operator did not reorder.
+        if (metres_pk(d.nouveau) == metres_pk(d.ancien)) continue;
         const QString voie = cp1252::decode(d.voie), numero = cp1252::decode(d.numero);
         const QString trace = chemin_trace(chemin, voie, numero);
         if (trace.isEmpty() || !QFileInfo(trace).isFile()) continue;

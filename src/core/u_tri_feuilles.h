@@ -141,8 +141,8 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
 // whatever the outcome short of a stop.
 //
 // `traces`: the trace of each sheet whose start moved is shifted to its new
-// start as the rename shifts it (a sheet that did not move keeps its trace
-// as it is; none: the traces are left alone). The shifted traces are all
+// start as the rename shifts it (a sheet whose start stays at the same metre
+// keeps its trace as it is; none: the traces are left alone). The shifted traces are all
 // written aside before sections.dat is replaced: one that cannot be written
 // refuses the whole order with a message, and sections.dat and every trace
 // stay as they were. Once sections.dat holds the new order each takes its

@@ -495,8 +495,10 @@ TEST_F(TriSauvegarde, TheBackupHoldsTheOldFile) {
 // ---- the traces --------------------------------------------------------------------------
 
 // Road A of four sheets laid end to end (1 km records): 01 at 0-3 km, 02 at
-// 3-6, 03 at 6-9, 04 at 9-10; road B of one. Traces for all but A/04, the
-// one of A/02 spelt in other cases as a Windows folder may hold it.
+// 3-6, 03 at 6-9, 04 at 9-10. Road B: 01 of thirty records of 100 m, whose
+// PKs chained again in 32-bit floats end a hair before 3 km, and 02 from
+// 3 km. Traces for all but A/04, the one of A/02 spelt in other cases as a
+// Windows folder may hold it.
 struct TraceEssai {
     const char* fichier;
     std::vector<float> distances;
@@ -506,6 +508,7 @@ const TraceEssai kTracesEssai[] = {
     {"a_02.GPS", {3000, 3750.25f, 4999.75f, 6000}},
     {"A_03.gps", {6000, 7250.25f, 9000}},
     {"B_01.gps", {0, 2000}},
+    {"B_02.gps", {3000, 4000}},
 };
 
 // A trace's points, each with its own position, precision and fix quality.
@@ -522,17 +525,19 @@ QByteArray octets_trace(const std::vector<float>& distances, float decalage = 0)
 class TriTraces : public TriSauvegarde {
 protected:
     void SetUp() override {
-        ecrit(concat({feuille("A", "01", 0, 3), feuille("A", "02", 3, 3), feuille("A", "03", 6, 3), feuille("A", "04", 9, 1),
-                      feuille("B", "01", 0, 2)}));
+        auto b1 = feuille("B", "01", 0, 30, 0.1);
+        for (Tsection& r : b1) r.longueur = 0.1;
+        ecrit(concat({feuille("A", "01", 0, 3), feuille("A", "02", 3, 3), feuille("A", "03", 6, 3), feuille("A", "04", 9, 1), b1,
+                      feuille("B", "02", 3, 1)}));
         for (const TraceEssai& t : kTracesEssai) scratch.write(QStringLiteral("2024/levesGPS/") + t.fichier, octets_trace(t.distances));
     }
     // A/02 moved to the end of its road: A/01 stays at 0, A/03 comes to
-    // 3-6 km, A/04 to 6-7 and A/02 to 7-10; B/01 stays.
+    // 3-6 km, A/04 to 6-7 and A/02 to 7-10; road B stays.
     std::vector<EtapeTri> ordre_deplace() {
         GrilleTri g = grille();
         EXPECT_TRUE(g.descend(2));
         EXPECT_TRUE(g.descend(3));
-        EXPECT_EQ(colonne(g, 1), (std::vector<std::string>{"01", "03", "04", "02", "01"}));
+        EXPECT_EQ(colonne(g, 1), (std::vector<std::string>{"01", "03", "04", "02", "01", "02"}));
         return ordre_de(g);
     }
     QByteArray trace(const char* fichier) const { return testsupport::readAll(scratch.file(QStringLiteral("2024/levesGPS/") + fichier)); }
@@ -552,14 +557,19 @@ TEST_F(TriTraces, AMovedSheetTakesItsTraceAlongAndTheOthersKeepTheirs) {
     TracesDePoints<PointEssai> traces;
     ASSERT_TRUE(sauvegarde_tri(chemin, ordre_deplace(), nullptr, {}, &fichier_sections, &traces));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)), (std::vector<std::string>{"A/01:3", "A/03:3", "A/04:1", "A/02:3", "B/01:2"}));
+    const QByteArray apres = testsupport::readAll(chemin);
+    EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "A/03:3", "A/04:1", "A/02:3", "B/01:30", "B/02:1"}));
+    // B/02 now starts a hair before 3 km: the same metre.
+    const Tsection b2 = decode_sections(apres).back();
+    ASSERT_NE(b2.pk_debut, 3.0f);
+    ASSERT_EQ(metres_pk(b2.pk_debut), 3000);
     struct Attendu {
         const char* fichier;
         float decalage;
-    } attendus[] = {{"A_01.gps", 0}, {"a_02.GPS", 4000}, {"A_03.gps", -3000}, {"B_01.gps", 0}};
+    } attendus[] = {{"A_01.gps", 0}, {"a_02.GPS", 4000}, {"A_03.gps", -3000}, {"B_01.gps", 0}, {"B_02.gps", 0}};
     for (const Attendu& a : attendus) EXPECT_EQ(trace(a.fichier), trace_essai(a.fichier, a.decalage)) << a.fichier;
     // Each trace under its own name; nothing left aside.
-    EXPECT_EQ(fichiers_traces(), (QStringList{"A_01.gps", "A_03.gps", "B_01.gps", "a_02.GPS"}));
+    EXPECT_EQ(fichiers_traces(), (QStringList{"A_01.gps", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"}));
 }
 
 // A trace that cannot be shifted before sections.dat is replaced leaves
@@ -580,12 +590,12 @@ TEST_F(TriTraces, ATraceThatCannotFollowIsTold) {
     } cas[] = {
         {"decalage", true, false,
          {"Trace GPS " + a02 + " non décalée\rTri non enregistré, fichier des sections et traces laissés tels quels"},
-         {"A_01.gps", "A_03.gps", "B_01.gps", "a_02.GPS"},
+         {"A_01.gps", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"},
          0},
         {"remplacement", false, true,
          {"Tri enregistré, mais ces traces GPS n'ont pas pu être remplacées et gardent leurs anciennes distances :\r" + a02 +
           " (trace décalée gardée dans " + a02_attente + ")\rPour remettre une trace sur sa feuille, renommer sa trace décalée (.gpn) en .gps"},
-         {"A_01.gps", "A_02.gpn", "A_03.gps", "B_01.gps", "a_02.GPS"},
+         {"A_01.gps", "A_02.gpn", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"},
          -3000},
     };
     for (const Cas& c : cas) {
