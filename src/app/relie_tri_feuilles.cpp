@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "capture/f_saisie.h"
+#include "capture/u_traces_gps.h"
 #include "core/d_tri_liste_feuilles.h"
 #include "core/variables.h"
 #include "maps/f_super.h"
@@ -23,7 +24,8 @@ void relie_tri_feuilles(Tfenetre_saisie* s, Tfenetre_super_zoom* zoom) {
         Tfenetre_Feuille* bande = s->fenetre_feuille();
         RecordFile* fichier = bande ? &bande->fichier_sections() : nullptr;
         const QString chemin = fichier && !fichier->path().isEmpty() ? fichier->path() : chemin_sections();
-        Tdialogue_tri_liste_feuilles d(chemin, fichier, s);
+        // A sheet the order moves takes its GPS trace along.
+        Tdialogue_tri_liste_feuilles d(chemin, fichier, s, &traces_gps());
         if (!d.remplie()) return;
         QPointer<Tfenetre_saisie> saisie = s;
         auto colore = [z, saisie](std::int32_t debut_voie, const std::string& voie, const std::string& numero) {

@@ -39,8 +39,9 @@ private:
 
 } // namespace
 
-Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin, RecordFile* fichier, QWidget* parent)
-    : QDialog(parent, Qt::Tool), chemin_(chemin), fichier_(fichier) {
+Tdialogue_tri_liste_feuilles::Tdialogue_tri_liste_feuilles(const QString& chemin, RecordFile* fichier, QWidget* parent,
+                                                           TracesFeuille* traces)
+    : QDialog(parent, Qt::Tool), chemin_(chemin), fichier_(fichier), traces_(traces) {
     setWindowTitle(QStringLiteral("Liste des feuilles"));
     QFont police(QStringLiteral("Arial"));
     police.setBold(true);
@@ -262,7 +263,7 @@ void Tdialogue_tri_liste_feuilles::BitBtn_sauve_triClick() {
             Label1->setText(QString::number(k) + "/" + QString::number(n));
             Label1->repaint();
         },
-        fichier_);
+        fichier_, traces_);
     if (!ok) {
         StringGrid1->setEnabled(true);
         BitBtn_sauve_tri->setEnabled(true);

@@ -13,13 +13,17 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 class QWidget;
+class TracesFeuille;
 
 class Tdialogue_tri_liste_feuilles : public QDialog {
     Q_OBJECT
 public:
     // `chemin_sections`: the file listed and rewritten; `fichier`: the open
-    // sections file the chosen sheets are loaded from, reopened after a save.
-    Tdialogue_tri_liste_feuilles(const QString& chemin_sections, RecordFile* fichier, QWidget* parent = nullptr);
+    // sections file the chosen sheets are loaded from, reopened after a save;
+    // `traces`: the trace operations that shift the trace of a moved sheet
+    // (outlive the dialog; none leaves the traces alone).
+    Tdialogue_tri_liste_feuilles(const QString& chemin_sections, RecordFile* fichier, QWidget* parent = nullptr,
+                                 TracesFeuille* traces = nullptr);
     ~Tdialogue_tri_liste_feuilles() override;
 
     // False when the year could not be listed (read error, more sheets than
@@ -73,6 +77,7 @@ private:
     QWidget* colonne_fleches_ = nullptr;
     QString chemin_;
     RecordFile* fichier_ = nullptr;
+    TracesFeuille* traces_ = nullptr;
     GrilleTri grille_;
     bool remplie_ = false;
     bool grille_remplie_ = false;

@@ -236,6 +236,8 @@ void FichiersSauvegarde::abandonne() {
     destination_.reset();
 }
 
+bool FichiersSauvegarde::remplace_trace(const QString& de, const QString& vers) { return ::remplace_trace(de, vers); }
+
 // ---- the save ----------------------------------------------------------------
 
 QString message_erreur_disque(const QString& code) {

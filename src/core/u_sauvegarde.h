@@ -89,6 +89,8 @@ public:
     virtual bool remplace_sections();
     // Drops the temporary file after a refusal that is not a disk fault.
     virtual void abandonne();
+    // Puts a trace written aside in the place of a sheet's trace, in one rename.
+    virtual bool remplace_trace(const QString& de, const QString& vers);
 
 protected:
     RecordFile* ouvert_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "core/u_fichier_sections.h"
+#include "core/u_traces_feuille.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fatal.h"
@@ -331,6 +333,7 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
                     s.y_debut = pr_lie->y_fin;
                     s.z_debut = pr_lie->z_fin;
                 }
+                if (rang == 0) r.debuts.push_back({e.voie, e.numero, s.pk_debut, accumulateur});
                 s.pk_debut = accumulateur;
                 s.pk_fin = static_cast<float>(static_cast<double>(s.pk_debut) + s.longueur);
                 accumulateur = s.pk_fin;
@@ -352,8 +355,58 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
     return r;
 }
 
+namespace {
+
+// The trace of a moved sheet, shifted and written aside until sections.dat
+// holds the new order.
+struct TraceDecalee {
+    QString trace;      // the sheet's trace, as levesGPS spells it
+    QString en_attente; // the shifted trace beside it
+};
+
+QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+// Writes aside the trace of every sheet whose start moved, shifted to its
+// new start. Stops at the first trace that cannot be shifted and returns
+// its name; those already written are in `ecrites`.
+QString decale_traces(const QString& chemin, const std::vector<DebutFeuilleTri>& debuts, TracesFeuille& traces,
+                      std::vector<TraceDecalee>& ecrites) {
+    for (const DebutFeuilleTri& d : debuts) {
+        // A sheet that stays at the same metre keeps its trace untouched:
+        // chaining the PKs again in 32-bit floats moves starts by a hair
+        // along roads the operator did not reorder.
+        if (metres_pk(d.nouveau) == metres_pk(d.ancien)) continue;
+        const QString voie = cp1252::decode(d.voie), numero = cp1252::decode(d.numero);
+        const QString trace = chemin_trace(chemin, voie, numero);
+        if (trace.isEmpty() || !QFileInfo(trace).isFile()) continue;
+        const QString en_attente = chemin_trace(chemin, voie, numero, QStringLiteral("gpn"));
+        if (en_attente.isEmpty() || !traces.decale(trace, en_attente, static_cast<double>(d.nouveau))) {
+            QFile::remove(en_attente);
+            return trace;
+        }
+        ecrites.push_back({trace, en_attente});
+    }
+    return {};
+}
+
+// Beyond this many traces the box tells how many more.
+constexpr int kTracesNommees = 10;
+
+QString message_traces_restees(const std::vector<TraceDecalee>& restees) {
+    QString m = QStringLiteral("Tri enregistré, mais ces traces GPS n'ont pas pu être remplacées et gardent leurs anciennes "
+                               "distances :");
+    for (size_t i = 0; i < restees.size() && i < static_cast<size_t>(kTracesNommees); ++i)
+        m += QStringLiteral("\r") + natif(restees[i].trace) + QStringLiteral(" (trace décalée gardée dans ") +
+             natif(restees[i].en_attente) + QStringLiteral(")");
+    if (restees.size() > static_cast<size_t>(kTracesNommees))
+        m += QStringLiteral("\ret %1 autres").arg(restees.size() - static_cast<size_t>(kTracesNommees));
+    return m + QStringLiteral("\rPour remettre une trace sur sa feuille, renommer sa trace décalée (.gpn) en .gps");
+}
+
+} // namespace
+
 bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, FichiersSauvegarde* fichiers,
-                    const std::function<void(int, int)>& progression, RecordFile* ouvert) {
+                    const std::function<void(int, int)>& progression, RecordFile* ouvert, TracesFeuille* traces) {
     if (!accepte_fin_partielle(chemin)) return false;
     FichiersSauvegarde reels;
     FichiersSauvegarde& f = fichiers ? *fichiers : reels;
@@ -392,10 +445,41 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
         return false;
     }
     if (!f.ferme_source()) arret(QStringLiteral("12"));
+    // Every shifted trace is written whole before sections.dat changes: a
+    // trace that cannot be written leaves the order unsaved, so that no
+    // sheet ever stands apart from its trace.
+    std::vector<TraceDecalee> decalees;
+    auto retire_decalees = [&] {
+        for (const TraceDecalee& t : decalees) QFile::remove(t.en_attente);
+    };
+    if (traces) {
+        const QString echec = decale_traces(chemin, r.debuts, *traces, decalees);
+        if (!echec.isEmpty()) {
+            retire_decalees();
+            f.abandonne();
+            rouvre();
+            sablier.reset();
+            msg::error(QStringLiteral("Trace GPS ") + natif(echec) +
+                       QStringLiteral(" non décalée\rTri non enregistré, fichier des sections et traces laissés tels quels"));
+            return false;
+        }
+    }
     clk::pause(kPauseTri);
-    if (!f.remplace_sections()) arret(QStringLiteral("11"));
+    if (!f.remplace_sections()) {
+        retire_decalees();
+        arret(QStringLiteral("11"));
+    }
     clk::pause(kPauseTri);
+    // Only renames are left: one that fails keeps the old trace whole and
+    // the shifted one beside it.
+    std::vector<TraceDecalee> restees;
+    for (const TraceDecalee& t : decalees)
+        if (!f.remplace_trace(t.en_attente, t.trace)) restees.push_back(t);
     rouvre();
+    if (!restees.empty()) {
+        sablier.reset();
+        msg::error(message_traces_restees(restees));
+    }
     return true;
 }
 

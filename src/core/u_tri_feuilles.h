@@ -4,7 +4,7 @@
 // the link flags ("O" the sheet continues the one above, "N" it does not),
 // and the rewrite of sections.dat with the sheets in the new order, each
 // road's PKs chained again from 0 and a linked sheet starting where the
-// sheet above it ends.
+// sheet above it ends. A sheet whose start moves takes its GPS trace along.
 //
 // Every row keeps its sheet's key (road bytes and number) and the range of
 // its records in the file, read when the list is made: the rewrite reads
@@ -23,6 +23,7 @@
 #include "core/u_section.h"
 
 class QPainter;
+class TracesFeuille;
 
 // The most sheets the list holds.
 constexpr int kMaxiFeuillesTri = 800;
@@ -105,10 +106,19 @@ struct EtapeTri {
 };
 std::vector<EtapeTri> ordre_de(const GrilleTri& grille);
 
+// Where a sheet started before the rewrite and where it starts after (km).
+struct DebutFeuilleTri {
+    std::string voie;
+    std::string numero;
+    float ancien = 0;
+    float nouveau = 0;
+};
+
 struct ResultatTri {
     QString code_erreur;  // step code of a failed read or write
     QString refus;        // the list no longer matches the file; nothing may replace it
     std::int64_t ecrits = 0;
+    std::vector<DebutFeuilleTri> debuts; // one per sheet written, in the new order
     bool ok() const { return code_erreur.isEmpty() && refus.isEmpty(); }
 };
 
@@ -129,8 +139,18 @@ ResultatTri ecrit_ordre_feuilles(SourceFusion& source, DestinationFusion& destin
 // the new order. `ouvert`: the sections file the caller keeps open (the
 // sheet window's), closed before the rewrite and opened again after it,
 // whatever the outcome short of a stop.
+//
+// `traces`: the trace of each sheet whose start moved is shifted to its new
+// start as the rename shifts it (a sheet whose start stays at the same metre
+// keeps its trace as it is; none: the traces are left alone). The shifted traces are all
+// written aside before sections.dat is replaced: one that cannot be written
+// refuses the whole order with a message, and sections.dat and every trace
+// stay as they were. Once sections.dat holds the new order each takes its
+// trace's place in one rename; one that cannot keeps its old trace, the
+// shifted one kept beside it, and the operator is told both names.
 bool sauvegarde_tri(const QString& chemin_sections, const std::vector<EtapeTri>& ordre, FichiersSauvegarde* fichiers = nullptr,
-                    const std::function<void(int, int)>& progression = {}, RecordFile* ouvert = nullptr);
+                    const std::function<void(int, int)>& progression = {}, RecordFile* ouvert = nullptr,
+                    TracesFeuille* traces = nullptr);
 
 // The drawing of one cell of the list: right-aligned numbers, PR numbers in
 // red on yellow, the link brackets in green, a doubtful direction in red.

@@ -19,12 +19,15 @@
 #include "app/demarrage.h"
 #include "app/relie.h"
 #include "capture/f_saisie.h"
+#include "capture/u_gps.h"
 #include "capture/variables.h"
 #include "core/d_feuill.h"
 #include "core/d_table_pr_voie.h"
 #include "core/d_tri_liste_feuilles.h"
 #include "core/f_princi.h"
 #include "core/u_ordre_sections.h"
+#include "core/u_sauvegarde.h"
+#include "core/u_tri_feuilles.h"
 #include "core/variables.h"
 #include "maps/f_super.h"
 #include "maps/u_demo.h"
@@ -140,6 +143,18 @@ TEST(RelieTriFeuilles, BothEntriesOpenTheirDialogsOnTheDemoYear) {
         EXPECT_TRUE(verifie_ordre_sections(apres).empty());
         ASSERT_NE(fenetre_saisie->fenetre_feuille(), nullptr);
         EXPECT_TRUE(fenetre_saisie->fenetre_feuille()->fichier_sections().isOpen());
+        // Every trace runs from its sheet's start to its end, where the order put the sheet.
+        const LectureFeuilles triees = lit_feuilles(chemin_sections());
+        ASSERT_FALSE(triees.entrees.empty());
+        for (const EntreeTri& e : triees.entrees) {
+            SCOPED_TRACE(e.voie + "_" + e.numero);
+            std::vector<Tpoint_gps> points;
+            ASSERT_EQ(lit_trace_gps(chemin_trace(chemin_sections(), QString::fromStdString(e.voie), QString::fromStdString(e.numero)), points),
+                      LectureTrace::Ok);
+            ASSERT_FALSE(points.empty());
+            EXPECT_NEAR(points.front().distance, e.debut.pk_debut * 1000, 0.5);
+            EXPECT_NEAR(points.back().distance, e.fin.pk_fin * 1000, 0.5);
+        }
 
         fenetre_saisie->bouton_quitterClick();
         fenetre_principale->MenuItem_Quitter->trigger();

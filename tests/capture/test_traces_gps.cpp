@@ -1,17 +1,23 @@
 // The sheet save writes the GPS link's own track as the sheet's trace once
-// the trace operations are wired to it.
+// the trace operations are wired to it; the sheet order and the cut carry
+// the traces along.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstring>
 
 #include "capture/u_gps.h"
+#include "capture/u_reprise.h"
 #include "capture/u_traces_gps.h"
 #include "capture/variables.h"
 #include "core/f_feuill.h"
+#include "core/u_feuilles.h"
 #include "core/u_fichier_sections.h"
+#include "core/u_operations_feuille.h"
 #include "core/u_sauvegarde.h"
 #include "core/u_traces_feuille.h"
+#include "core/u_tri_feuilles.h"
 #include "core/variables.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -109,6 +115,82 @@ TEST_F(TracesGps, ADroppedTrackWritesNoTraceAndOpensNoRework) {
     mode_gps_seul = false;
     mode_manuel = true;
     if (feuille_chargee) purge_tampon();
+}
+
+// D979 as the surveyor left it: sheets 01, 02 and 03 of 3 km laid end to
+// end, sections of 125 m, each with the trace of its drive (a point every
+// 10 m). The order moves 02 to the end of the road (from 3-6 km to 6-9 km);
+// cut in two at 7.5 km, each part's trace as the map rework loads it
+// ("levé initial GPS") lies on its own sheet, and the trace is split where
+// the cut is.
+TEST_F(TracesGps, ASortedSheetCutInTwoGivesEachPartATraceOnItsSheet) {
+    QByteArray sections;
+    for (int f = 1; f <= 3; ++f) {
+        const std::string numero = "0" + std::to_string(f);
+        const int debut = (f - 1) * 3000;
+        QByteArray trace;
+        for (int m = 0; m <= 3000; m += 10)
+            trace += point(615000 + f * 4000 + m, 4858000 + m / 2, 0.9f, '1', static_cast<float>(debut + m));
+        s.write(QString::fromStdString("2024/levesGPS/D979_" + numero + ".gps"), trace);
+        for (int k = 0; k < 24; ++k) {
+            Tsection r = Tsection::nouvelle();
+            r.voie.assign("D979");
+            r.numero_feuille.assign(numero);
+            r.pk_debut = static_cast<float>((debut + k * 125) / 1000.0);
+            r.pk_fin = static_cast<float>((debut + (k + 1) * 125) / 1000.0);
+            r.longueur = 0.125;
+            r.x_debut = 615000 + f * 4000 + k * 125;
+            r.x_fin = r.x_debut + 125;
+            const auto b = r.bytes();
+            sections.append(reinterpret_cast<const char*>(b.data()), Tsection::kSize);
+        }
+    }
+    const QString chemin = s.write("2024/sections.dat", sections);
+    RecordFile fichier(Tsection::kSize);
+    ASSERT_TRUE(ouvre_fichier_sections(fichier));
+
+    GrilleTri g;
+    g.remplit(lit_feuilles(chemin).entrees);
+    ASSERT_TRUE(g.descend(2));
+    ASSERT_TRUE(sauvegarde_tri(chemin, ordre_de(g), nullptr, {}, &fichier, &traces_gps()));
+
+    // D979/02 opened from the new file and cut at 7.5 km.
+    const LectureFeuilles apres_tri = lit_feuilles(chemin);
+    ASSERT_EQ(apres_tri.entrees.size(), 3u);
+    const EntreeTri& e02 = apres_tri.entrees[2];
+    ASSERT_EQ(e02.numero, "02");
+    ASSERT_TRUE(charge_feuille(fichier, e02.voie, e02.numero, e02.premier));
+    OptionsSauvegarde o;
+    o.traces = &traces_gps();
+    o.fichier_ouvert = &fichier;
+    ASSERT_TRUE(coupe_feuille_en_deux(7.5, "04", chemin, o));
+
+    struct Partie {
+        const char* numero;
+        float debut_m, fin_m;
+        qint64 octets; // the points before the cut or from it, and the junction point
+    } parties[] = {{"02", 6000, 7500, 151 * 17}, {"04", 7500, 9000, 152 * 17}};
+    for (const Partie& p : parties) {
+        SCOPED_TRACE(p.numero);
+        const FeuilleLue f = lit_feuille(chemin, "D979", p.numero);
+        ASSERT_GE(f.nb, 1);
+        EXPECT_FLOAT_EQ(f.sections[1].pk_debut * 1000, p.debut_m);
+        EXPECT_FLOAT_EQ(f.sections[static_cast<size_t>(f.nb)].pk_fin * 1000, p.fin_m);
+        const QString trace = chemin_trace(chemin, "D979", p.numero);
+        EXPECT_EQ(QFileInfo(trace).size(), p.octets);
+        EtatReprise r;
+        const TraceLue t = lit_trace_reprise(trace, r);
+        ASSERT_TRUE(t.ok) << t.refus.toStdString();
+        EXPECT_TRUE(t.avertissement.isEmpty());
+        int hors_feuille = 0;
+        for (int i = 1; i <= r.nb_points; ++i)
+            if (r.point(i).distance < p.debut_m || r.point(i).distance > p.fin_m) ++hors_feuille;
+        EXPECT_EQ(hors_feuille, 0) << "of " << r.nb_points;
+        EXPECT_EQ(r.point(r.nb_points).distance, p.fin_m);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    fichier.close();
+    purge_tampon();
 }
 
 } // namespace

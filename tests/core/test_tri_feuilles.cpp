@@ -3,6 +3,8 @@
 // through the save's file steps, which never loses or doubles a record.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -243,6 +245,19 @@ public:
     }
     bool ferme_source() override { return etape != "12" && FichiersSauvegarde::ferme_source(); }
     bool remplace_sections() override { return etape != "11" && FichiersSauvegarde::remplace_sections(); }
+    QString trace_en_panne; // file name of the trace whose replacement fails
+    bool remplace_trace(const QString& de, const QString& vers) override {
+        return QFileInfo(vers).fileName() != trace_en_panne && FichiersSauvegarde::remplace_trace(de, vers);
+    }
+};
+
+// The trace operations on test points, whose shift of one chosen trace fails.
+class TracesEnPanne : public TracesDePoints<PointEssai> {
+public:
+    QString en_panne; // file name of the trace that cannot be shifted
+    bool decale(const QString& ancienne, const QString& nouvelle, double debut_km) override {
+        return QFileInfo(ancienne).fileName() != en_panne && TracesDePoints<PointEssai>::decale(ancienne, nouvelle, debut_km);
+    }
 };
 
 // The records with what the rewrite may change masked: the PKs, and the
@@ -419,24 +434,33 @@ struct CasPanneTri {
 
 class PanneTri : public TriSauvegarde, public ::testing::WithParamInterface<CasPanneTri> {};
 
-TEST_P(PanneTri, StopsWithTheStepCodeAndLeavesSectionsDatWhole) {
+TEST_P(PanneTri, StopsWithTheStepCodeAndLeavesSectionsDatAndTheTracesWhole) {
     const CasPanneTri& c = GetParam();
     ecrit(concat({feuille("A", "01", 0, 2), feuille("A", "02", 2, 1), feuille("B", "01", 0, 3)}));
+    // Both sheets of A move: their traces are shifted before sections.dat is replaced.
+    const QByteArray trace1 = octets_point(1, 2, 1, '1', 0) + octets_point(3, 4, 1, '1', 2000);
+    const QByteArray trace2 = octets_point(5, 6, 1, '1', 2000) + octets_point(7, 8, 1, '1', 3000);
+    scratch.write("2024/levesGPS/A_01.gps", trace1);
+    scratch.write("2024/levesGPS/A_02.gps", trace2);
     const QByteArray avant = testsupport::readAll(chemin);
     GrilleTri g = grille();
     ASSERT_TRUE(g.monte(2));
     FichiersEnPanne f;
     f.etape = c.etape;
     f.ecriture_en_panne = c.ecriture;
+    TracesEnPanne traces;
     fatal::Catch arret;
     try {
-        sauvegarde_tri(chemin, ordre_de(g), &f);
+        sauvegarde_tri(chemin, ordre_de(g), &f, {}, nullptr, &traces);
         FAIL() << "no stop";
     } catch (const fatal::Stopped& s) {
         EXPECT_EQ(s.message, QStringLiteral("Erreur physique sur disque:") + c.code +
                                  "\rPar sécurité programme arrêté\rDernière modification non enregistrée");
     }
     EXPECT_EQ(testsupport::readAll(chemin), avant);
+    EXPECT_EQ(QDir(scratch.file("2024/levesGPS")).entryList(QDir::Files), (QStringList{"A_01.gps", "A_02.gps"}));
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/A_01.gps")), trace1);
+    EXPECT_EQ(testsupport::readAll(scratch.file("2024/levesGPS/A_02.gps")), trace2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Etapes, PanneTri,
@@ -466,6 +490,134 @@ TEST_F(TriSauvegarde, TheBackupHoldsTheOldFile) {
     sauve(g);
     EXPECT_EQ(testsupport::readAll(scratch.file("2024/temposec.ba1")), avant);
     EXPECT_NE(testsupport::readAll(chemin), avant);
+}
+
+// ---- the traces --------------------------------------------------------------------------
+
+// Road A of four sheets laid end to end (1 km records): 01 at 0-3 km, 02 at
+// 3-6, 03 at 6-9, 04 at 9-10. Road B: 01 of thirty records of 100 m, whose
+// PKs chained again in 32-bit floats end a hair before 3 km, and 02 from
+// 3 km. Traces for all but A/04, the one of A/02 spelt in other cases as a
+// Windows folder may hold it.
+struct TraceEssai {
+    const char* fichier;
+    std::vector<float> distances;
+};
+const TraceEssai kTracesEssai[] = {
+    {"A_01.gps", {0, 1500.5f, 3000}},
+    {"a_02.GPS", {3000, 3750.25f, 4999.75f, 6000}},
+    {"A_03.gps", {6000, 7250.25f, 9000}},
+    {"B_01.gps", {0, 2000}},
+    {"B_02.gps", {3000, 4000}},
+};
+
+// A trace's points, each with its own position, precision and fix quality.
+QByteArray octets_trace(const std::vector<float>& distances, float decalage = 0) {
+    QByteArray o;
+    for (size_t i = 0; i < distances.size(); ++i) {
+        const auto k = static_cast<std::int32_t>(i);
+        o += octets_point(600000 + 7 * k, -4800000 - 3 * k, 0.7f + 0.1f * static_cast<float>(i), i % 2 ? '2' : '1',
+                          distances[i] + decalage);
+    }
+    return o;
+}
+
+class TriTraces : public TriSauvegarde {
+protected:
+    void SetUp() override {
+        auto b1 = feuille("B", "01", 0, 30, 0.1);
+        for (Tsection& r : b1) r.longueur = 0.1;
+        ecrit(concat({feuille("A", "01", 0, 3), feuille("A", "02", 3, 3), feuille("A", "03", 6, 3), feuille("A", "04", 9, 1), b1,
+                      feuille("B", "02", 3, 1)}));
+        for (const TraceEssai& t : kTracesEssai) scratch.write(QStringLiteral("2024/levesGPS/") + t.fichier, octets_trace(t.distances));
+    }
+    // A/02 moved to the end of its road: A/01 stays at 0, A/03 comes to
+    // 3-6 km, A/04 to 6-7 and A/02 to 7-10; road B stays.
+    std::vector<EtapeTri> ordre_deplace() {
+        GrilleTri g = grille();
+        EXPECT_TRUE(g.descend(2));
+        EXPECT_TRUE(g.descend(3));
+        EXPECT_EQ(colonne(g, 1), (std::vector<std::string>{"01", "03", "04", "02", "01", "02"}));
+        return ordre_de(g);
+    }
+    QByteArray trace(const char* fichier) const { return testsupport::readAll(scratch.file(QStringLiteral("2024/levesGPS/") + fichier)); }
+    QStringList fichiers_traces() const { return QDir(scratch.file("2024/levesGPS")).entryList(QDir::Files, QDir::Name); }
+    QByteArray trace_essai(const char* fichier, float decalage = 0) const {
+        for (const TraceEssai& t : kTracesEssai)
+            if (QLatin1String(t.fichier) == QLatin1String(fichier)) return octets_trace(t.distances, decalage);
+        ADD_FAILURE() << fichier;
+        return {};
+    }
+};
+
+// A sheet that moves takes its trace along, shifted to its new start in
+// the distance field alone; a sheet that stays keeps its trace byte for
+// byte; a sheet without a trace gets none.
+TEST_F(TriTraces, AMovedSheetTakesItsTraceAlongAndTheOthersKeepTheirs) {
+    TracesDePoints<PointEssai> traces;
+    ASSERT_TRUE(sauvegarde_tri(chemin, ordre_deplace(), nullptr, {}, &fichier_sections, &traces));
+    EXPECT_TRUE(messages.shown.empty());
+    const QByteArray apres = testsupport::readAll(chemin);
+    EXPECT_EQ(feuilles_de(apres), (std::vector<std::string>{"A/01:3", "A/03:3", "A/04:1", "A/02:3", "B/01:30", "B/02:1"}));
+    // B/02 now starts a hair before 3 km: the same metre.
+    const Tsection b2 = decode_sections(apres).back();
+    ASSERT_NE(b2.pk_debut, 3.0f);
+    ASSERT_EQ(metres_pk(b2.pk_debut), 3000);
+    struct Attendu {
+        const char* fichier;
+        float decalage;
+    } attendus[] = {{"A_01.gps", 0}, {"a_02.GPS", 4000}, {"A_03.gps", -3000}, {"B_01.gps", 0}, {"B_02.gps", 0}};
+    for (const Attendu& a : attendus) EXPECT_EQ(trace(a.fichier), trace_essai(a.fichier, a.decalage)) << a.fichier;
+    // Each trace under its own name; nothing left aside.
+    EXPECT_EQ(fichiers_traces(), (QStringList{"A_01.gps", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"}));
+}
+
+// A trace that cannot be shifted before sections.dat is replaced leaves
+// the order unsaved and every file as it was; one that cannot take its
+// place afterwards keeps its old trace whole, the shifted one beside it.
+// Either way the operator is told which trace.
+TEST_F(TriTraces, ATraceThatCannotFollowIsTold) {
+    const QByteArray avant = testsupport::readAll(chemin);
+    const QString a02 = QDir::toNativeSeparators(scratch.file("2024/levesGPS/a_02.GPS"));
+    const QString a02_attente = QDir::toNativeSeparators(scratch.file("2024/levesGPS/A_02.gpn"));
+    struct Cas {
+        const char* nom;
+        bool decale_en_panne; // else its replacement fails
+        bool enregistre;
+        QStringList messages;
+        QStringList fichiers;
+        float decalage_a03;
+    } cas[] = {
+        {"decalage", true, false,
+         {"Trace GPS " + a02 + " non décalée\rTri non enregistré, fichier des sections et traces laissés tels quels"},
+         {"A_01.gps", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"},
+         0},
+        {"remplacement", false, true,
+         {"Tri enregistré, mais ces traces GPS n'ont pas pu être remplacées et gardent leurs anciennes distances :\r" + a02 +
+          " (trace décalée gardée dans " + a02_attente + ")\rPour remettre une trace sur sa feuille, renommer sa trace décalée (.gpn) en .gps"},
+         {"A_01.gps", "A_02.gpn", "A_03.gps", "B_01.gps", "B_02.gps", "a_02.GPS"},
+         -3000},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fichier_sections.close();
+        SetUp();
+        msg::Scripted m;
+        TracesEnPanne traces;
+        FichiersEnPanne f;
+        (c.decale_en_panne ? traces.en_panne : f.trace_en_panne) = "a_02.GPS";
+        EXPECT_EQ(sauvegarde_tri(chemin, ordre_deplace(), &f, {}, &fichier_sections, &traces), c.enregistre);
+        EXPECT_EQ(m.texts(), c.messages);
+        EXPECT_TRUE(fichier_sections.isOpen());
+        EXPECT_EQ(testsupport::readAll(chemin) == avant, !c.enregistre);
+        EXPECT_EQ(fichiers_traces(), c.fichiers);
+        EXPECT_EQ(trace("a_02.GPS"), trace_essai("a_02.GPS"));
+        EXPECT_EQ(trace("A_03.gps"), trace_essai("A_03.gps", c.decalage_a03));
+        EXPECT_EQ(trace("A_01.gps"), trace_essai("A_01.gps"));
+        if (!c.enregistre) continue;
+        EXPECT_EQ(trace("A_02.gpn"), trace_essai("a_02.GPS", 4000));
+        QFile::remove(scratch.file("2024/levesGPS/A_02.gpn"));
+    }
 }
 
 // The list's window on the usable area of a screen: its frame from the
