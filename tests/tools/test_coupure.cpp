@@ -164,25 +164,29 @@ bool correspond(const QString& chemin, const QByteArray& etat) {
     return d && sha1(*d) == etat.mid(1);
 }
 
-// Runs the saver to its end; the time it took, in seconds.
+// Runs the saver to its end; the time it took, in seconds. It ends by
+// itself after its operations, in a time that grows with the machine's
+// load: it is waited for without a bound of its own (ctest's stops a run
+// that hangs), and a run that did not end is never read as a success.
 double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int graine, int operations, int* code,
                            const QStringList& plus = {}) {
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.start(ORVEL_SAUVEUR, QStringList{sections, journal, QString::number(graine), QString::number(operations)} + plus);
-    p.waitForFinished(120000);
-    *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const bool fini = p.waitForFinished(-1);
+    *code = fini && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
 // The year folder of an application of the scratch folder ("appli") whose
 // year of `nombre` records is generated as the benchmarks' years are;
-// empty, the test failed, when it cannot be made.
+// empty, the test failed, when it cannot be made. (The generator ends by
+// itself; as the saver, it is waited for without a bound of its own.)
 QString annee_generee(const testsupport::Scratch& s, int nombre) {
     QProcess demo;
     demo.start(ORVEL_DEMO, {s.file("appli"), QString::number(nombre), "0"});
-    if (!demo.waitForFinished(120000) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
+    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
         ADD_FAILURE() << "orvel_demo : " << demo.readAllStandardError().toStdString();
         return {};
     }
@@ -304,7 +308,9 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         const QString journal = s.file(QString("journal%1").arg(k));
         QProcess p;
         p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(k), "0", volume});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        // A start either happens or fails, and a process killed ends: neither
+        // wait needs a bound, which a loaded machine could outlast.
+        ASSERT_TRUE(p.waitForStarted(-1));
         QElapsedTimer attente;
         attente.start();
         while (!lit(journal).contains(" avant ") && p.state() == QProcess::Running && attente.elapsed() < 20000)
@@ -314,7 +320,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         QThread::usleep(static_cast<unsigned long>(part(alea) * prevue * 1e3));
         ASSERT_EQ(p.state(), QProcess::Running) << lit_journal(journal).erreurs.join('\n').toStdString();
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(-1));
 
         const Journal j = lit_journal(journal);
         ASSERT_TRUE(j.erreurs.isEmpty()) << j.erreurs.join('\n').toStdString();
