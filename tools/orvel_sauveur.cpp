@@ -8,7 +8,9 @@
 // folder standing for a removable disk, it also backs the application up
 // onto it and restores the application from it. SORTES, a comma-separated
 // list of operation kinds, makes it run those in turn instead of drawing
-// them (the test measures each kind's length this way).
+// them (the test measures each kind's length this way); two kinds are only
+// run when named: "enregistrement_nouvelle" records a new sheet at a road's
+// end, "enregistrement_ouverte" drives a short sheet again to its end.
 //
 // It is the subject of the kill test: before each operation it appends to
 // JOURNAL the SHA-1 of SECTIONS before and of the file it must hold after
@@ -231,7 +233,9 @@ struct Sorte {
 constexpr Sorte kSortes[] = {{"nouvelle", 12},         {"resauve", 12},  {"efface", 6},
                              {"collage", 6},          {"tri", 7},       {"largeurs", 9},
                              {"table_pr", 9},         {"reprise", 8},   {"sauvegarde_amovible", 8},
-                             {"recuperation_amovible", 8}, {"enregistrement", 15}};
+                             {"recuperation_amovible", 8}, {"enregistrement", 15},
+                             // Never drawn: a recording of one form, when asked for by name.
+                             {"enregistrement_nouvelle", 0}, {"enregistrement_ouverte", 0}};
 
 // The operator in the map rework that the save of a GPS recording opens, in
 // microseconds: the save waits there, with the sheet not yet in sections.dat.
@@ -348,7 +352,9 @@ public:
         if (sorte == "tri") return trie(avant, s, f, choisie.voie);
         if (sorte == "table_pr") return table_pr(avant, s, f, choisie);
         if (sorte == "reprise") return reprise(avant, s, f, choisie);
-        if (sorte == "enregistrement") return enregistrement(avant, s, f, choisie);
+        if (sorte == "enregistrement") return enregistrement(avant, s, f, choisie, Forme::Tiree);
+        if (sorte == "enregistrement_nouvelle") return enregistrement(avant, s, f, choisie, Forme::Nouvelle);
+        if (sorte == "enregistrement_ouverte") return enregistrement(avant, s, f, choisie, Forme::Ouverte);
         if (sorte == "sauvegarde_amovible" && !volume_.isEmpty()) return sauvegarde_amovible(avant);
         if (sorte == "recuperation_amovible" && !volume_.isEmpty()) return recuperation_amovible(avant, s, f, choisie);
         // The repair, when an earlier save left impossible widths; else such a save.
@@ -476,21 +482,37 @@ private:
         return sauve("reprise", avant, feuille, false, QStringLiteral("Ouvrir"));
     }
 
+    // The form of a recording: drawn, a new sheet, or a short sheet driven again.
+    enum class Forme { Tiree, Nouvelle, Ouverte };
+
+    // Whether a sheet is short enough to be driven again to its end.
+    static bool courte(const std::vector<Tsection>& s, const Feuille& x) {
+        const double longueur = static_cast<double>(s[static_cast<size_t>(x.debut + x.nombre - 1)].pk_fin) -
+                                static_cast<double>(s[static_cast<size_t>(x.debut)].pk_debut);
+        return x.nombre >= 2 && longueur > 0.1 && longueur < 3.0;
+    }
+
     // A sheet recorded with the GPS and the odometer as the recording loop
     // records it, then saved: a new sheet of the road after its last one,
-    // or (one time in three, when it is short) the chosen sheet driven again
-    // to its end. The vehicle drives east from the road's end at 18 to
-    // 155 km/h, or along the sheet, with a fix a second; a panel button
-    // changes now and then. Its recovery file is written as the window
-    // writes it, and the save waits a moment in the rework.
+    // or (one time in three when drawn, when it is short) the chosen sheet
+    // driven again to its end; asked for, a short sheet of the year (a new
+    // sheet when the year has none). The vehicle drives east from the road's
+    // end at 18 to 155 km/h, or along the sheet, with a fix a second; a
+    // panel button changes now and then. Its recovery file is written as
+    // the window writes it, and the save waits a moment in the rework.
     bool enregistrement(const QByteArray& avant, const std::vector<Tsection>& s, const std::vector<Feuille>& f,
-                        const Feuille& x) {
+                        Feuille x, Forme forme) {
         Trajet t;
         t.graine = static_cast<unsigned>(alea_());
         t.ticks = 50 + static_cast<int>(alea_() % 250);
-        const Tsection& dernier_choisi = s[static_cast<size_t>(x.debut + x.nombre - 1)];
-        const double longueur = static_cast<double>(dernier_choisi.pk_fin) - static_cast<double>(s[static_cast<size_t>(x.debut)].pk_debut);
-        if (alea_() % 3 == 0 && x.nombre >= 2 && longueur > 0.1 && longueur < 3.0) {
+        const bool tiree = alea_() % 3 == 0;
+        if (forme == Forme::Ouverte && !courte(s, x)) {
+            std::vector<Feuille> courtes;
+            for (const Feuille& y : f)
+                if (courte(s, y)) courtes.push_back(y);
+            if (!courtes.empty()) x = courtes[alea_() % courtes.size()];
+        }
+        if (forme != Forme::Nouvelle && (tiree || forme == Forme::Ouverte) && courte(s, x)) {
             t.nouvelle = false;
             t.feuille.assign(s.begin() + x.debut, s.begin() + x.debut + x.nombre);
             t.route = t.feuille;
@@ -610,9 +632,16 @@ private:
 
         std::mt19937 alea(t.graine);
         double metres = 0;
+        // The recording starts on the whole metre nearest the sheet's start,
+        // the route on its single-float PK, which a sort that re-chains PKs
+        // leaves up to half a metre either side: a fix before the route would
+        // find no position, and a start without one is refused. So no fix is
+        // placed before the route's start.
+        const double debut_route = static_cast<double>(t.route.front().pk_debut) * 1000.0;
         auto fixe = [&](int seconde) {
             // A few centimetres on: the PKs are single floats.
-            const std::optional<PositionVoie> p = position_sur_voie(t.route, static_cast<double>(t.debut_m) + metres + 0.05);
+            const double ou = std::max(static_cast<double>(t.debut_m) + metres, debut_route) + 0.05;
+            const std::optional<PositionVoie> p = position_sur_voie(t.route, ou);
             if (!p) return;
             const TCoord_geo g = position_stockee_vers_latlon(p->x, p->y, 31, false);
             const std::string phrase = phrase_gga(g.latitude, g.longitude, 1, 0.9, 12.0, seconde);

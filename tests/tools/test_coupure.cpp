@@ -36,6 +36,7 @@
 #include "capture/u_secours.h"
 #include "core/u_backup.h"
 #include "core/u_ordre_sections.h"
+#include "core/u_section.h"
 #include "maps/u_demo.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
@@ -84,6 +85,7 @@ struct Journal {
         bool fait = false;
     };
     std::map<std::uint32_t, Secours> secours;
+    QList<QByteArray> trajets; // each recording's form: "nouvelle" or "ouverte"
 };
 
 Journal lit_journal(const QString& chemin) {
@@ -112,6 +114,8 @@ Journal lit_journal(const QString& chemin) {
         } else if (m[0] == "feuille" && m.size() == 3) {
             j.feuille_brute = m[1];
             j.feuille_estampillee = m[2];
+        } else if (m[0] == "trajet" && m.size() == 3) {
+            j.trajets << m[1];
         } else if (m[0] == "tick" && m.size() == 2) {
             j.dernier_tick = m[1].toDouble();
         } else if (m[0] == "secours" && m.size() == 6) {
@@ -160,16 +164,36 @@ bool correspond(const QString& chemin, const QByteArray& etat) {
     return d && sha1(*d) == etat.mid(1);
 }
 
-// Runs the saver to its end; the time it took, in seconds.
+// Runs the saver to its end; the time it took, in seconds. It ends by
+// itself after its operations, in a time that grows with the machine's
+// load: it is waited for without a bound of its own (ctest's stops a run
+// that hangs), and a run that did not end is never read as a success.
 double sauve_jusqu_au_bout(const QString& sections, const QString& journal, int graine, int operations, int* code,
                            const QStringList& plus = {}) {
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.start(ORVEL_SAUVEUR, QStringList{sections, journal, QString::number(graine), QString::number(operations)} + plus);
-    p.waitForFinished(120000);
-    *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const bool fini = p.waitForFinished(-1);
+    *code = fini && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// The year folder of an application of the scratch folder ("appli") whose
+// year of `nombre` records is generated as the benchmarks' years are;
+// empty, the test failed, when it cannot be made. (The generator ends by
+// itself; as the saver, it is waited for without a bound of its own.)
+QString annee_generee(const testsupport::Scratch& s, int nombre) {
+    QProcess demo;
+    demo.start(ORVEL_DEMO, {s.file("appli"), QString::number(nombre), "0"});
+    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
+        ADD_FAILURE() << "orvel_demo : " << demo.readAllStandardError().toStdString();
+        return {};
+    }
+    for (const QString& d : QDir(s.file("appli")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(s.file("appli/" + d + "/sections.dat"))) return s.file("appli/" + d);
+    ADD_FAILURE() << "pas d'année générée";
+    return {};
 }
 
 // A recording killed: while sections.dat is the file before it, its
@@ -227,13 +251,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
     QElapsedTimer chrono;
     chrono.start();
     testsupport::Scratch s;
-    QProcess demo;
-    demo.start(ORVEL_DEMO, {s.file("appli"), "20000", "0"});
-    ASSERT_TRUE(demo.waitForFinished(120000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-    QString annee;
-    for (const QString& d : QDir(s.file("appli")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (QFileInfo::exists(s.file("appli/" + d + "/sections.dat"))) annee = s.file("appli/" + d);
+    const QString annee = annee_generee(s, 20000);
     ASSERT_FALSE(annee.isEmpty());
     const QString sections = annee + "/sections.dat";
     ASSERT_EQ(QFileInfo(sections).size(), 20000 * 131);
@@ -290,7 +308,9 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         const QString journal = s.file(QString("journal%1").arg(k));
         QProcess p;
         p.start(ORVEL_SAUVEUR, {sections, journal, QString::number(k), "0", volume});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        // A start either happens or fails, and a process killed ends: neither
+        // wait needs a bound, which a loaded machine could outlast.
+        ASSERT_TRUE(p.waitForStarted(-1));
         QElapsedTimer attente;
         attente.start();
         while (!lit(journal).contains(" avant ") && p.state() == QProcess::Running && attente.elapsed() < 20000)
@@ -300,7 +320,7 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         QThread::usleep(static_cast<unsigned long>(part(alea) * prevue * 1e3));
         ASSERT_EQ(p.state(), QProcess::Running) << lit_journal(journal).erreurs.join('\n').toStdString();
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(-1));
 
         const Journal j = lit_journal(journal);
         ASSERT_TRUE(j.erreurs.isEmpty()) << j.erreurs.join('\n').toStdString();
@@ -416,5 +436,68 @@ TEST(OrvelSauveur, AHundredKillsLeaveSectionsOldOrNewAndTheBackupsWhole) {
         std::cout << "  " << total << "  " << operation << "\n";
         for (const auto& [ou, n] : etapes)
             if (!ou.empty()) std::cout << "      " << n << "  " << ou << "\n";
+    }
+}
+
+// A recording starts on the whole metre nearest its sheet's start, while the
+// road's PKs are single floats that a sort re-chains: past some 50 km they
+// lie up to half a metre off a whole metre, above it or below. Every PK of a
+// generated year is moved by such a fraction, the roads of one direction
+// kept and their sheets cut to about a kilometre (so that one can be driven
+// again to its end); then a new sheet is recorded at a road's end and a
+// short sheet driven again, each started, recorded and saved.
+TEST(OrvelSauveur, RecordingsStartOnPksOffAWholeMetreEitherSide) {
+    testsupport::Scratch s;
+    // Four roads, the third one's PRs counted backwards.
+    const QString annee = annee_generee(s, 3000);
+    ASSERT_FALSE(annee.isEmpty());
+    const QString sections = annee + "/sections.dat";
+    const std::vector<Tsection> generee = decode_sections(lit(sections));
+    const QString volume = s.file("volume");
+    ASSERT_TRUE(QDir().mkpath(volume));
+
+    struct Cas {
+        double decalage; // m
+        std::uint8_t sens;
+    };
+    const Cas cas[] = {{-0.4, 0}, {-0.4, 1}, {-0.2, 0}, {-0.2, 1}, {0.05, 0},
+                       {0.05, 1}, {0.2, 0},  {0.2, 1},  {0.49, 0}, {0.49, 1}};
+    for (const Cas& c : cas) {
+        const std::string quoi = QString::number(c.decalage).toStdString() + " m, sens " + std::to_string(c.sens);
+        std::vector<Tsection> routes;
+        std::string voie;
+        std::int64_t debut_feuille = 0;
+        int numero = 0;
+        for (Tsection r : generee) {
+            if (r.sens != c.sens) continue;
+            // A road's origin stays at PK 0.
+            auto decale = [&](float pk) { return static_cast<float>(std::max(0.0, static_cast<double>(pk) + c.decalage / 1000.0)); };
+            r.pk_debut = decale(r.pk_debut);
+            r.pk_fin = decale(r.pk_fin);
+            const std::string v(r.voie.view());
+            if (v != voie || metres_pk(r.pk_debut) - debut_feuille >= 1000) {
+                numero = v != voie ? 1 : numero + 1;
+                voie = v;
+                debut_feuille = metres_pk(r.pk_debut);
+            }
+            r.numero_feuille.assign((numero < 10 ? "0" : "") + std::to_string(numero));
+            routes.push_back(r);
+        }
+        ASSERT_FALSE(routes.empty()) << quoi;
+        const QByteArray octets = encode_sections(routes);
+        ASSERT_TRUE(verifie_ordre_sections(octets).empty()) << quoi;
+        ASSERT_TRUE(testsupport::writeAll(sections, octets)) << quoi;
+        // The traces of the previous case's recordings go with its year.
+        ASSERT_TRUE(QDir(annee + "/levesGPS").removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(annee + "/levesGPS"));
+
+        const QString journal = s.file(QString("journal_%1_%2").arg(c.decalage).arg(c.sens));
+        int code = 0;
+        sauve_jusqu_au_bout(sections, journal, 7, 2, &code, {volume, "enregistrement_nouvelle,enregistrement_ouverte"});
+        const Journal j = lit_journal(journal);
+        EXPECT_EQ(code, 0) << quoi << "\n" << j.erreurs.join('\n').toStdString();
+        EXPECT_EQ(j.finies, 2) << quoi;
+        EXPECT_EQ(j.trajets.join(' ').toStdString(), "nouvelle ouverte") << quoi;
+        EXPECT_FALSE(QFileInfo::exists(annee + "/saisie_en_cours.sec")) << quoi;
     }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "core/u_section.h"
 #include "maps/u_demo.h"
@@ -12,6 +14,21 @@
 #include "support/test_support.h"
 
 namespace {
+
+// How long a tool may take before the test takes it for hung (ms): a bound
+// only a fault reaches, never a loaded machine, and below ctest's own.
+constexpr int kGarde = 120000;
+
+// Adds p's standard output to `sortie` until `assez` holds of it or p ends:
+// what is waited for is a line, not a time, which a loaded machine would
+// stretch (kGarde only stops a hung program).
+template <class Condition>
+void lit_jusqu_a(QProcess& p, QByteArray& sortie, Condition assez) {
+    QElapsedTimer garde;
+    garde.start();
+    while (!assez(sortie) && p.state() != QProcess::NotRunning && garde.elapsed() < kGarde)
+        if (p.waitForReadyRead(static_cast<int>(std::max<qint64>(1, kGarde - garde.elapsed())))) sortie += p.readAllStandardOutput();
+}
 
 struct Sortie {
     int code = -1;
@@ -24,7 +41,7 @@ Sortie lance(const QString& outil, const QStringList& arguments) {
     QProcess p;
     p.start(outil, arguments);
     Sortie s;
-    if (!p.waitForFinished(120000)) return s;
+    if (!p.waitForFinished(kGarde)) return s;
     s.plante = p.exitStatus() != QProcess::NormalExit;
     s.code = p.exitCode();
     s.texte = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -94,7 +111,7 @@ TEST(OrvelDemo, OptionsPrintTheUsageAndDashNamesAreNoFolders) {
         QProcess p;
         p.setWorkingDirectory(s.path());
         p.start(ORVEL_DEMO, c.arguments);
-        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(p.waitForFinished(kGarde));
         const std::string quoi = c.arguments.join(' ').toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << quoi;
         EXPECT_EQ(p.exitCode(), c.code) << quoi;
@@ -173,15 +190,19 @@ TEST(Simulateur, HelpAndWrongOptionsTouchNothing) {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(s.path());
         p.start("bash", QStringList{QStringLiteral(ORVEL_SCRIPTS "/simulateur")} + c.arguments);
-        // A simulator started instead runs until it is stopped.
-        if (!p.waitForFinished(10000)) {
+        // A simulator started instead runs until it is stopped: it is known
+        // by the line it begins with, not by the time the script takes.
+        QByteArray sortie_brute;
+        lit_jusqu_a(p, sortie_brute, [](const QByteArray& o) { return o.contains("Odomètre: "); });
+        if (p.state() != QProcess::NotRunning) {
             p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << quoi << ": still running";
+            p.waitForFinished(-1);
+            ADD_FAILURE() << quoi << ": still running: " << sortie_brute.toStdString();
             continue;
         }
+        sortie_brute += p.readAllStandardOutput();
         EXPECT_EQ(p.exitCode(), c.code) << quoi;
-        const QString sortie = QString::fromUtf8(c.code == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
+        const QString sortie = QString::fromUtf8(c.code == 0 ? sortie_brute : p.readAllStandardError());
         EXPECT_TRUE(sortie.contains(QString::fromUtf8(c.attendu))) << quoi << ": " << sortie.toStdString();
         EXPECT_EQ(fichiers(s.path()), QStringList()) << quoi;
     }
@@ -193,13 +214,15 @@ TEST(Simulateur, OffATerminalTheStatusIsWrittenAsLines) {
     testsupport::Pty odometre, gps;
     QProcess p;
     p.start(ORVEL_SIMULATEUR, {"--odometre", odometre.name(), "--gps", gps.name(), "--vitesse", "30"});
+    // Read until the first status line is whole, however long a loaded
+    // machine makes the simulator's start.
     QByteArray sortie;
-    for (int i = 0; i < 100 && !sortie.contains("compteur"); ++i) {
-        p.waitForReadyRead(100);
-        sortie += p.readAllStandardOutput();
-    }
+    lit_jusqu_a(p, sortie, [](const QByteArray& o) {
+        const qsizetype i = o.indexOf("compteur");
+        return i >= 0 && o.indexOf('\n', i) >= 0;
+    });
     p.terminate();
-    p.waitForFinished();
+    p.waitForFinished(-1);
     ASSERT_TRUE(sortie.contains("compteur")) << sortie.toStdString();
     EXPECT_FALSE(sortie.contains('\r')) << sortie.toStdString();
     EXPECT_TRUE(sortie.mid(sortie.indexOf("compteur")).contains('\n')) << sortie.toStdString();
