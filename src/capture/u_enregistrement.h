@@ -295,8 +295,9 @@ private:
     void prend_fix(bool trace_suspendue);
     // The fixes kept while the odometer was not followed, placed in the
     // track in order between the distance held and `distance`, the distance
-    // known again, in proportion of the road the receiver saw; the stretch
-    // the distance then crosses is placed along them (a_rattraper).
+    // known again, in proportion of the road the receiver saw (along the
+    // fixes themselves where their steps show no wander); the stretch the
+    // distance then crosses is placed along them (a_rattraper_).
     void place_fixes_en_attente(std::int64_t distance);
     struct FixEnAttente {
         Tpoint_gps point;

@@ -627,9 +627,10 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
     const auto s = feuille_du_fichier("B", "02");
     ASSERT_GT(s.size(), avant_coupure.size());
     continue_et_finit(s, s.back().pk_fin);
-    // The road driven, short only of what nothing measured, within the
-    // second a fix lags behind the vehicle.
-    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route - c.manque, 30.0) << bande.tout().toStdString();
+    // The road driven, short only of what nothing measured, within a few
+    // metres: the order to count holds the road driven up to its preset,
+    // the second since the last fix included.
+    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route - c.manque, 10.0) << bande.tout().toStdString();
     ASSERT_GE(avant_coupure.size(), 9u);
     inchangees(s, avant_coupure);
     EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
