@@ -697,6 +697,9 @@ struct CasEvenement {
     double reveil = 0;            // s after its port is open again that it hears and speaks
     Errance errance = Errance::Aucune;
     const char* dit = "";         // said on the strip
+    bool sourd = false;           // it obeys no command afterwards
+    // The one notice "Reprendre ici" is pressed on (none: nothing to take up).
+    const char* reprise = nullptr;
 };
 
 void PrintTo(const CasEvenement& c, std::ostream* os) { *os << c.nom; }
@@ -753,6 +756,7 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
             case Evenement::Chute:
                 odometre.coupe_alimentation();
                 odometre.retablit_alimentation(c.compte_au_retour);
+                odometre.sourd = c.sourd;
                 fin = true;
                 break;
             case Evenement::Coupure:
@@ -788,9 +792,14 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
     const std::string dits = bande.tout().toStdString();
     EXPECT_TRUE(fin) << dits;
     EXPECT_EQ(tenus, 0) << "a tick waited for the odometer";
-    EXPECT_TRUE(bande.dits.isEmpty()) << "nothing to take up: " << dits;
     EXPECT_TRUE(bande.tout().contains(QString::fromUtf8(c.dit))) << dits;
-    EXPECT_FALSE(bande.tout().contains("DISTANCE REFUSÉE")) << dits;
+    if (c.reprise) {
+        ASSERT_EQ(bande.dits.size(), 1) << dits;
+        EXPECT_TRUE(bande.dits.front().contains(QString::fromUtf8(c.reprise))) << dits;
+    } else {
+        EXPECT_TRUE(bande.dits.isEmpty()) << "nothing to take up: " << dits;
+        EXPECT_FALSE(bande.tout().contains("DISTANCE REFUSÉE")) << dits;
+    }
     if (c.errance != Errance::Aucune) {
         EXPECT_FALSE(bande.tout().contains("alors que le GPS avance")) << dits;
     }
@@ -830,6 +839,10 @@ INSTANTIATE_TEST_SUITE_P(
                      .dit = "dont 0 m parcourus selon le GPS"},
         CasEvenement{.nom = "NotCountingWithoutSilence", .evenement = Evenement::Chute, .compte_au_retour = false,
                      .dit = "ODOMETRE : compte retombé de"},
+        CasEvenement{.nom = "BrownOutAndDeaf", .evenement = Evenement::Chute, .dit = "ODOMETRE : suivi depuis sa lecture",
+                     .sourd = true,
+                     .reprise = "DISTANCE REFUSÉE : l'odomètre retombé sans coupure de la liaison (baisse de tension ?) "
+                                "compte en arrière de l'enregistrement"},
         CasEvenement{.nom = "OdometerOnly", .evenement = Evenement::Chute, .mode = kTagOdometreSeul,
                      .dit = "comptés par l'odomètre depuis son retour"},
         CasEvenement{.nom = "WanderWithoutACut", .evenement = Evenement::Debranche, .instant = 25, .arret = 20,
