@@ -179,8 +179,9 @@ void SourceDistance::verifie(const Tick& t, bool trame) {
 
 void SourceDistance::echoue(Defaut d, double instant) {
     // Talking now, after an order sent while it had said nothing since its
-    // return: it may have been waking, and is told once more.
-    if (aveugle_ && relances_ < kRelancesMaxi) {
+    // return: it may have been waking, and is told once more (heard this
+    // time, or told as not obeying).
+    if (aveugle_) {
         demande_relance(instant);
         return;
     }

@@ -13,7 +13,7 @@
 // One that lost it is set counting again, with the start sequence of a
 // recording, from the last accepted distance plus the road driven meanwhile
 // (as the GPS saw it, or what the device counted since it restarted). Until it
-// is seen counting from there, a reading behind the recording is refused: the
+// is seen counting from there, a reading behind that distance is refused: the
 // sections already recorded are never cut again. A device that could not hear
 // the order (still waking) is told again; one that heard and does not obey is
 // told to the operator, who takes it up in one action. Plain logic.
@@ -99,8 +99,9 @@ constexpr double kEcartImmobile = 30.0;
 // Seconds without a distance frame, in the odometer-only mode, before the
 // silence is told: nothing there tells a stop from an odometer gone dark.
 constexpr double kSilenceOdometreSeul = 10.0;
-// Orders to count a returned odometer is sent before one it could hear is
-// said not to obey.
+// Orders to count a returned odometer that says nothing is sent, a second
+// apart (it may be waking); once it talks, it is told once more if it could
+// not hear them, then said not to obey.
 constexpr int kRelancesMaxi = 3;
 // Seconds after its preset is written during which the odometer may still
 // send what it counted before taking it (it takes a command in 86.4 ms).

@@ -355,6 +355,8 @@ TEST(SourceDistance, ADeviceStillWakingIsToldAgainBeforeItIsSaidNotToObey) {
     };
     for (const Cas& c : {Cas{"awake at 2 s, obeys", 2, true, 2, Defaut::Aucun},
                          Cas{"awake at 2.5 s, obeys", 2.5, true, 3, Defaut::Aucun},
+                         Cas{"awake at 4.4 s, past the silent orders, obeys", 4.4, true, 4, Defaut::Aucun},
+                         Cas{"awake at 4.4 s, deaf", 4.4, false, 4, Defaut::Recul},
                          Cas{"awake at 2 s, deaf", 2, false, 2, Defaut::Recul},
                          Cas{"talking at once, deaf", 0.2, false, 1, Defaut::Recul}}) {
         SCOPED_TRACE(c.nom);
