@@ -19,6 +19,14 @@ constexpr int kTampon = 121;
 
 QChar premier(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
 
+// The preset command: "A" and the preset text, its blanks made "0" and "0"s
+// put in front up to five characters.
+QByteArray commande_preset(QString texte) {
+    texte.replace(' ', '0');
+    while (texte.size() < 5) texte.prepend('0');
+    return "A" + texte.toLatin1();
+}
+
 } // namespace
 
 Treglages_port lit_reglages_port(const QString& iniFile, const QString& section, const Treglages_port& d) {
@@ -125,8 +133,11 @@ void Tcomm_dm5e::ouvre_port(const QString& iniFile) {
     longueur_trame = 0;
     sortie_pleine_signalee_ = false;
     reouvertures = 0;
+    commandes_ecrites = 0;
     instant_trame = -1;
+    compte_trame = 0;
     recalage = 0;
+    file_.clear();
     ini_ = iniFile;
     port_ = ouvre_port_appareil(iniFile, "ODOMETRE", defauts_odometre(), "ODOMETRE : ");
     port_ouvert = port_ != nullptr;
@@ -154,6 +165,7 @@ void Tcomm_dm5e::perte_liaison() {
     // Reported once: the port is closed, so later polls do nothing.
     port_.reset();
     port_ouvert = false;
+    file_.clear();
     vide_trame();
     longueur_trame = 0;
     signale("ODOMETRE : liaison perdue, l'odomètre ne répond plus (câble débranché ?)");
@@ -183,9 +195,10 @@ void Tcomm_dm5e::prend_octet(char c) {
         for (int i = 1; i < 6; ++i) chiffres = chiffres && trame[i] >= '0' && trame[i] <= '9';
         if (chiffres) {
             const QString texte = QString::fromLatin1(trame, 6);
+            compte_trame = texte.toLongLong();
             std::int64_t debut = 0;
             if (debut_feuille_metres(debut))
-                distance_courante = QString::number(texte.toLongLong() + debut + recalage);
+                distance_courante = QString::number(compte_trame + debut + recalage);
             else
                 distance_courante = texte;
             instant_trame = clk::seconds();
@@ -212,17 +225,23 @@ void Tcomm_dm5e::lit() {
     }
 }
 
+void Tcomm_dm5e::ecrit_seul(const QByteArray& commande) {
+    dernier_envoi_ = clk::seconds();
+    if (!port_) return;
+    ++commandes_ecrites;
+    const serial::WriteResult r = port_->write(reinterpret_cast<const std::uint8_t*>(commande.constData()),
+                                               static_cast<int>(commande.size()));
+    if (r == serial::WriteResult::Full && !sortie_pleine_signalee_) {
+        sortie_pleine_signalee_ = true;
+        signale("ODOMETRE : commande non envoyée, la file de sortie du port est pleine");
+    } else if (r == serial::WriteResult::Failed) {
+        perte_liaison();
+    }
+}
+
 void Tcomm_dm5e::ecrit(const char* commande, int longueur) {
     const double debut = clk::seconds();
-    if (port_) {
-        const serial::WriteResult r = port_->write(reinterpret_cast<const std::uint8_t*>(commande), longueur);
-        if (r == serial::WriteResult::Full && !sortie_pleine_signalee_) {
-            sortie_pleine_signalee_ = true;
-            signale("ODOMETRE : commande non envoyée, la file de sortie du port est pleine");
-        } else if (r == serial::WriteResult::Failed) {
-            perte_liaison();
-        }
-    }
+    ecrit_seul(QByteArray(commande, longueur));
     // The odometer needs this long to take a command, whatever the write gave.
     const double ecoule = clk::seconds() - debut;
     if (ecoule < kPauseCommande) clk::pause(kPauseCommande - ecoule);
@@ -235,27 +254,34 @@ void Tcomm_dm5e::envoie_commande(const QString& preset, std::uint8_t mode) {
     if (!defaut.isEmpty()) msg::show(msg::Icon::Warning, defaut);
 }
 
-void Tcomm_dm5e::relance(std::int64_t compte) {
-    if (!port_ouvert) return;
-    envoie_sequence(QString::number(std::clamp<std::int64_t>(compte, 0, 99999)), 2);
-    // What waits was counted before the preset: it would read as a count
-    // lost again. Read and dropped, not purged: a purge would also drop the
-    // commands the driver has not sent yet.
-    if (port_ && serial::drain(*port_, [](const std::uint8_t*, int) {}) == serial::DrainResult::Gone) perte_liaison();
-    vide_trame();
-    longueur_trame = 0;
+bool Tcomm_dm5e::relance(std::int64_t compte) {
+    if (!port_ouvert) {
+        file_.clear();
+        return false;
+    }
+    if (file_.empty()) file_ = {"VISUEA", "COMPTA", "AVANTA", QByteArray()};
+    // The device takes a command in kPauseCommande: the next one waits for
+    // a later tick rather than holding this one.
+    if (clk::seconds() - dernier_envoi_ < kPauseCommande) return false;
+    QByteArray commande = file_.front();
+    file_.erase(file_.begin());
+    const bool preset = commande.isEmpty();
+    if (preset) commande = commande_preset(QString::number(std::clamp<std::int64_t>(compte, 0, 99999)));
+    ecrit_seul(commande);
+    // Taken, the preset sets the count: the offset of a device followed from its own count goes with it.
+    if (preset) recalage = 0;
+    return preset && port_ouvert;
 }
 
 void Tcomm_dm5e::envoie_sequence(const QString& preset, std::uint8_t mode) {
+    // A sequence of the recording's own replaces a relaunch under way.
+    file_.clear();
     if (mode == 1 || mode == 2) recalage = 0;
     ecrit("VISUEA", 6);
     ecrit(mode == 2 ? "COMPTA" : "STOPEA", 6);
     ecrit("AVANTA", 6);
     if (mode == 1 || mode == 2) {
-        QString texte = preset;
-        texte.replace(' ', '0');
-        while (texte.size() < 5) texte.prepend('0');
-        const QByteArray octets = "A" + texte.toLatin1();
+        const QByteArray octets = commande_preset(preset);
         ecrit(octets.constData(), static_cast<int>(octets.size()));
     }
 }
@@ -270,4 +296,5 @@ void Tcomm_dm5e::purge() {
 void Tcomm_dm5e::ferme_port() {
     port_.reset();
     port_ouvert = false;
+    file_.clear();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -83,10 +84,16 @@ public:
     // met on the way is told once the sequence is over.
     void envoie_commande(const QString& preset, std::uint8_t mode);
     // The odometer came back without its count: the start sequence (mode 2)
-    // sets it counting from `compte` metres. No box (it runs under the
-    // recording's timer): a fault is kept for defaut_a_signaler. The frames
-    // it sent before taking the preset are dropped.
-    void relance(std::int64_t compte);
+    // sets it counting from `compte` metres, sent without holding the
+    // recording's tick. Each call writes the next command of the sequence
+    // once the pause of the one before has elapsed on the clock (the tick
+    // calls again 200 ms later); the preset, last, takes the `compte` of the
+    // call that writes it, so that it holds the road driven up to then. True
+    // when this call wrote the preset. No box (it runs under the recording's
+    // timer): a fault is kept for defaut_a_signaler.
+    bool relance(std::int64_t compte);
+    // Commands of a relaunch wait to be written.
+    bool relance_en_cours() const { return !file_.empty(); }
     void purge();
     void ferme_port();
 
@@ -99,15 +106,22 @@ public:
     std::int32_t longueur_trame = 0;
     // How many times rouvre_port opened the lost port again.
     int reouvertures = 0;
+    // Commands written since the port was opened.
+    int commandes_ecrites = 0;
     // Clock time of the last distance frame taken; negative before the first.
     double instant_trame = -1;
+    // The count of that frame: metres since the device's last preset.
+    std::int64_t compte_trame = 0;
     // Metres added to the device's count while a sheet is loaded: an odometer
     // that lost its count and does not take a preset is followed from where
     // the operator took it up. Any preset sent clears it.
     std::int64_t recalage = 0;
 
 private:
+    // Writes a command, then waits the device's pause on the clock.
     void ecrit(const char* commande, int longueur);
+    // Writes a command without waiting.
+    void ecrit_seul(const QByteArray& commande);
     void perte_liaison();
     void vide_trame();
     void prend_octet(char c);
@@ -116,6 +130,10 @@ private:
     void envoie_sequence(const QString& preset, std::uint8_t mode);
 
     std::unique_ptr<serial::Port> port_;
+    // The relaunch's commands still to write; an empty one stands for the preset.
+    std::vector<QByteArray> file_;
+    // Clock time of the last command written.
+    double dernier_envoi_ = -1e9;
     bool sortie_pleine_signalee_ = false;
     QString defaut_;
     QString ini_;

@@ -251,18 +251,27 @@ void Tenregistrement::tick() {
     if (mode_embarque()) {
         // The track takes the fixes at the distance the recording stands on:
         // while the odometer gives none it will take (silent, away, or a
-        // reading refused) the track is left as it was, so that no point
-        // moves off its distance nor is dropped by a reading that goes back.
+        // reading refused) they are kept aside, and placed along the stretch
+        // once the distance is known again, so that no point moves off its
+        // distance nor is dropped by a reading that goes back.
         bool trace_suspendue = false;
-        sondage_.sonde((mode_gps_odometre || mode_odometre_seul) ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr,
-                       [&] {
-                           suit_retour_odometre();
-                           trace_suspendue = en_cours_ && mode_gps_odometre && enregistrement_gps && !odometre_suivi();
-                           if (trace_suspendue) enregistrement_gps = false;
-                       });
+        a_rattraper_ = false;
+        sondage_.sonde(odometre_present() ? comm_dm5e : nullptr, mode_avec_gps() ? comm_gps : nullptr, [&] {
+            suit_source();
+            if (!en_cours_ || !mode_gps_odometre || !enregistrement_gps) return;
+            const bool suivi = odometre_suivi();
+            if (suivi && !fixes_en_attente_.empty())
+                if (const std::optional<std::int64_t> d = pese_lecture().distance) place_fixes_en_attente(*d);
+            trace_suspendue = !suivi;
+            if (trace_suspendue) enregistrement_gps = false;
+        });
         if (trace_suspendue) enregistrement_gps = true;
+        prend_fix(trace_suspendue);
+        const int k0 = section_courante;
+        const PositionConnue avant = debut_section();
         for (int n = 0; n < 4; ++n)
             if (adapte_position() != 1) break;
+        if (a_rattraper_) rattrape(k0, avant);
     }
     if (en_cours_ || mode_consultation) controle();
     montre_avis();
@@ -319,51 +328,106 @@ void Tenregistrement::montre_avis() {
     vue_->affiche_avis(avis_);
 }
 
-void Tenregistrement::suit_retour_odometre() {
-    if (!en_cours_ || !(mode_gps_odometre || mode_odometre_seul) || !comm_dm5e) return;
-    bool ok_lu = false, ok_acquis = false;
-    RetourOdometre::Tick t;
+bool Tenregistrement::odometre_present() const { return (mode_gps_odometre || mode_odometre_seul) && comm_dm5e; }
+
+std::optional<std::int64_t> Tenregistrement::lecture_courante() const {
+    std::int64_t debut = 0;
+    // The odometer's count, in whole metres, once it sent one.
+    if (odometre_present() && comm_dm5e->instant_trame >= 0 && debut_feuille_metres(debut))
+        return debut + comm_dm5e->compte_trame + comm_dm5e->recalage;
+    bool ok = false;
+    const std::int64_t v = distance_courante.trimmed().toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(v) : std::nullopt;
+}
+
+SourceDistance::Tick Tenregistrement::releve_odometre() const {
+    SourceDistance::Tick t;
     t.instant = clk::seconds();
-    t.lu = distance_courante.trimmed().toLongLong(&ok_lu);
-    t.acquis = distance_precedente.trimmed().toLongLong(&ok_acquis);
-    t.reouvert = comm_dm5e->reouvertures != reouvertures_vues_;
-    reouvertures_vues_ = comm_dm5e->reouvertures;
-    t.trame = ok_lu && comm_dm5e->instant_trame >= 0 && comm_dm5e->instant_trame != trame_vue_;
-    if (t.trame) {
-        t.silence = trame_vue_ >= 0 ? comm_dm5e->instant_trame - trame_vue_ : 0;
-        trame_vue_ = comm_dm5e->instant_trame;
-        std::int64_t debut = 0;
-        debut_feuille_metres(debut);
-        t.compte = t.lu - debut - comm_dm5e->recalage;
+    t.lu = lecture_courante();
+    t.gps = mode_gps_odometre;
+    if (odometre_present()) {
+        t.odometre = true;
+        t.port_ouvert = comm_dm5e->port_ouvert;
+        t.reouvertures = comm_dm5e->reouvertures;
+        t.instant_trame = comm_dm5e->instant_trame;
+        t.compte = comm_dm5e->compte_trame;
     }
-    // The road driven while the odometer gave nothing, as the fixes see it.
-    if (mode_gps_odometre && gps_frais() && comm_gps->instant_fix != fix_vu_) {
-        fix_vu_ = comm_gps->instant_fix;
-        t.fix = true;
-        t.x = comm_gps->x_fix;
-        t.y = comm_gps->y_fix;
+    return t;
+}
+
+void Tenregistrement::suit_source() {
+    if (!en_cours_) return;
+    if (const std::optional<std::int64_t> distance = source_.suit(releve_odometre())) relance_odometre(*distance);
+}
+
+void Tenregistrement::prend_fix(bool trace_suspendue) {
+    if (!en_cours_ || !mode_gps_odometre || !gps_frais() || comm_gps->instant_fix == fix_vu_) return;
+    fix_vu_ = comm_gps->instant_fix;
+    source_.fix(comm_gps->x_fix, comm_gps->y_fix, fix_vu_);
+    if (trace_suspendue && static_cast<int>(fixes_en_attente_.size()) < kMaxPointsGps)
+        fixes_en_attente_.push_back({comm_gps->point_fix, source_.route_gps(fix_vu_)});
+}
+
+void Tenregistrement::place_fixes_en_attente(std::int64_t distance) {
+    const std::vector<FixEnAttente> fixes = std::exchange(fixes_en_attente_, {});
+    const std::optional<std::int64_t> tenue = source_.acquis();
+    // Back at or behind where the track stands: the stretch has no length to place them on.
+    if (!comm_gps || !tenue || distance <= *tenue) return;
+    const double depart = source_.route_gps_acquis();
+    const double vue = source_.route_gps(clk::seconds()) - depart;
+    const double ecart = static_cast<double>(distance - *tenue);
+    // Along the fixes themselves, which follow a bend the road's chords cut,
+    // unless their steps add up to much more than the road seen: a standing
+    // vehicle's wander would then spread them along the stretch.
+    std::vector<double> le_long(fixes.size(), 0.0);
+    for (size_t i = 1; i < fixes.size(); ++i)
+        le_long[i] = le_long[i - 1] + std::hypot(static_cast<double>(fixes[i].point.x) - fixes[i - 1].point.x,
+                                                 static_cast<double>(fixes[i].point.y) - fixes[i - 1].point.y);
+    const bool par_les_fixes = vue > kRayonErrance && le_long.back() <= 1.2 * vue;
+    double part = 0;
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        // By the road the receiver saw up to each fix; by their order when it saw none.
+        double p = static_cast<double>(i + 1) / static_cast<double>(fixes.size() + 1);
+        if (par_les_fixes)
+            p = (fixes.front().route - depart + le_long[i]) / (fixes.front().route - depart + le_long.back() +
+                                                                (vue - (fixes.back().route - depart)));
+        else if (vue > 1)
+            p = (fixes[i].route - depart) / vue;
+        part = std::clamp(p, part, 1.0);
+        Tpoint_gps point = fixes[i].point;
+        point.distance = static_cast<float>(static_cast<double>(*tenue) + part * ecart);
+        comm_gps->ajoute_point(point);
     }
-    if (!ok_acquis) return;
-    if (const std::optional<std::int64_t> distance = retour_.suit(t)) relance_odometre(*distance);
+    a_rattraper_ = true;
 }
 
 void Tenregistrement::relance_odometre(std::int64_t distance) {
     std::int64_t debut = 0;
     debut_feuille_metres(debut);
-    comm_dm5e->relance(distance - debut);
-    if (mode_gps_odometre)
-        annonce_retour({AvisSaisie::Genre::Retour,
-                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
-                                       "depuis %1 m, dont %2 m parcourus selon le GPS sans distance de l'odomètre")
-                            .arg(distance)
-                            .arg(distance - retour_.acquis()),
-                        false});
-    else
-        annonce_retour({AvisSaisie::Genre::Alerte,
-                        QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
-                                       "depuis %1 m ; la route parcourue pendant la coupure n'est pas comptée")
-                            .arg(distance),
-                        false});
+    if (!comm_dm5e->relance(distance - debut)) return;
+    source_.relance_ecrite(distance, clk::seconds());
+    const bool chute = source_.cause() == SourceDistance::Cause::Chute;
+    QString texte = chute ? QStringLiteral("ODOMETRE : compte retombé de %1 m à %2 m sans coupure de la liaison (baisse de "
+                                           "tension ?), remis à compter depuis %3 m")
+                                .arg(source_.chute_depuis())
+                                .arg(source_.chute_vers())
+                                .arg(distance)
+                          : QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
+                                           "depuis %1 m")
+                                .arg(distance);
+    switch (source_.origine()) {
+    case SourceDistance::Origine::Gps:
+        texte += QStringLiteral(", dont %1 m parcourus selon le GPS sans distance de l'odomètre").arg(source_.route_relance());
+        break;
+    case SourceDistance::Origine::Odometre:
+        texte += QStringLiteral(", dont %1 m comptés par l'odomètre depuis son retour").arg(source_.route_relance());
+        break;
+    case SourceDistance::Origine::Aucune: break;
+    }
+    // Without a GPS nothing measured the road of a silence.
+    const bool perdue = mode_odometre_seul && !chute;
+    if (perdue) texte += QStringLiteral(" ; la route parcourue pendant la coupure n'est pas comptée");
+    annonce_retour({perdue ? AvisSaisie::Genre::Alerte : AvisSaisie::Genre::Retour, texte, false});
 }
 
 void Tenregistrement::annonce_retour(const AvisSaisie& avis) {
@@ -373,11 +437,12 @@ void Tenregistrement::annonce_retour(const AvisSaisie& avis) {
 
 std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
     std::vector<AvisSaisie> a;
-    if (!en_cours_ || !comm_dm5e || !(mode_gps_odometre || mode_odometre_seul)) return a;
+    if (!en_cours_ || !odometre_present()) return a;
     const bool gps = mode_gps_odometre;
+    const double maintenant = clk::seconds();
     // Its line is there but it says nothing: a flat battery does not close the port.
     if (comm_dm5e->port_ouvert &&
-        retour_.silence_a_dire(clk::seconds() - std::max(comm_dm5e->instant_trame, debut_instant_), gps))
+        source_.silence_a_dire(maintenant - std::max(comm_dm5e->instant_trame, debut_instant_), maintenant))
         a.push_back({AvisSaisie::Genre::Alerte,
                      gps ? QStringLiteral("ODOMETRE : aucune distance reçue depuis plus de %1 s (odomètre éteint ?) "
                                           "alors que le GPS avance ; l'enregistrement reste à %2 m")
@@ -388,71 +453,59 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
                                .arg(kSilenceOdometreSeul)
                                .arg(metres_pk(distance_km)),
                      false});
-    switch (retour_.defaut()) {
-    case RetourOdometre::Defaut::Recul:
+    const bool chute = source_.cause() == SourceDistance::Cause::Chute;
+    switch (source_.defaut()) {
+    case SourceDistance::Defaut::Recul:
         a.push_back({AvisSaisie::Genre::Alerte,
-                     QStringLiteral("DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de "
-                                    "l'enregistrement, resté à %1 m : il a perdu son compte et ne prend pas la remise "
-                                    "à %2 m. « Reprendre ici » le suit depuis sa lecture, l'enregistrement reprenant %3.")
-                         .arg(retour_.acquis())
-                         .arg(retour_.attendu())
+                     QStringLiteral("DISTANCE REFUSÉE : l'odomètre %1 compte en arrière de l'enregistrement, resté à "
+                                    "%2 m : il a perdu son compte et ne prend pas la remise à %3 m. « Reprendre ici » "
+                                    "le suit depuis sa lecture, l'enregistrement reprenant %4.")
+                         .arg(chute ? QStringLiteral("retombé sans coupure de la liaison (baisse de tension ?)")
+                                    : QStringLiteral("revenu après une coupure"))
+                         .arg(source_.acquis_retour())
+                         .arg(source_.attendu())
                          .arg(gps ? QStringLiteral("à la distance parcourue selon le GPS")
-                                  : QStringLiteral("à %1 m plus ce qu'il a compté depuis son retour").arg(retour_.acquis())),
+                                  : QStringLiteral("à %1 m plus ce qu'il a compté depuis son retour").arg(source_.acquis_retour())),
                      true});
         return a;
-    case RetourOdometre::Defaut::Immobile:
+    case SourceDistance::Defaut::Immobile:
         a.push_back({AvisSaisie::Genre::Alerte,
-                     QStringLiteral("ODOMETRE : revenu après une coupure, l'odomètre ne compte pas alors que le GPS "
-                                    "avance ; l'enregistrement est resté à %1 m. « Reprendre ici » lui renvoie l'ordre "
-                                    "de compter depuis la distance parcourue selon le GPS.")
+                     QStringLiteral("ODOMETRE : %1, l'odomètre ne compte pas alors que le GPS avance ; l'enregistrement "
+                                    "est resté à %2 m. « Reprendre ici » lui renvoie l'ordre de compter depuis la distance "
+                                    "parcourue selon le GPS.")
+                         .arg(chute ? QStringLiteral("son compte retombé sans coupure de la liaison")
+                                    : QStringLiteral("revenu après une coupure"))
                          .arg(metres_pk(distance_km)),
                      true});
         return a;
-    case RetourOdometre::Defaut::Aucun: break;
+    case SourceDistance::Defaut::Aucun: break;
     }
     // Said for a while, as a link back is: what the recording now counts from.
-    if (avis_retour_depuis_ >= 0 && clk::seconds() - avis_retour_depuis_ <= kDureeRetour) a.push_back(avis_retour_);
+    if (avis_retour_depuis_ >= 0 && maintenant - avis_retour_depuis_ <= kDureeRetour) a.push_back(avis_retour_);
     return a;
 }
 
-Tenregistrement::Pesee Tenregistrement::pese_lecture() const {
-    Pesee p;
-    if (!feuille_chargee || nb_sections < 1) return p;
-    bool ok_nouvelle = false, ok_precedente = false;
-    const qint64 nouvelle = distance_courante.trimmed().toLongLong(&ok_nouvelle);
-    const qint64 precedente = distance_precedente.trimmed().toLongLong(&ok_precedente);
-    if (ok_nouvelle && ok_precedente) {
-        std::int64_t debut = 0;
-        debut_feuille_metres(debut);
-        const bool saut = std::llabs(nouvelle - precedente) > 1000 && !(en_cours_ && retour_.attendu_par_relance(nouvelle));
-        if (saut || nouvelle <= debut) p.acceptee = false;
-        p.en_avant = nouvelle > precedente && nouvelle > debut;
-        p.immobile = nouvelle == precedente;
-    }
-    // An odometer back without its count: told by its own notice, never followed back.
-    if (ok_nouvelle && en_cours_ && retour_.refuse(nouvelle)) {
-        p.acceptee = false;
-        p.refus_retour = true;
-    }
-    return p;
+SourceDistance::Pesee Tenregistrement::pese_lecture() const {
+    std::int64_t debut = 0;
+    const bool feuille = feuille_chargee && nb_sections >= 1 && debut_feuille_metres(debut);
+    return source_.pese(lecture_courante(), feuille ? std::optional<std::int64_t>(debut) : std::nullopt);
 }
 
-bool Tenregistrement::odometre_suivi() const {
-    // No odometer object: the distance is set by whoever drives the recording.
-    if (!comm_dm5e) return true;
-    if (!comm_dm5e->port_ouvert || comm_dm5e->instant_trame < 0) return false;
-    return clk::seconds() - comm_dm5e->instant_trame <= kFraicheurOdometre && pese_lecture().acceptee;
+bool Tenregistrement::odometre_suivi() const { return source_.suivi(releve_odometre(), pese_lecture()); }
+
+Tenregistrement::PositionConnue Tenregistrement::debut_section() const {
+    return {true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
+            static_cast<double>(section_affichee.pk_debut) * 1000.0};
 }
 
 int Tenregistrement::adapte_position() {
     int resultat = 0;
     const bool feuille = feuille_chargee && nb_sections >= 1;
-    const Pesee pesee = pese_lecture();
+    const SourceDistance::Pesee pesee = pese_lecture();
     const bool accepte = pesee.acceptee;
-    const bool en_avant = pesee.en_avant;
-    const bool refus_retour = pesee.refus_retour;
+    const bool refus_retour = pesee.refus == SourceDistance::Refus::Retour;
 
-    if (feuille || distance_courante != distance_precedente) {
+    if (feuille || !pesee.distance || pesee.distance != source_.acquis()) {
         // A wild reading leaves no trace: the track point goes back to the section start.
         if (!accepte && en_cours_) {
             x_gps = section_affichee.x_debut;
@@ -467,10 +520,11 @@ int Tenregistrement::adapte_position() {
                 y_gps = comm_gps->y_fix;
             }
             position_remise_ = false;
-            double v = 0;
-            if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
-            if (distance_courante != distance_precedente) retour_.avance();
-            distance_precedente = distance_courante;
+            // The position moves only along the distances the source gives.
+            if (pesee.distance) {
+                distance_km = static_cast<float>(static_cast<double>(*pesee.distance) / 1000.0);
+                source_.prend(*pesee.distance, clk::seconds());
+            }
         }
         // Refusals in a row are timed: a recording that no longer follows
         // the road must not stay silent. A vehicle standing at the sheet
@@ -480,7 +534,7 @@ int Tenregistrement::adapte_position() {
                 refus_depuis_ = -1;
             } else {
                 if (refus_depuis_ < 0) refus_depuis_ = clk::seconds();
-                refus_en_avant_ = en_avant;
+                refus_en_avant_ = pesee.refus == SourceDistance::Refus::Saut;
             }
         }
         // A fix again: the ends stored while none came are placed.
@@ -616,10 +670,9 @@ bool Tenregistrement::debute() {
     if (!lit_premiere_section()) return false;
     if (odometre) comm_dm5e->envoie_commande(QStringLiteral("0"), 2);
     const bool nouvelle = etat_feuille == kNouvelle;
+    const std::optional<std::int64_t> lu = lecture_courante();
     if (mode_embarque()) {
-        double v = 0;
-        if (num::parseDouble(distance_courante.trimmed(), v)) distance_km = static_cast<float>(v / 1000.0);
-        distance_precedente = distance_courante;
+        if (lu) distance_km = static_cast<float>(static_cast<double>(*lu) / 1000.0);
         if (nouvelle && mode_avec_gps()) {
             section_affichee.x_debut = section_affichee.x_fin = x_gps;
             section_affichee.y_debut = section_affichee.y_fin = y_gps;
@@ -630,12 +683,11 @@ bool Tenregistrement::debute() {
     sauvegarde_faite_ = false;
     sans_reponse_ = false;
     refus_depuis_ = -1;
-    retour_.oublie();
+    source_.commence(releve_odometre(), debut_m, lu.value_or(debut_m));
     avis_retour_depuis_ = -1;
     fix_vu_ = -1;
-    reouvertures_vues_ = odometre ? comm_dm5e->reouvertures : 0;
+    fixes_en_attente_.clear();
     debut_instant_ = clk::seconds();
-    trame_vue_ = odometre ? comm_dm5e->instant_trame : -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};
     if (mode_avec_gps()) position_connue_ = position_gps_actuelle();
@@ -649,47 +701,53 @@ bool Tenregistrement::debute() {
 
 bool Tenregistrement::reprend_distance() {
     if (!en_cours_ || fin_attendue_) return false;
-    const bool retour = comm_dm5e && retour_.defaut() != RetourOdometre::Defaut::Aucun;
+    const bool retour = odometre_present() && source_.defaut() != SourceDistance::Defaut::Aucun;
     // Offered once the refusals are told, and only for a reading ahead.
     if (!retour && (refus_depuis_ < 0 || clk::seconds() - refus_depuis_ < kDelaiRefus || !refus_en_avant_)) return false;
+    const double maintenant = clk::seconds();
+    std::optional<std::int64_t> prise = lecture_courante();
     if (retour) {
-        const std::optional<RetourOdometre::Reprise> r = retour_.reprend(clk::seconds(), distance_precedente.trimmed().toLongLong());
+        const std::optional<SourceDistance::Reprise> r = source_.reprend(maintenant);
         if (!r) return false;
         if (r->relance) {
             // Not counting: told again to count; its next readings move the recording.
-            relance_odometre(*r->relance);
+            relance_odometre(source_.distance_relance(maintenant));
             montre_avis();
             return true;
         }
         // Counting, but from where it restarted: followed from its reading at the distance due.
         comm_dm5e->recalage += r->recalage;
-        distance_courante = QString::number(retour_.attendu());
-        retour_.avance();
+        prise = source_.attendu();
+        distance_courante = QString::number(*prise);
         annonce_retour({AvisSaisie::Genre::Retour,
                         QStringLiteral("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), "
                                        "l'enregistrement reprend à %1 m")
-                            .arg(retour_.attendu()),
+                            .arg(*prise),
                         false});
     }
+    if (!prise) return false;
     const int k0 = section_courante;
-    const PositionConnue avant{true, section_affichee.x_debut, section_affichee.y_debut, section_affichee.z_debut,
-                               static_cast<double>(section_affichee.pk_debut) * 1000.0};
+    const PositionConnue avant = debut_section();
     // The refusals put the vehicle back to the section start; the reading
     // now taken goes with the receiver's last fix.
     if (mode_avec_gps() && gps_frais()) {
         x_gps = comm_gps->x_fix;
         y_gps = comm_gps->y_fix;
     }
-    distance_precedente = distance_courante;
+    if (!fixes_en_attente_.empty()) place_fixes_en_attente(*prise);
+    source_.admet(*prise, maintenant);
     refus_depuis_ = -1;
-    // The whole stretch at once, however many sections it spans.
+    rattrape(k0, avant);
+    montre_avis();
+    if (en_cours_) etape(EtapeEnregistrement::Avance);
+    return true;
+}
+
+void Tenregistrement::rattrape(int k0, const PositionConnue& avant) {
     for (int n = 0; n <= kCapaciteFeuille && en_cours_ && !fin_attendue_; ++n)
         if (adapte_position() != 1) break;
     if (en_cours_ && !fin_attendue_ && mode_avec_gps() && gps_frais() && sans_gps_depuis_ == 0)
         place_sans_gps(k0, avant, position_gps_actuelle());
-    montre_avis();
-    if (en_cours_) etape(EtapeEnregistrement::Avance);
-    return true;
 }
 
 void Tenregistrement::place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres) {
@@ -699,13 +757,29 @@ void Tenregistrement::place_sans_gps(int k0, const PositionConnue& avant, const 
         const double v = static_cast<double>(a) + static_cast<double>(num::Round((static_cast<double>(b) - a) * t));
         return static_cast<std::int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
     };
-    const double ecart = apres.distance - avant.distance;
+    auto part = [](double d, const PositionConnue& a, const PositionConnue& b) {
+        const double l = b.distance - a.distance;
+        return l > 0 ? std::clamp((d - a.distance) / l, 0.0, 1.0) : 1.0;
+    };
+    // What is known of the stretch, by distance: its two ends, and the fixes
+    // the track holds between them (kept while the odometer was not followed).
+    std::vector<PositionConnue> jalons{avant};
+    if (comm_gps)
+        for (int i = 1; i <= comm_gps->nb_points; ++i) {
+            const Tpoint_gps& p = comm_gps->point(i);
+            if (p.distance > avant.distance && p.distance < apres.distance) jalons.push_back({true, p.x, p.y, 0, p.distance});
+        }
+    jalons.push_back(apres);
+    size_t j = 0;
     for (int i = k0; i <= dernier; ++i) {
         Tsection& r = R(i);
-        const double t = ecart > 0 ? std::clamp((static_cast<double>(r.pk_fin) * 1000.0 - avant.distance) / ecart, 0.0, 1.0) : 1.0;
-        r.x_fin = entre(avant.x, apres.x, t);
-        r.y_fin = entre(avant.y, apres.y, t);
-        r.z_fin = entre(avant.z, apres.z, t);
+        const double d = static_cast<double>(r.pk_fin) * 1000.0;
+        while (j + 2 < jalons.size() && jalons[j + 1].distance <= d) ++j;
+        const double t = part(d, jalons[j], jalons[j + 1]);
+        r.x_fin = entre(jalons[j].x, jalons[j + 1].x, t);
+        r.y_fin = entre(jalons[j].y, jalons[j + 1].y, t);
+        // The track keeps no height: the straight line of the stretch.
+        r.z_fin = entre(avant.z, apres.z, part(d, avant, apres));
         Tsection& s = R(i + 1);
         s.x_debut = r.x_fin;
         s.y_debut = r.y_fin;
@@ -749,7 +823,8 @@ void Tenregistrement::termine(bool depuis_bouton) {
     }
     etape(EtapeEnregistrement::Fin);
     refus_depuis_ = -1;
-    retour_.oublie();
+    source_.arrete();
+    fixes_en_attente_.clear();
     avis_retour_depuis_ = -1;
     sans_gps_depuis_ = 0;
     position_connue_ = PositionConnue{};

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/u_retour_odometre.h"
+#include "capture/u_gps.h"
 #include "capture/u_sondage.h"
+#include "capture/u_source_distance.h"
 #include "core/u_section.h"
 #include "platform/record_file.h"
 
@@ -110,9 +111,6 @@ constexpr double kAgeMaxiFix = 5.0;
 constexpr double kAgeFixPerime = 3.0;
 // Seconds of distance readings refused in a row before it is told.
 constexpr double kDelaiRefus = 3.0;
-// Seconds since the odometer's last frame within which its distance is live
-// (it sends one every 100 ms).
-constexpr double kFraicheurOdometre = 0.5;
 
 
 class Tenregistrement {
@@ -194,7 +192,6 @@ public:
     // Fields of the window.
     Tsection section_affichee;
     float distance_km = 0;
-    QString distance_precedente;
     QString etat_boutons = QString(40, QLatin1Char('0'));
     QString etat_boutons_precedent = QString(40, QLatin1Char('0'));
     double x_precedent = 0, y_precedent = 0, altitude_precedente = 0;
@@ -225,10 +222,18 @@ private:
         double instant = -1; // clock time of the fix
     };
     PositionConnue position_gps_actuelle() const;
+    // The start of the section being recorded.
+    PositionConnue debut_section() const;
     // The ends of the records k0 .. section_courante - 1, stored while no
-    // fix came, placed along the straight line from `avant` to `apres` by
-    // their distance; the records after each start where it ends.
+    // fix placed them, placed by their distance along what is known of the
+    // stretch from `avant` to `apres`: the points the track holds between
+    // them (a straight line where it holds none); the records after each
+    // start where it ends.
     void place_sans_gps(int k0, const PositionConnue& avant, const PositionConnue& apres);
+    // The whole stretch the distance just crossed at once, however many
+    // sections it spans, from record k0 whose start is `avant`; their ends
+    // placed along the track.
+    void rattrape(int k0, const PositionConnue& avant);
     void avance_par_distance();
     // The rules end the recording: the timer stopped, the view told. A
     // limit of the sheet or of the track gives its reason, said before the
@@ -268,26 +273,38 @@ private:
     // A refused reading put the GPS position back to the section start.
     bool position_remise_ = false;
 
-    // An odometer back after a loss: what it sent and what the GPS saw
-    // since, weighed at each tick before the reading (suit_retour_odometre);
-    // relance_odometre sets it counting from a distance read as the recording reads it.
-    void suit_retour_odometre();
+    // The one source of the distance: shown the odometer and the fixes at
+    // each tick, it weighs every reading (suit_source, pese_lecture).
+    SourceDistance source_;
+    SourceDistance::Tick releve_odometre() const;
+    // The distance read, metres: the odometer's count on the loaded sheet,
+    // or the distance text (GPS-only mode, or set by whoever drives the
+    // recording); none when it is no number.
+    std::optional<std::int64_t> lecture_courante() const;
+    bool odometre_present() const;
+    void suit_source();
+    // The order to count sent on, its preset from `distance` (metres as the
+    // recording reads them); announced once the preset is written.
     void relance_odometre(std::int64_t distance);
-    // Whether the recording takes the distance read: the 1000 m and the
-    // sheet start rules, and an odometer back without its count.
-    struct Pesee {
-        bool acceptee = true;
-        bool en_avant = false;     // the reading lies ahead of the accepted one
-        bool refus_retour = false; // refused as behind an odometer's return
-        bool immobile = false;     // the reading is the accepted one: nothing moved
-    };
-    Pesee pese_lecture() const;
+    SourceDistance::Pesee pese_lecture() const;
     // The odometer gives, now, a distance the recording takes.
     bool odometre_suivi() const;
     std::vector<AvisSaisie> avis_retour_odometre() const;
-    RetourOdometre retour_;
-    int reouvertures_vues_ = 0;
-    double trame_vue_ = -1;
+    // A fresh fix: measured as road, and kept while the track waits for the
+    // distance (trace_suspendue).
+    void prend_fix(bool trace_suspendue);
+    // The fixes kept while the odometer was not followed, placed in the
+    // track in order between the distance held and `distance`, the distance
+    // known again, in proportion of the road the receiver saw (along the
+    // fixes themselves where their steps show no wander); the stretch the
+    // distance then crosses is placed along them (a_rattraper_).
+    void place_fixes_en_attente(std::int64_t distance);
+    struct FixEnAttente {
+        Tpoint_gps point;
+        double route = 0; // the receiver's road at the fix
+    };
+    std::vector<FixEnAttente> fixes_en_attente_;
+    bool a_rattraper_ = false;
     double fix_vu_ = -1;
     // What the recording now follows the returned odometer from, said for
     // a while from the given time (negative: nothing to say).

@@ -314,27 +314,33 @@ void tcomm_gps::traite_gga() {
             distance_courante = texte_distance_gps;
     }
 
+    point_fix.x = x_gps;
+    point_fix.y = y_gps;
+    if (!h.isEmpty()) point_fix.hdop = static_cast<float>(hv);
+    point_fix.qualite = q.isEmpty() ? '\0' : q.at(0).toLatin1();
+
     if (!enregistrement_gps) return;
-    const double d = static_cast<double>(distance_courante.toLongLong());
-    if (d > point_courant.distance) {
+    Tpoint_gps p = point_fix;
+    p.distance = static_cast<float>(distance_courante.toLongLong());
+    ajoute_point(p);
+    if (mode_gps_seul) {
+        x_gps_precedent = x_gps;
+        y_gps_precedent = y_gps;
+    }
+}
+
+void tcomm_gps::ajoute_point(const Tpoint_gps& p) {
+    if (p.distance > point_courant.distance) {
         if (nb_points < kMaxPointsGps)
             ++nb_points;
         else
             trace_pleine_ = true; // the last point follows the vehicle; nothing is stored past it
     }
-    while (nb_points > 1 && d < point_courant.distance) {
+    while (nb_points > 1 && p.distance < point_courant.distance) {
         --nb_points;
         point_courant.distance = point(nb_points).distance;
     }
-    point_courant.x = x_gps;
-    point_courant.y = y_gps;
-    if (!h.isEmpty()) point_courant.hdop = static_cast<float>(hv);
-    point_courant.qualite = q.isEmpty() ? '\0' : q.at(0).toLatin1();
-    point_courant.distance = static_cast<float>(d);
-    if (mode_gps_seul) {
-        x_gps_precedent = x_gps;
-        y_gps_precedent = y_gps;
-    }
+    point_courant = p;
     if (nb_points > 0) point(nb_points) = point_courant;
 }
 

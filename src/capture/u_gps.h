@@ -82,6 +82,10 @@ public:
 
     // Point i of the track, 1..nb_points.
     Tpoint_gps& point(int i) { return points[static_cast<size_t>(i)]; }
+    // The track takes a point at its distance: a greater distance than the
+    // last point's opens a new point, the same one replaces it, a smaller one
+    // first drops the points that lie beyond it.
+    void ajoute_point(const Tpoint_gps& p);
     // True once a fix was refused because the track was full.
     bool trace_pleine() const { return trace_pleine_; }
     // Clock time (clk::seconds) of the last sentence with a fix; negative
@@ -99,6 +103,8 @@ public:
     std::int32_t x_fix = 0, y_fix = 0;
     // Its UTM zone.
     std::int32_t fuseau_fix = 0;
+    // The last fix as a point of the track (its distance is the placer's).
+    Tpoint_gps point_fix;
 
     double longitude = 0;
     double latitude = 0;

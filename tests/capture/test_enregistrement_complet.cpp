@@ -199,8 +199,60 @@ protected:
         }
     }
 
+    // The commands the program wrote reach the device's side of the line a
+    // moment later: the device is given that moment.
+    void entend() {
+        if (!comm_dm5e || comm_dm5e->commandes_ecrites == commandes_vues) return;
+        commandes_vues = comm_dm5e->commandes_ecrites;
+        if (pty_odometre.plugged()) odometre.recoit(pty_odometre.receive(200));
+    }
+    // The strip as the operator sees it, tick after tick: the notices shown,
+    // in order, and those whose "Reprendre ici" was pressed, each once, at
+    // `e` seconds into the drive (`avant_reprise` runs before each press).
+    struct Bande {
+        QStringList vus, dits;
+        double premiere_reprise = -1;
+        QString tout() const { return vus.join(" | "); }
+    };
+    void regarde(Bande& b, double e, const std::function<void()>& avant_reprise = {}) {
+        const QString n = fenetre->panel_avis->isVisibleTo(fenetre) ? fenetre->Label_avis->text() : QString();
+        if (!n.isEmpty() && (b.vus.isEmpty() || b.vus.back() != n)) b.vus << n;
+        if (fenetre->bouton_reprise->isVisibleTo(fenetre) && (b.dits.isEmpty() || b.dits.back() != n)) {
+            if (b.premiere_reprise < 0) b.premiere_reprise = e;
+            b.dits << n;
+            if (avant_reprise) avant_reprise();
+            fenetre->bouton_reprise->click();
+            entend();
+        }
+    }
+    // The sections recorded so far, the current one aside.
+    static std::vector<Tsection> enregistrees() {
+        std::vector<Tsection> r;
+        for (int k = 1; k < section_courante; ++k) r.push_back(feuille_sections[static_cast<size_t>(k)]);
+        return r;
+    }
+    // The saved sheet keeps, as they were, the sections recorded before.
+    static void inchangees(const std::vector<Tsection>& s, const std::vector<Tsection>& avant) {
+        ASSERT_GE(s.size(), avant.size());
+        for (size_t k = 0; k < avant.size(); ++k) {
+            EXPECT_EQ(s[k].pk_debut, avant[k].pk_debut) << k;
+            EXPECT_EQ(s[k].pk_fin, avant[k].pk_fin) << k;
+            EXPECT_EQ(s[k].x_fin, avant[k].x_fin) << k;
+            EXPECT_EQ(s[k].y_fin, avant[k].y_fin) << k;
+        }
+    }
+    // The trace of the sheet, point by point.
+    std::vector<Tpoint_gps> trace(const QString& nom) {
+        const QByteArray t = testsupport::readAll(scratch.file("2024/levesGPS/" + nom));
+        std::vector<Tpoint_gps> p;
+        for (int i = 0; i + Tpoint_gps::kSize <= t.size(); i += Tpoint_gps::kSize)
+            p.push_back(Tpoint_gps::decode(reinterpret_cast<const std::uint8_t*>(t.constData()) + i));
+        return p;
+    }
+
     testsupport::Scratch scratch;
     testsupport::NamedPty pty_odometre{scratch.file("odometre")}, pty_gps{scratch.file("gps")};
+    int commandes_vues = 0;
     clk::Fake horloge;
     msg::Scripted messages;
     SimulateurOdometre odometre;
@@ -533,22 +585,12 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
     const double t0 = t;
     constexpr double kDebut = 10, kPanne = 20, kDuree = 50;
     std::vector<Tsection> avant_coupure;
-    QStringList vus, dits;
-    double premiere_reprise = -1;
-    auto notice = [&] { return fenetre->panel_avis->isVisibleTo(fenetre) ? fenetre->Label_avis->text() : QString(); };
-    // The commands a tick sends reach the device's side of the line a
-    // moment later: when the program paused after a command (the clock
-    // keeps its pauses), the device is given that moment.
-    size_t pauses = horloge.pauses.size();
-    auto entend = [&] {
-        if (horloge.pauses.size() != pauses && pty_odometre.plugged()) odometre.recoit(pty_odometre.receive(200));
-        pauses = horloge.pauses.size();
-    };
+    Bande bande;
     au_tick = [&] {
         const double e = t - t0;
         entend();
         if (e >= kDebut && odometre.alimente() && avant_coupure.empty()) {
-            for (int k = 1; k < section_courante; ++k) avant_coupure.push_back(feuille_sections[static_cast<size_t>(k)]);
+            avant_coupure = enregistrees();
             odometre.coupe_alimentation();
             odometre.sourd = c.sourd;
             if (c.port) pty_odometre.unplug();
@@ -557,48 +599,41 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
             if (c.port) pty_odometre.plugBack();
             odometre.retablit_alimentation(c.compte_au_retour);
         }
-        const QString n = notice();
-        if (!n.isEmpty() && (vus.isEmpty() || vus.back() != n)) vus << n;
-        // Each notice that offers the take-up is taken up, told once.
-        if (fenetre->bouton_reprise->isVisibleTo(fenetre) && (dits.isEmpty() || dits.back() != n)) {
-            if (premiere_reprise < 0) premiere_reprise = e;
-            dits << n;
-            if (c.obeit_a_la_fin && dits.size() == static_cast<int>(c.avis.size())) odometre.sourd = false;
-            fenetre->bouton_reprise->click();
-            entend();
-        }
+        regarde(bande, e, [&] {
+            if (c.obeit_a_la_fin && bande.dits.size() == static_cast<int>(c.avis.size())) odometre.sourd = false;
+        });
     };
     while (t - t0 < kDuree && fenetre->enregistrement.en_cours()) tick();
     const double route = odometre.route;
     fenetre->bouton_fin_enregistrementClick();
     au_tick = nullptr;
 
-    EXPECT_EQ(dits.size(), c.avis.size()) << vus.join(" | ").toStdString();
+    const QStringList& vus = bande.vus;
+    const QStringList& dits = bande.dits;
+    EXPECT_EQ(dits.size(), c.avis.size()) << bande.tout().toStdString();
     for (size_t i = 0; i < std::min<size_t>(c.avis.size(), dits.size()); ++i)
         EXPECT_TRUE(dits[static_cast<int>(i)].contains(QString::fromUtf8(c.avis[i]))) << i << ": " << dits[static_cast<int>(i)].toStdString();
-    // Told at once: within the reopen's retry and a tick or two, not after
-    // the seconds of refusals that a jump ahead waits for.
+    // Told at once: within the reopen's retry, the four commands of the
+    // order to count (a tick apart) and a tick or two, not after the seconds
+    // of refusals that a jump ahead waits for.
     if (!c.avis.empty()) {
-        EXPECT_LT(premiere_reprise, kDebut + kPanne + kDelaiEssai + 1.0);
+        EXPECT_LT(bande.premiere_reprise, kDebut + kPanne + kDelaiEssai + 1.0 + 4 * 0.2);
     }
-    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.remis))) << vus.join(" | ").toStdString();
-    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.pendant))) << vus.join(" | ").toStdString();
+    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.remis))) << bande.tout().toStdString();
+    EXPECT_TRUE(vus.join('\n').contains(QString::fromUtf8(c.pendant))) << bande.tout().toStdString();
     // Taken up while it reads behind, it is followed from its reading, and the strip says so.
     EXPECT_EQ(vus.join('\n').contains("ODOMETRE : suivi depuis sa lecture (il ne prend pas la remise), l'enregistrement reprend à"),
               !c.avis.empty())
-        << vus.join(" | ").toStdString();
+        << bande.tout().toStdString();
     const auto s = feuille_du_fichier("B", "02");
     ASSERT_GT(s.size(), avant_coupure.size());
     continue_et_finit(s, s.back().pk_fin);
-    // The road driven, short only of what nothing measured, within the
-    // second a fix lags behind the vehicle.
-    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route - c.manque, 30.0) << vus.join(" | ").toStdString();
+    // The road driven, short only of what nothing measured, within a few
+    // metres: the order to count holds the road driven up to its preset,
+    // the second since the last fix included.
+    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route - c.manque, 10.0) << bande.tout().toStdString();
     ASSERT_GE(avant_coupure.size(), 9u);
-    for (size_t k = 0; k < avant_coupure.size(); ++k) {
-        EXPECT_EQ(s[k].pk_debut, avant_coupure[k].pk_debut) << k;
-        EXPECT_EQ(s[k].pk_fin, avant_coupure[k].pk_fin) << k;
-        EXPECT_EQ(s[k].x_fin, avant_coupure[k].x_fin) << k;
-    }
+    inchangees(s, avant_coupure);
     EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
     if (c.mode != kTagGpsOdometre) return;
     // Each section ends where the vehicle was at its end PK, the one across
@@ -637,6 +672,255 @@ INSTANTIATE_TEST_SUITE_P(
                       CasCoupure{.nom = "OdometerOnly", .mode = kTagOdometreSeul, .manque = 25 * 20,
                                  .remis = "la route parcourue pendant la coupure n'est pas comptée"}),
     [](const ::testing::TestParamInfo<CasCoupure>& i) { return std::string(i.param.nom); });
+
+// What befalls the odometer during a "Nouvelle" recording.
+enum class Evenement {
+    Chute,     // its count falls back to 0, its frames flowing (a brown-out, a reset)
+    Coupure,   // its power goes a while (its port with it, or not) and its count with it
+    Debranche, // its cable is out a while, its count kept
+};
+// Where the receiver puts the vehicle, fix after fix, off the road.
+enum class Errance {
+    Aucune,
+    Huit,  // ±8 m either way on each axis
+    Sauts, // between the road and 16 m to one side of it
+};
+
+struct CasEvenement {
+    const char* nom;
+    Evenement evenement;
+    int mode = kTagGpsOdometre;
+    double instant = 20;          // s into the drive
+    double arret = 0;             // s the vehicle stands from 20 s
+    double duree = 0;             // s of the cut, or of the cable out
+    bool compte_au_retour = true; // back counting from 0; otherwise not until told
+    bool port = false;            // its port goes with the power
+    double reveil = 0;            // s after its port is open again that it hears and speaks
+    Errance errance = Errance::Aucune;
+    const char* dit = "";         // said on the strip
+    bool sourd = false;           // it obeys no command afterwards
+    // The one notice "Reprendre ici" is pressed on (none: nothing to take up).
+    const char* reprise = nullptr;
+};
+
+void PrintTo(const CasEvenement& c, std::ostream* os) { *os << c.nom; }
+
+std::pair<double, double> decalage(Errance e, int seconde) {
+    static const double huit[][2] = {{8, 8}, {-8, -8}, {8, -8}, {-8, 8}, {-8, 0}, {8, 0}};
+    static const double sauts[][2] = {{0, 0}, {2, 16}, {0, 0}, {-2, 16}, {0, 16}, {1, 0}};
+    switch (e) {
+    case Errance::Huit: return {huit[seconde % 6][0], huit[seconde % 6][1]};
+    case Errance::Sauts: return {sauts[seconde % 6][0], sauts[seconde % 6][1]};
+    case Errance::Aucune: break;
+    }
+    return {0, 0};
+}
+
+class EvenementOdometre : public EnregistrementComplet, public ::testing::WithParamInterface<CasEvenement> {};
+
+// A new sheet from 1.2 km driven 60 s at 90 km/h (standing a while in some
+// cases) while something befalls its odometer. Whatever falls behind faster
+// than a reverse is no reverse: the odometer is set counting again from the
+// distance held plus the road driven since, without holding the recording's
+// timer, and without the operator; a standing receiver's wander drives no
+// road. The sheet covers the road driven, the sections recorded before stay
+// as they were, no PK goes back, and the trace has no hole.
+TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) {
+    const CasEvenement& c = GetParam();
+    int seconde = 0;
+    phrase_gps = [&] {
+        const auto [dx, dy] = decalage(c.errance, seconde++);
+        double lat = 0, lon = 0;
+        GeographicLib::UTMUPS::Reverse(31, true, 688000.0 + odometre.route + dx, 5857000 + dy, lat, lon);
+        return phrase_gga(lat, lon);
+    };
+    prepare_nouvelle(c.mode);
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    const double t0 = t;
+    if (c.arret > 0)
+        profil = {{t0 + 20, 25}, {c.arret, 0}, {1000, 25}};
+    else
+        profil = {{1000, 25}};
+    std::vector<Tsection> avant;
+    Bande bande;
+    bool debut = false, fin = false;
+    double rouvert = -1;
+    const int reouvertures = comm_dm5e->reouvertures;
+    au_tick = [&] {
+        const double e = t - t0;
+        entend();
+        if (!debut && e >= c.instant) {
+            debut = true;
+            avant = enregistrees();
+            switch (c.evenement) {
+            case Evenement::Chute:
+                odometre.coupe_alimentation();
+                odometre.retablit_alimentation(c.compte_au_retour);
+                odometre.sourd = c.sourd;
+                fin = true;
+                break;
+            case Evenement::Coupure:
+                odometre.coupe_alimentation();
+                if (c.port) pty_odometre.unplug();
+                break;
+            case Evenement::Debranche: pty_odometre.unplug(); break;
+            }
+        }
+        if (debut && !fin && e >= c.instant + c.duree) {
+            if (!pty_odometre.plugged()) pty_odometre.plugBack();
+            // Asleep a while after its port is open again.
+            if (rouvert < 0 && (!c.port || comm_dm5e->reouvertures != reouvertures)) rouvert = e;
+            if (c.evenement != Evenement::Coupure) {
+                fin = true;
+            } else if (rouvert >= 0 && e >= rouvert + c.reveil - 1e-9) {
+                odometre.retablit_alimentation(c.compte_au_retour);
+                fin = true;
+            }
+        }
+        regarde(bande, e);
+    };
+    int tenus = 0;
+    while (t - t0 < 60 && fenetre->enregistrement.en_cours()) {
+        const size_t pauses = horloge.pauses.size();
+        tick();
+        tenus += horloge.pauses.size() != pauses;
+    }
+    const double route = odometre.route;
+    fenetre->bouton_fin_enregistrementClick();
+    au_tick = nullptr;
+
+    const std::string dits = bande.tout().toStdString();
+    EXPECT_TRUE(fin) << dits;
+    EXPECT_EQ(tenus, 0) << "a tick waited for the odometer";
+    EXPECT_TRUE(bande.tout().contains(QString::fromUtf8(c.dit))) << dits;
+    if (c.reprise) {
+        ASSERT_EQ(bande.dits.size(), 1) << dits;
+        EXPECT_TRUE(bande.dits.front().contains(QString::fromUtf8(c.reprise))) << dits;
+    } else {
+        EXPECT_TRUE(bande.dits.isEmpty()) << "nothing to take up: " << dits;
+        EXPECT_FALSE(bande.tout().contains("DISTANCE REFUSÉE")) << dits;
+    }
+    if (c.errance != Errance::Aucune) {
+        EXPECT_FALSE(bande.tout().contains("alors que le GPS avance")) << dits;
+    }
+    EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
+    const auto s = feuille_du_fichier("B", "02");
+    continue_et_finit(s, s.back().pk_fin);
+    EXPECT_NEAR(s.back().pk_fin * 1000.0, 1200.0 + route, 40.0) << dits;
+    ASSERT_GE(avant.size(), 10u);
+    inchangees(s, avant);
+    if (c.mode != kTagGpsOdometre) return;
+    // Each section ends where the vehicle was at its end PK, within the
+    // wander of the fixes and the second a fix lags behind the vehicle.
+    auto sur_route = [](double pk_metres) { return 688000.0 + pk_metres - 1200.0; };
+    for (const Tsection& r : s) {
+        EXPECT_NEAR(r.x_fin, sur_route(r.pk_fin * 1000.0), 40.0) << r.pk_fin;
+        EXPECT_NEAR(r.y_fin, 5857000, 40.0) << r.pk_fin;
+    }
+    // The trace keeps a fix a second of the road, where the vehicle was at
+    // its distance, the stretch the odometer was not followed included.
+    const std::vector<Tpoint_gps> p = trace("B_02.gps");
+    ASSERT_GT(p.size(), 30u);
+    for (size_t i = 1; i < p.size(); ++i) {
+        EXPECT_GE(p[i].distance, p[i - 1].distance) << i;
+        EXPECT_LE(p[i].distance - p[i - 1].distance, 60.0f) << "a hole in the trace after " << p[i - 1].distance;
+        EXPECT_NEAR(p[i].x, sur_route(p[i].distance), 40.0) << p[i].distance;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evenements, EvenementOdometre,
+    ::testing::Values(
+        CasEvenement{.nom = "BrownOutWithFramesFlowing", .evenement = Evenement::Chute,
+                     .dit = "ODOMETRE : compte retombé de"},
+        CasEvenement{.nom = "OneSecondSilence", .evenement = Evenement::Coupure, .duree = 1,
+                     .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "ResetWhileStanding", .evenement = Evenement::Chute, .instant = 25, .arret = 20,
+                     .dit = "dont 0 m parcourus selon le GPS"},
+        CasEvenement{.nom = "NotCountingWithoutSilence", .evenement = Evenement::Chute, .compte_au_retour = false,
+                     .dit = "ODOMETRE : compte retombé de"},
+        CasEvenement{.nom = "BrownOutAndDeaf", .evenement = Evenement::Chute, .dit = "ODOMETRE : suivi depuis sa lecture",
+                     .sourd = true,
+                     .reprise = "DISTANCE REFUSÉE : l'odomètre retombé sans coupure de la liaison (baisse de tension ?) "
+                                "compte en arrière de l'enregistrement"},
+        CasEvenement{.nom = "OdometerOnly", .evenement = Evenement::Chute, .mode = kTagOdometreSeul,
+                     .dit = "comptés par l'odomètre depuis son retour"},
+        CasEvenement{.nom = "WanderWithoutACut", .evenement = Evenement::Debranche, .instant = 25, .arret = 20,
+                     .duree = 3, .errance = Errance::Huit, .dit = "ODOMETRE : liaison rétablie"},
+        CasEvenement{.nom = "JumpsWithoutACut", .evenement = Evenement::Debranche, .instant = 25, .arret = 20,
+                     .duree = 3, .errance = Errance::Sauts, .dit = "ODOMETRE : liaison rétablie"},
+        CasEvenement{.nom = "WanderWithACut", .evenement = Evenement::Coupure, .instant = 25, .arret = 20, .duree = 3,
+                     .port = true, .errance = Errance::Huit, .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "JumpsWithACut", .evenement = Evenement::Coupure, .instant = 25, .arret = 20, .duree = 3,
+                     .errance = Errance::Sauts, .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "ADeviceThatNeedsTwoSecondsToWake", .evenement = Evenement::Coupure, .duree = 20,
+                     .port = true, .reveil = 2, .dit = "remis à compter depuis"}),
+    [](const ::testing::TestParamInfo<CasEvenement>& i) { return std::string(i.param.nom); });
+
+// A road that runs 700 m east from (688000, 5857000), then turns north.
+PositionVoie sur_le_coin(double metres) {
+    if (metres <= 700) return {688000 + metres, 5857000};
+    return {688700, 5857000 + metres - 700};
+}
+
+// The odometer's cable out 20 s at 90 km/h on an opened sheet whose road
+// turns a corner meanwhile, its count kept: the fixes of the stretch are
+// kept in the trace at the distances its return gives them, and the
+// sections the stretch crosses end on the road along them, not on the
+// straight line across the corner.
+TEST_F(EnregistrementComplet, TheStretchTheOdometerMissedFollowsTheFixesRoundACorner) {
+    std::vector<Tsection> coin;
+    for (int i = 0; i < 12; ++i) {
+        Tsection r = rec("E", "01", i * 0.1, (i + 1) * 0.1);
+        const PositionVoie a = sur_le_coin(100.0 * i), b = sur_le_coin(100.0 * (i + 1));
+        r.x_debut = static_cast<std::int32_t>(a.x);
+        r.y_debut = static_cast<std::int32_t>(a.y);
+        r.x_fin = static_cast<std::int32_t>(b.x);
+        r.y_fin = static_cast<std::int32_t>(b.y);
+        coin.push_back(r);
+    }
+    chemin = annee(scratch, encode_sections(concat({Annee{}.sections, coin})));
+    phrase_gps = [&] {
+        const PositionVoie p = sur_le_coin(odometre.route);
+        double lat = 0, lon = 0;
+        GeographicLib::UTMUPS::Reverse(31, true, p.x, p.y, lat, lon);
+        return phrase_gga(lat, lon);
+    };
+    mode(kTagGpsOdometre);
+    choisit(coin, "Ouvrir");
+    for (int i = 0; i < 5; ++i) tick();
+    fenetre->bouton_debute_enregistrementClick();
+    ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
+    profil = {{1000, 25}};
+    const double t0 = t;
+    au_tick = [&] {
+        const double e = t - t0;
+        entend();
+        if (e >= 10 && e < 30 && pty_odometre.plugged()) pty_odometre.unplug();
+        if (e >= 30 && !pty_odometre.plugged()) pty_odometre.plugBack();
+    };
+    // The rules end the recording at the end of the sheet.
+    while (t - t0 < 60 && !fenetre->enregistrement.fin_attendue()) tick();
+    fenetre->bouton_fin_enregistrementClick();
+    au_tick = nullptr;
+    EXPECT_FALSE(messages.saw("Fin enregistrement ?"));
+    const auto s = feuille_du_fichier("E", "01");
+    ASSERT_EQ(s.size(), 12u);
+    continue_et_finit(s, 1.2);
+    for (const Tsection& r : s) {
+        const PositionVoie p = sur_le_coin(r.pk_fin * 1000.0);
+        EXPECT_NEAR(r.x_fin, p.x, 20.0) << r.pk_fin;
+        EXPECT_NEAR(r.y_fin, p.y, 20.0) << r.pk_fin;
+    }
+    const std::vector<Tpoint_gps> p = trace("E_01.gps");
+    ASSERT_GT(p.size(), 30u);
+    for (size_t i = 1; i < p.size(); ++i) {
+        EXPECT_LE(p[i].distance - p[i - 1].distance, 60.0f) << "a hole in the trace after " << p[i - 1].distance;
+        const PositionVoie v = sur_le_coin(p[i].distance);
+        EXPECT_LE(std::hypot(p[i].x - v.x, p[i].y - v.y), 30.0) << p[i].distance;
+    }
+}
 
 // The receiver's link gone a moment ago: its last fix is recent, but no
 // recording starts on it, and its position is not shown as if live.

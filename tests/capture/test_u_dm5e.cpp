@@ -353,33 +353,60 @@ protected:
 };
 
 // An odometer back without its count is set counting from a distance under
-// the recording's timer: the start sequence with that preset, no box, and
-// nothing it counted before the preset taken afterwards. A count followed
-// from where the operator took it up holds until a preset is sent.
-TEST_F(OdometerOpen, ARelaunchSendsTheStartSequenceAndDropsWhatWaited) {
+// the recording's timer without holding it: each call (one a tick) writes
+// the next command of the start sequence once the pause of the one before
+// has elapsed on the clock, and waits for nothing; the preset takes the
+// count of the call that writes it. No box. A count followed from where the
+// operator took it up holds until a preset is written; a sequence of the
+// recording's own replaces a relaunch under way.
+TEST_F(OdometerOpen, ARelaunchWritesOneCommandATickAndHoldsNoTick) {
     SheetReset reset;
     chargeFeuille(true, 0.5f);
-    pty.deliver("A00010A00011");
-    odo.relance(750);
-    EXPECT_EQ(pty.receive(), "VISUEACOMPTAAVANTAA00750");
-    EXPECT_EQ(clock.pauses.size(), 4u);
-    odo.lit();
-    EXPECT_EQ(distance_courante, "00000") << "a frame counted before the preset";
-    pty.deliver("A00751");
-    odo.lit();
-    EXPECT_EQ(distance_courante, "1251");
     odo.recalage = 100;
+    pty.deliver("A00010");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "610");
+    EXPECT_EQ(odo.compte_trame, 10);
+    struct Appel {
+        double attente; // seconds on the clock before the call
+        std::int64_t compte;
+        const char* ecrit;
+        bool preset;
+    };
+    const Appel appels[] = {{0, 700, "VISUEA", false},   {0.05, 702, "", false},     {0.15, 705, "COMPTA", false},
+                            {0.2, 710, "AVANTA", false}, {0.2, 120000, "A99999", true}, {0.2, 750, "VISUEA", false},
+                            {0.2, 750, "COMPTA", false}, {0.2, 750, "AVANTA", false}, {0.2, 751, "A00751", true}};
+    for (const Appel& a : appels) {
+        SCOPED_TRACE(a.ecrit);
+        clock.advance(a.attente);
+        EXPECT_EQ(odo.relance(a.compte), a.preset);
+        EXPECT_EQ(pty.receive(*a.ecrit ? 200 : 50), a.ecrit);
+        EXPECT_EQ(odo.recalage, a.preset ? 0 : 100 * (&a < &appels[4]));
+        EXPECT_EQ(odo.relance_en_cours(), !a.preset);
+    }
+    EXPECT_TRUE(clock.pauses.empty()) << "the tick is never held";
+    EXPECT_TRUE(messages.shown.empty());
     pty.deliver("A00752");
     odo.lit();
-    EXPECT_EQ(distance_courante, "1352");
+    EXPECT_EQ(distance_courante, "1252");
+    odo.recalage = 100;
+    pty.deliver("A00753");
+    odo.lit();
+    EXPECT_EQ(distance_courante, "1353");
+
+    clock.advance(0.2);
+    odo.relance(800);
+    EXPECT_EQ(pty.receive(), "VISUEA");
     odo.envoie_commande(" ", 3);
+    EXPECT_EQ(pty.receive(), "VISUEASTOPEAAVANTA");
+    EXPECT_FALSE(odo.relance_en_cours());
     EXPECT_EQ(odo.recalage, 100);
-    odo.relance(120000);
-    EXPECT_EQ(odo.recalage, 0);
-    EXPECT_EQ(pty.receive(), "VISUEASTOPEAAVANTAVISUEACOMPTAAVANTAA99999");
-    EXPECT_TRUE(messages.shown.empty());
+    clock.advance(0.2);
+    odo.relance(800);
+    EXPECT_EQ(pty.receive(), "VISUEA") << "the relaunch starts again from its first command";
     odo.ferme_port();
-    odo.relance(10);
+    EXPECT_FALSE(odo.relance(10));
+    EXPECT_FALSE(odo.relance_en_cours());
     EXPECT_EQ(pty.receive(50), "");
 }
 
