@@ -219,7 +219,7 @@ PositionVoie ErranceGps::suivant() {
     }
     if (saut_restant_ > 0) {
         // Off to one side, the fixes of one jump all the same way.
-        const double r = kSautMini + tirage() * (kSautMaxi - kSautMini);
+        const double r = kSautErrantMini + tirage() * (kSautErrantMaxi - kSautErrantMini);
         if (--saut_restant_ == 0) avant_saut_ = entier(kEntreSautsMini, kEntreSautsMaxi);
         return {r * std::sin(cap_saut_), r * std::cos(cap_saut_)};
     }

@@ -118,12 +118,12 @@ std::string phrase_gga_utm(const PositionVoie& p, int fuseau, bool sud, int heur
 
 // A receiver standing still under trees or between buildings: its fixes
 // wander around the place where the vehicle stands, within kErranceMaxi
-// metres, and now and then one or a few jump kSautMini to kSautMaxi metres
+// metres, and now and then one or a few jump kSautErrantMini to kSautErrantMaxi metres
 // to one side and come back. Drawn from its own seeded generator, so that a
 // seed gives the same wander on every machine.
 constexpr double kErranceMaxi = 10.0;
-constexpr double kSautMini = 16.0;
-constexpr double kSautMaxi = 20.0;
+constexpr double kSautErrantMini = 16.0;
+constexpr double kSautErrantMaxi = 20.0;
 // Fixes (seconds) between two jumps, and fixes a jump lasts.
 constexpr int kEntreSautsMini = 8;
 constexpr int kEntreSautsMaxi = 15;

@@ -1350,8 +1350,8 @@ TEST(SimulateurGps, StandingStillTheFixesWanderAroundTheStopAndJumpToOneSideAndB
         const double d = std::hypot(fixes[i].x - arret.x, fixes[i].y - arret.y);
         const bool saut = d > kErranceMaxi;
         if (saut) {
-            EXPECT_GE(d, kSautMini) << i;
-            EXPECT_LE(d, kSautMaxi) << i;
+            EXPECT_GE(d, kSautErrantMini) << i;
+            EXPECT_LE(d, kSautErrantMaxi) << i;
             if (duree_saut++ == 0) ++sauts;
             EXPECT_LE(duree_saut, kDureeSautMaxi) << i;
         } else {
