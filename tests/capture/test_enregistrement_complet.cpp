@@ -1289,6 +1289,21 @@ TEST(SimulateurOdometre, TheStatusLineFloodsNoLog) {
     EXPECT_EQ(ecrit, "avant 90 km/h  compteur 0 m\navant 90 km/h  compteur 750 m\narrêt  compteur 1000 m\n");
 }
 
+// A line rewritten in place over a longer one (the power back, a key that
+// turns a mode off) blanks what the longer one left on the terminal, so that
+// no stale figure stands after the count; accents take one column each.
+TEST(SimulateurOdometre, TheStatusLineLeavesNothingOfALongerOne) {
+    LigneEtat terminal(true);
+    const std::string longue = terminal.texte("avant 0 km/h  hors tension, GPS errant", "route 503 m", 0);
+    EXPECT_EQ(longue, "\ravant 0 km/h  hors tension, GPS errant  route 503 m   ");
+    EXPECT_EQ(terminal.texte("avant 0 km/h  compte", "route 503 m", 1),
+              "\ravant 0 km/h  compte  route 503 m" + std::string(18 + 3, ' '));
+    // Shorter by the accents' bytes only, the same width: nothing more to blank.
+    LigneEtat accents(true);
+    accents.texte("arrière 0 km/h  arrêté", "route 5 m", 0);
+    EXPECT_EQ(accents.texte("arriere 0 km/h  arrete", "route 5 m", 1), "\rarriere 0 km/h  arrete  route 5 m   ");
+}
+
 TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {
     JournalNmea j;
     ASSERT_TRUE(j.charge(testsupport::fixture("nmea/bundg_zeus_9.log")));
