@@ -369,11 +369,64 @@ void Tenregistrement::prend_fix(bool trace_suspendue) {
 }
 
 void Tenregistrement::place_fixes_en_attente(std::int64_t distance) {
-    const std::vector<FixEnAttente> fixes = std::exchange(fixes_en_attente_, {});
+    const std::vector<FixEnAttente> en_attente = std::exchange(fixes_en_attente_, {});
     const std::optional<std::int64_t> tenue = source_.acquis();
     // Back at or behind where the track stands: the stretch has no length to place them on.
-    if (!comm_gps || !tenue || distance <= *tenue) return;
+    if (!comm_gps || !tenue || distance <= *tenue || en_attente.empty()) return;
     const double depart = source_.route_gps_acquis();
+    // A standing vehicle's wander: a fix that lies much further from the
+    // fix before it, or from the last one kept, than the road the receiver
+    // saw between them is no point of its own but one of a stop, so that a
+    // stop adds no length. Much further is four times: the receiver's road
+    // shows a vehicle creeping on from its last chord at half its steps.
+    // Until that road shows the vehicle gone, the fixes of one setting off
+    // cannot be told from the wander: they are the stop's too. The track's
+    // last point, where the distance was held, is the first one kept.
+    auto sur_place = [](const FixEnAttente& depuis, const FixEnAttente& f) {
+        return 4 * (f.route - depuis.route) < std::hypot(static_cast<double>(f.point.x) - depuis.point.x,
+                                                         static_cast<double>(f.point.y) - depuis.point.y);
+    };
+    struct Garde {
+        FixEnAttente fix;
+        std::vector<Tpoint_gps> arret; // the fixes of the stop it begins, itself first
+    };
+    std::vector<Garde> gardes;
+    const bool dernier = comm_gps->nb_points > 1;
+    if (dernier) gardes.push_back({{comm_gps->point_courant, depart}, {comm_gps->point_courant}});
+    std::optional<FixEnAttente> precedent;
+    if (dernier) precedent = gardes.front().fix;
+    bool arret = false;
+    for (const FixEnAttente& f : en_attente) {
+        arret = precedent && (sur_place(*precedent, f) || sur_place(gardes.back().fix, f));
+        precedent = f;
+        if (arret)
+            gardes.back().arret.push_back(f.point);
+        else
+            gardes.push_back({f, {f.point}});
+    }
+    // A stop the vehicle left stands at its fix nearest the mean of its
+    // fixes, not on a jump aside. One it still stands at is taken up by the
+    // track's next fixes, at the distance come back: its point is there.
+    for (size_t k = 0; k + (arret ? 1 : 0) < gardes.size(); ++k) {
+        const std::vector<Tpoint_gps>& a = gardes[k].arret;
+        double x = 0, y = 0;
+        for (const Tpoint_gps& q : a) {
+            x += static_cast<double>(q.x) / static_cast<double>(a.size());
+            y += static_cast<double>(q.y) / static_cast<double>(a.size());
+        }
+        gardes[k].fix.point = *std::min_element(a.begin(), a.end(), [&](const Tpoint_gps& u, const Tpoint_gps& v) {
+            return std::hypot(u.x - x, u.y - y) < std::hypot(v.x - x, v.y - y);
+        });
+    }
+    a_rattraper_ = true;
+    if (dernier) {
+        Tpoint_gps point = gardes.front().fix.point;
+        point.distance = arret && gardes.size() == 1 ? static_cast<float>(distance) : comm_gps->point_courant.distance;
+        comm_gps->remplace_dernier_point(point);
+    }
+    std::vector<FixEnAttente> fixes;
+    for (size_t k = dernier ? 1 : 0; k < gardes.size(); ++k) fixes.push_back(gardes[k].fix);
+    if (fixes.empty()) return;
     const double vue = source_.route_gps(clk::seconds()) - depart;
     const double ecart = static_cast<double>(distance - *tenue);
     // Along the fixes themselves, which follow a bend the road's chords cut,
@@ -384,21 +437,21 @@ void Tenregistrement::place_fixes_en_attente(std::int64_t distance) {
         le_long[i] = le_long[i - 1] + std::hypot(static_cast<double>(fixes[i].point.x) - fixes[i - 1].point.x,
                                                  static_cast<double>(fixes[i].point.y) - fixes[i - 1].point.y);
     const bool par_les_fixes = vue > kRayonErrance && le_long.back() <= 1.2 * vue;
+    // The road past the last fix: none when the vehicle still stands there.
+    const double apres = arret ? 0.0 : vue - (fixes.back().route - depart);
     double part = 0;
     for (size_t i = 0; i < fixes.size(); ++i) {
         // By the road the receiver saw up to each fix; by their order when it saw none.
         double p = static_cast<double>(i + 1) / static_cast<double>(fixes.size() + 1);
         if (par_les_fixes)
-            p = (fixes.front().route - depart + le_long[i]) / (fixes.front().route - depart + le_long.back() +
-                                                                (vue - (fixes.back().route - depart)));
+            p = (fixes.front().route - depart + le_long[i]) / (fixes.front().route - depart + le_long.back() + apres);
         else if (vue > 1)
             p = (fixes[i].route - depart) / vue;
-        part = std::clamp(p, part, 1.0);
+        part = arret && i + 1 == fixes.size() ? 1.0 : std::clamp(p, part, 1.0);
         Tpoint_gps point = fixes[i].point;
         point.distance = static_cast<float>(static_cast<double>(*tenue) + part * ecart);
         comm_gps->ajoute_point(point);
     }
-    a_rattraper_ = true;
 }
 
 void Tenregistrement::relance_odometre(std::int64_t distance) {
@@ -415,12 +468,15 @@ void Tenregistrement::relance_odometre(std::int64_t distance) {
                           : QStringLiteral("ODOMETRE : revenu sans son compte (coupure d'alimentation ?), remis à compter "
                                            "depuis %1 m")
                                 .arg(distance);
+    // Where the road driven meanwhile was measured; none driven is no part of it.
+    const bool arrete = source_.route_relance() == 0;
     switch (source_.origine()) {
     case SourceDistance::Origine::Gps:
-        texte += QStringLiteral(", dont %1 m parcourus selon le GPS sans distance de l'odomètre").arg(source_.route_relance());
+        texte += arrete ? QStringLiteral(", le véhicule n'ayant pas avancé selon le GPS")
+                        : QStringLiteral(", dont %1 m parcourus selon le GPS sans distance de l'odomètre").arg(source_.route_relance());
         break;
     case SourceDistance::Origine::Odometre:
-        texte += QStringLiteral(", dont %1 m comptés par l'odomètre depuis son retour").arg(source_.route_relance());
+        if (!arrete) texte += QStringLiteral(", dont %1 m comptés par l'odomètre depuis son retour").arg(source_.route_relance());
         break;
     case SourceDistance::Origine::Aucune: break;
     }
@@ -457,11 +513,12 @@ std::vector<AvisSaisie> Tenregistrement::avis_retour_odometre() const {
     switch (source_.defaut()) {
     case SourceDistance::Defaut::Recul:
         a.push_back({AvisSaisie::Genre::Alerte,
-                     QStringLiteral("DISTANCE REFUSÉE : l'odomètre %1 compte en arrière de l'enregistrement, resté à "
-                                    "%2 m : il a perdu son compte et ne prend pas la remise à %3 m. « Reprendre ici » "
-                                    "le suit depuis sa lecture, l'enregistrement reprenant %4.")
-                         .arg(chute ? QStringLiteral("retombé sans coupure de la liaison (baisse de tension ?)")
-                                    : QStringLiteral("revenu après une coupure"))
+                     QStringLiteral("DISTANCE REFUSÉE : %1. Sa distance est en arrière de l'enregistrement, resté à "
+                                    "%2 m, et il ne prend pas la remise à %3 m. « Reprendre ici » le suit depuis sa "
+                                    "lecture, l'enregistrement reprenant %4.")
+                         .arg(chute ? QStringLiteral("l'odomètre a perdu son compte sans coupure de la liaison (baisse de "
+                                                     "tension ?)")
+                                    : QStringLiteral("l'odomètre est revenu d'une coupure sans son compte"))
                          .arg(source_.acquis_retour())
                          .arg(source_.attendu())
                          .arg(gps ? QStringLiteral("à la distance parcourue selon le GPS")

@@ -296,7 +296,8 @@ private:
     // The fixes kept while the odometer was not followed, placed in the
     // track in order between the distance held and `distance`, the distance
     // known again, in proportion of the road the receiver saw (along the
-    // fixes themselves where their steps show no wander); the stretch the
+    // fixes themselves where their steps show no wander); the fixes of a
+    // stop leave one point, as they do in the track; the stretch the
     // distance then crosses is placed along them (a_rattraper_).
     void place_fixes_en_attente(std::int64_t distance);
     struct FixEnAttente {

@@ -344,6 +344,15 @@ void tcomm_gps::ajoute_point(const Tpoint_gps& p) {
     if (nb_points > 0) point(nb_points) = point_courant;
 }
 
+void tcomm_gps::remplace_dernier_point(const Tpoint_gps& p) {
+    if (nb_points < 2) {
+        ajoute_point(p);
+        return;
+    }
+    point_courant = p;
+    point(nb_points) = p;
+}
+
 void tcomm_gps::purge() {
     if (!port_ouvert || !port_) return;
     port_->purge();

@@ -86,6 +86,10 @@ public:
     // last point's opens a new point, the same one replaces it, a smaller one
     // first drops the points that lie beyond it.
     void ajoute_point(const Tpoint_gps& p);
+    // The last point of the track (not its first) becomes p, a later fix of
+    // a receiver standing there, at p's distance, which lies no nearer than
+    // the point before it.
+    void remplace_dernier_point(const Tpoint_gps& p);
     // True once a fix was refused because the track was full.
     bool trace_pleine() const { return trace_pleine_; }
     // Clock time (clk::seconds) of the last sentence with a fix; negative

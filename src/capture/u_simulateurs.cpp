@@ -87,7 +87,15 @@ void SimulateurOdometre::baisse_tension(bool cesse_de_compter) {
 
 std::string LigneEtat::texte(const std::string& etat, const std::string& mesures, double t) {
     const std::string ligne = etat + "  " + mesures;
-    if (terminal_) return "\r" + ligne + "   ";
+    if (terminal_) {
+        // Columns, not bytes: an accent is two bytes and one column.
+        const auto colonnes = static_cast<std::size_t>(
+            std::count_if(ligne.begin(), ligne.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        // What a longer line before left on the terminal is blanked.
+        const std::size_t blancs = 3 + (colonnes_ > colonnes ? colonnes_ - colonnes : 0);
+        colonnes_ = colonnes;
+        return "\r" + ligne + std::string(blancs, ' ');
+    }
     if (ecrit_ && etat == etat_ && t - dernier_ < kIntervalleEtat) return {};
     ecrit_ = true;
     etat_ = etat;

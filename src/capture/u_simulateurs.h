@@ -4,6 +4,7 @@
 // every 100 ms as the vehicle moves, and a GPS receiver that replays an
 // NMEA log a second at a time or sends fixes along a road of a survey year.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,6 +71,8 @@ public:
 
 private:
     bool terminal_;
+    // Columns of the last line written in place.
+    std::size_t colonnes_ = 0;
     std::string etat_;
     double dernier_ = 0;
     bool ecrit_ = false;

@@ -69,9 +69,14 @@ bool complete_et_ecrit_trace(std::vector<Point>& points, std::int32_t& nb_points
     fin.x = dernier.x_fin;
     fin.y = dernier.y_fin;
     fin.distance = dernier.pk_fin * 1000.0f;
+    // The end in km, held in single precision, may come back a hair short
+    // of its metre (1.009 km gives 1008.99994 m): a sheet ending on the
+    // track's last metre ends there, with no short end told and no step back.
+    const float derniere = points[static_cast<size_t>(n)].distance;
+    if (fin.distance < derniere && derniere - fin.distance < 0.5f) fin.distance = derniere;
     points[static_cast<size_t>(n) + 1] = fin;
-    const float ecart = fin.distance - points[static_cast<size_t>(n)].distance;
-    if (fin.distance < points[static_cast<size_t>(n)].distance) msg::error(message_fin_trace(ecart));
+    const float ecart = fin.distance - derniere;
+    if (fin.distance < derniere) msg::error(message_fin_trace(ecart));
     nb_points = n + 1;
     return ecrit_points_trace(chemin, points.data() + 1, nb_points);
 }

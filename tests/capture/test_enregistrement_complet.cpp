@@ -16,6 +16,7 @@
 #include "capture/d_coupe_section.h"
 #include "capture/d_tablette.h"
 #include "capture/f_saisie.h"
+#include "capture/u_reprise.h"
 #include "capture/u_secours.h"
 #include "capture/u_simulateurs.h"
 #include "core/f_feuill.h"
@@ -657,7 +658,8 @@ TEST_P(CoupureOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedIsCutAgain)
     EXPECT_GE(avant, 8);
 }
 
-const char kRecul[] = "DISTANCE REFUSÉE : l'odomètre revenu après une coupure compte en arrière de l'enregistrement, resté à 1450 m";
+const char kRecul[] = "DISTANCE REFUSÉE : l'odomètre est revenu d'une coupure sans son compte. Sa distance est en arrière de "
+                      "l'enregistrement, resté à 1450 m, et il ne prend pas la remise à";
 const char kImmobile[] = "ODOMETRE : revenu après une coupure, l'odomètre ne compte pas alors que le GPS avance";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -684,6 +686,11 @@ enum class Errance {
     Aucune,
     Huit,  // ±8 m either way on each axis
     Sauts, // between the road and 16 m to one side of it
+    // Only while the vehicle stands, on the road while it drives: within
+    // 10 m of the stop, and jumps of 16 to 20 m to one side and back; their
+    // mean a few metres ahead, as a short stop's often lies, so that the
+    // road the receiver sees sets a return there a few metres on.
+    Arret,
 };
 
 struct CasEvenement {
@@ -705,12 +712,18 @@ struct CasEvenement {
 
 void PrintTo(const CasEvenement& c, std::ostream* os) { *os << c.nom; }
 
-std::pair<double, double> decalage(Errance e, int seconde) {
+// The receiver's error at its `seconde`-th fix (its `arret`-th of a stop).
+std::pair<double, double> decalage(Errance e, int seconde, int arret) {
     static const double huit[][2] = {{8, 8}, {-8, -8}, {8, -8}, {-8, 8}, {-8, 0}, {8, 0}};
     static const double sauts[][2] = {{0, 0}, {2, 16}, {0, 0}, {-2, 16}, {0, 16}, {1, 0}};
+    static const double a_l_arret[][2] = {{6, -7}, {9, 4}, {2, 18}, {3, 19}, {8, -6},
+                                          {-4, 7}, {9, 2}, {5, -18}, {2, 3}, {3, -4}};
     switch (e) {
     case Errance::Huit: return {huit[seconde % 6][0], huit[seconde % 6][1]};
     case Errance::Sauts: return {sauts[seconde % 6][0], sauts[seconde % 6][1]};
+    case Errance::Arret:
+        if (arret > 0) return {a_l_arret[(arret - 1) % 10][0], a_l_arret[(arret - 1) % 10][1]};
+        break;
     case Errance::Aucune: break;
     }
     return {0, 0};
@@ -727,9 +740,10 @@ class EvenementOdometre : public EnregistrementComplet, public ::testing::WithPa
 // as they were, no PK goes back, and the trace has no hole.
 TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) {
     const CasEvenement& c = GetParam();
-    int seconde = 0;
+    int seconde = 0, arret = 0;
     phrase_gps = [&] {
-        const auto [dx, dy] = decalage(c.errance, seconde++);
+        arret = !profil.empty() && odometre.vitesse == 0 ? arret + 1 : 0;
+        const auto [dx, dy] = decalage(c.errance, seconde++, arret);
         double lat = 0, lon = 0;
         GeographicLib::UTMUPS::Reverse(31, true, 688000.0 + odometre.route + dx, 5857000 + dy, lat, lon);
         return phrase_gga(lat, lon);
@@ -738,8 +752,9 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
     fenetre->bouton_debute_enregistrementClick();
     ASSERT_TRUE(fenetre->enregistrement.en_cours()) << messages.texts().join("|").toStdString();
     const double t0 = t;
+    constexpr double kArret = 20; // s into the drive the vehicle stops, when it does
     if (c.arret > 0)
-        profil = {{t0 + 20, 25}, {c.arret, 0}, {1000, 25}};
+        profil = {{t0 + kArret, 25}, {c.arret, 0}, {1000, 25}};
     else
         profil = {{1000, 25}};
     std::vector<Tsection> avant;
@@ -794,6 +809,8 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
     EXPECT_TRUE(fin) << dits;
     EXPECT_EQ(tenus, 0) << "a tick waited for the odometer";
     EXPECT_TRUE(bande.tout().contains(QString::fromUtf8(c.dit))) << dits;
+    // No road driven is told as none, not as a share of what it is set counting from.
+    EXPECT_FALSE(bande.tout().contains("dont 0 m")) << dits;
     if (c.reprise) {
         ASSERT_EQ(bande.dits.size(), 1) << dits;
         EXPECT_TRUE(bande.dits.front().contains(QString::fromUtf8(c.reprise))) << dits;
@@ -801,7 +818,8 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
         EXPECT_TRUE(bande.dits.isEmpty()) << "nothing to take up: " << dits;
         EXPECT_FALSE(bande.tout().contains("DISTANCE REFUSÉE")) << dits;
     }
-    if (c.errance != Errance::Aucune) {
+    // A receiver that wanders while the vehicle stands shows no vehicle driving on without its odometer.
+    if (c.errance != Errance::Aucune && c.instant >= kArret && c.instant + c.duree < kArret + c.arret) {
         EXPECT_FALSE(bande.tout().contains("alors que le GPS avance")) << dits;
     }
     EXPECT_FALSE(messages.saw("ODOMETRE")) << "no box stops the recording";
@@ -827,6 +845,28 @@ TEST_P(EvenementOdometre, TheSheetCoversTheRoadDrivenAndNothingRecordedChanges) 
         EXPECT_LE(p[i].distance - p[i - 1].distance, 60.0f) << "a hole in the trace after " << p[i - 1].distance;
         EXPECT_NEAR(p[i].x, sur_route(p[i].distance), 40.0) << p[i].distance;
     }
+    if (c.errance == Errance::Huit || c.errance == Errance::Sauts) return;
+    // Fixes on the road while it drives: the trace is as long as the road
+    // the sheet measured, a stop adding nothing however its fixes wander.
+    double longueur = 0;
+    for (size_t i = 1; i < p.size(); ++i)
+        longueur += std::hypot(static_cast<double>(p[i].x) - p[i - 1].x, static_cast<double>(p[i].y) - p[i - 1].y);
+    EXPECT_NEAR(longueur, (s.back().pk_fin - s.front().pk_debut) * 1000.0, 8.0) << dits;
+    // The rework that opens after the save lays the sections again along
+    // the trace, scaled by its length over the sheet's: each then ends on
+    // the road at its PK, those recorded before a stop included.
+    EtatReprise r;
+    ASSERT_TRUE(lit_trace_reprise(scratch.file("2024/levesGPS/B_02.gps"), r).ok);
+    RAJOUTE_POINTS_GPS(r);
+    mesure_odometre(r);
+    std::vector<Tsection> relaye = concat({{Tsection{}}, s});
+    std::int32_t nb = static_cast<std::int32_t>(s.size());
+    ASSERT_FALSE(REPOSITIONNE(r, relaye, nb));
+    for (int k = 1; k <= nb; ++k) {
+        const Tsection& e = relaye[static_cast<size_t>(k)];
+        EXPECT_NEAR(e.x_fin, sur_route(e.pk_fin * 1000.0), 10.0) << e.pk_fin << " re-laid";
+        EXPECT_NEAR(e.y_fin, 5857000, 10.0) << e.pk_fin << " re-laid";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -837,13 +877,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasEvenement{.nom = "OneSecondSilence", .evenement = Evenement::Coupure, .duree = 1,
                      .dit = "remis à compter depuis"},
         CasEvenement{.nom = "ResetWhileStanding", .evenement = Evenement::Chute, .instant = 25, .arret = 20,
-                     .dit = "dont 0 m parcourus selon le GPS"},
+                     .dit = "remis à compter depuis 1700 m, le véhicule n'ayant pas avancé selon le GPS"},
         CasEvenement{.nom = "NotCountingWithoutSilence", .evenement = Evenement::Chute, .compte_au_retour = false,
                      .dit = "ODOMETRE : compte retombé de"},
         CasEvenement{.nom = "BrownOutAndDeaf", .evenement = Evenement::Chute, .dit = "ODOMETRE : suivi depuis sa lecture",
                      .sourd = true,
-                     .reprise = "DISTANCE REFUSÉE : l'odomètre retombé sans coupure de la liaison (baisse de tension ?) "
-                                "compte en arrière de l'enregistrement"},
+                     .reprise = "DISTANCE REFUSÉE : l'odomètre a perdu son compte sans coupure de la liaison (baisse de "
+                                "tension ?). Sa distance est en arrière de l'enregistrement, resté à"},
         CasEvenement{.nom = "OdometerOnly", .evenement = Evenement::Chute, .mode = kTagOdometreSeul,
                      .dit = "comptés par l'odomètre depuis son retour"},
         CasEvenement{.nom = "WanderWithoutACut", .evenement = Evenement::Debranche, .instant = 25, .arret = 20,
@@ -854,6 +894,12 @@ INSTANTIATE_TEST_SUITE_P(
                      .port = true, .errance = Errance::Huit, .dit = "remis à compter depuis"},
         CasEvenement{.nom = "JumpsWithACut", .evenement = Evenement::Coupure, .instant = 25, .arret = 20, .duree = 3,
                      .errance = Errance::Sauts, .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "WanderWhileStandingAndACut", .evenement = Evenement::Coupure, .instant = 25, .arret = 20,
+                     .duree = 3, .errance = Errance::Arret, .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "WanderWhileStandingAndACutUntilItSetsOff", .evenement = Evenement::Coupure, .instant = 34,
+                     .arret = 20, .duree = 10, .port = true, .errance = Errance::Arret, .dit = "remis à compter depuis"},
+        CasEvenement{.nom = "WanderWhileStandingAndACutFromDrivingIntoTheStop", .evenement = Evenement::Coupure,
+                     .instant = 15, .arret = 20, .duree = 12, .errance = Errance::Arret, .dit = "remis à compter depuis"},
         CasEvenement{.nom = "ADeviceThatNeedsTwoSecondsToWake", .evenement = Evenement::Coupure, .duree = 20,
                      .port = true, .reveil = 2, .dit = "remis à compter depuis"}),
     [](const ::testing::TestParamInfo<CasEvenement>& i) { return std::string(i.param.nom); });
@@ -1287,6 +1333,21 @@ TEST(SimulateurOdometre, TheStatusLineFloodsNoLog) {
     std::string ecrit;
     for (int s = 0; s <= 60; ++s) ecrit += journal.texte(s < 40 ? "avant 90 km/h" : "arrêt", "compteur " + std::to_string(25 * s) + " m", s);
     EXPECT_EQ(ecrit, "avant 90 km/h  compteur 0 m\navant 90 km/h  compteur 750 m\narrêt  compteur 1000 m\n");
+}
+
+// A line rewritten in place over a longer one (the power back, a key that
+// turns a mode off) blanks what the longer one left on the terminal, so that
+// no stale figure stands after the count; accents take one column each.
+TEST(SimulateurOdometre, TheStatusLineLeavesNothingOfALongerOne) {
+    LigneEtat terminal(true);
+    const std::string longue = terminal.texte("avant 0 km/h  hors tension, GPS errant", "route 503 m", 0);
+    EXPECT_EQ(longue, "\ravant 0 km/h  hors tension, GPS errant  route 503 m   ");
+    EXPECT_EQ(terminal.texte("avant 0 km/h  compte", "route 503 m", 1),
+              "\ravant 0 km/h  compte  route 503 m" + std::string(18 + 3, ' '));
+    // Shorter by the accents' bytes only, the same width: nothing more to blank.
+    LigneEtat accents(true);
+    accents.texte("arrière 0 km/h  arrêté", "route 5 m", 0);
+    EXPECT_EQ(accents.texte("arriere 0 km/h  arrete", "route 5 m", 1), "\rarriere 0 km/h  arrete  route 5 m   ");
 }
 
 TEST(SimulateurGps, ReplaysALogASecondAtATimeAndFollowsARoad) {

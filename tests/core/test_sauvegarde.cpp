@@ -354,6 +354,51 @@ TEST_F(Sauvegarde, GpsTraceIsCompletedToTheSheetEnds) {
     EXPECT_EQ(feuilles_de(testsupport::readAll(chemin)).back(), "D/01:2");
 }
 
+// A sheet ending on the metre of the track's last point ends where the
+// track does, although its end in km, held in single precision, comes back
+// a hair short of that metre (1.009 km gives 1008.99994 m): no box, and the
+// closing point does not step back. Half a metre short or more is told.
+TEST_F(Sauvegarde, TheTraceEndsOnTheSheetsMetreWithoutAFalseShortEnd) {
+    struct Cas {
+        float fin_km, dernier_m;
+        float cloture_m; // distance of the closing point
+        bool dit; // the difference is told
+    };
+    const Cas cas[] = {
+        {1.009f, 1009.0f, 1009.0f, false},
+        {28.023f, 28023.0f, 28023.0f, false},
+        {0.251f, 251.0f, 251.0f, false},
+        {1.009f, 1009.5f, 1.009f * 1000.0f, true},
+        {1.008f, 1009.0f, 1.008f * 1000.0f, true},
+        {1.010f, 1009.0f, 1.010f * 1000.0f, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.dernier_m);
+        messages.shown.clear();
+        Tsection premier{}, dernier{};
+        premier.pk_debut = 0.5f;
+        dernier.pk_fin = c.fin_km;
+        dernier.x_fin = 70;
+        dernier.y_fin = 80;
+        std::vector<PointEssai> piste(4);
+        piste[1] = {1, 2, 1.0f, '1', 500.0f};
+        piste[2] = {3, 4, 1.0f, '1', 600.0f};
+        piste[3] = {5, 6, 1.0f, '1', c.dernier_m};
+        std::int32_t nb = 3;
+        const QString t = scratch.file("2024/levesGPS/T_01.gps");
+        ASSERT_TRUE(complete_et_ecrit_trace(piste, nb, premier, dernier, t));
+        const QByteArray octets = testsupport::readAll(t);
+        ASSERT_EQ(octets.size(), 4 * 17);
+        EXPECT_EQ(octets.mid(3 * 17), octets_point(70, 80, 1.0f, '1', c.cloture_m));
+        if (c.dit) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, message_fin_trace(c.cloture_m - c.dernier_m));
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+    }
+}
+
 // A GPS save whose trace is written as is and whose rework runs `reprise`.
 struct ReprisePendantSauvegarde : TracesDePoints<PointEssai>, SuiviSauvegarde {
     std::function<void()> reprise;
