@@ -411,9 +411,11 @@ void Tenregistrement::place_fixes_en_attente(std::int64_t distance) {
         const std::vector<Tpoint_gps>& a = gardes[k].arret;
         double x = 0, y = 0;
         for (const Tpoint_gps& q : a) {
-            x += static_cast<double>(q.x) / static_cast<double>(a.size());
-            y += static_cast<double>(q.y) / static_cast<double>(a.size());
+            x += q.x;
+            y += q.y;
         }
+        x /= static_cast<double>(a.size());
+        y /= static_cast<double>(a.size());
         gardes[k].fix.point = *std::min_element(a.begin(), a.end(), [&](const Tpoint_gps& u, const Tpoint_gps& v) {
             return std::hypot(u.x - x, u.y - y) < std::hypot(v.x - x, v.y - y);
         });

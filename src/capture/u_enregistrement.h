@@ -112,7 +112,6 @@ constexpr double kAgeFixPerime = 3.0;
 // Seconds of distance readings refused in a row before it is told.
 constexpr double kDelaiRefus = 3.0;
 
-
 class Tenregistrement {
 public:
     explicit Tenregistrement(VueSaisie* vue = nullptr);

@@ -96,7 +96,6 @@ bool est_annee(const std::string& a) {
     return a.size() == 4 && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 // The title as the file keeps it.
 std::string titre_secours(const QString& application) {
@@ -414,14 +413,14 @@ QString SecoursSaisie::avis_defaut() const {
     if (nom_pris_)
         return QStringLiteral("FICHIER DE SECOURS : %1 n'a pas pu être mis de côté, cet enregistrement n'a pas de "
                               "fichier de secours. Si le programme s'arrête avant la sauvegarde, il sera perdu.")
-            .arg(natif(chemin_));
+            .arg(paths::native(chemin_));
     if (!derniere_reussie_.isValid())
         return QStringLiteral("FICHIER DE SECOURS : %1 ne peut pas être écrit (disque plein, retiré ou protégé ?). "
                               "Si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
-            .arg(natif(chemin_));
+            .arg(paths::native(chemin_));
     return QStringLiteral("FICHIER DE SECOURS : %1 ne peut plus être écrit (disque plein, retiré ou protégé ?). "
                           "Si le programme s'arrête avant la sauvegarde, la saisie depuis %2 sera perdue.")
-        .arg(natif(chemin_), heure_courte(derniere_reussie_.time()));
+        .arg(paths::native(chemin_), heure_courte(derniere_reussie_.time()));
 }
 
 bool SecoursSaisie::ecrit(EtapeSecours etape) {
@@ -468,7 +467,7 @@ bool SecoursSaisie::libere_nom(QStringList* dit) {
     const QString nom = QFileInfo(garde).fileName();
     if (!info.isFile()) {
         const QString quoi = info.isDir() ? QStringLiteral("Le dossier %1") : QStringLiteral("L'élément %1, qui n'est pas un fichier,");
-        *dit << (quoi + QStringLiteral(" portait le nom du fichier de secours : il a été renommé %2.")).arg(natif(chemin_), nom);
+        *dit << (quoi + QStringLiteral(" portait le nom du fichier de secours : il a été renommé %2.")).arg(paths::native(chemin_), nom);
         return true;
     }
     const LectureSecours l = lit_secours(garde);
@@ -511,7 +510,7 @@ void SecoursSaisie::debut() {
         const QString quoi = QFileInfo(chemin_).isDir()
                                  ? QStringLiteral("Le dossier %1, qui porte le nom du fichier de secours,")
                                  : QStringLiteral("Le fichier de secours d'un enregistrement précédent, %1,");
-        dit << quoi.arg(natif(chemin_)) +
+        dit << quoi.arg(paths::native(chemin_)) +
                    QStringLiteral(" n'a pas pu être mis de côté : il est laissé tel quel et cet enregistrement n'a pas "
                                   "de fichier de secours ; si le programme s'arrête avant la sauvegarde, il sera perdu.");
     }
@@ -519,7 +518,7 @@ void SecoursSaisie::debut() {
         defaut = true;
         dit << QStringLiteral("Le fichier de secours %1 ne peut pas être écrit :\r"
                               "si le programme s'arrête avant la sauvegarde, cet enregistrement sera perdu.")
-                   .arg(natif(chemin_));
+                   .arg(paths::native(chemin_));
     }
     if (!dit.isEmpty()) msg::show(defaut ? msg::Icon::Warning : msg::Icon::Information, dit.join(QStringLiteral("\r\r")));
 }
@@ -585,7 +584,7 @@ QString SecoursSaisie::dit_non_sauvee(NonSauvee ou, const QString& garde, bool a
     }
     t += QStringLiteral(".\r\r");
     const QFileInfo info(chemin_);
-    const QString dossier = QStringLiteral("dans le dossier de l'année %1 :\r%2").arg(annee_ouverte, natif(info.absolutePath()));
+    const QString dossier = QStringLiteral("dans le dossier de l'année %1 :\r%2").arg(annee_ouverte, paths::native(info.absolutePath()));
     const QString etat = a_jour || !derniere_reussie_.isValid()
                              ? QString()
                              : QStringLiteral("\rIl contient l'enregistrement tel qu'il était à %1 : les écritures suivantes ont échoué.")
@@ -790,7 +789,7 @@ bool propose_secours(const QString& dossier_annee, const QString& application, c
     case DecisionSecours::Illisible: {
         const QString garde = met_de_cote_secours(x.chemin);
         msg::warning(QStringLiteral("Le fichier de secours %1 n'est pas lisible (%2) : il n'est pas repris.\r")
-                         .arg(natif(x.chemin), x.defaut) +
+                         .arg(paths::native(x.chemin), x.defaut) +
                      garde_texte(garde));
         return false;
     }
@@ -798,7 +797,7 @@ bool propose_secours(const QString& dossier_annee, const QString& application, c
         const QString garde = met_de_cote_secours(x.chemin);
         msg::information(QStringLiteral("Le fichier de secours %1 est celui d'un enregistrement de l'application « %2 », année %3 :\r"
                                         "il n'est pas repris ici.\r")
-                             .arg(natif(x.chemin), cp1252::decode(x.secours.application), QString::fromStdString(x.secours.annee)) +
+                             .arg(paths::native(x.chemin), cp1252::decode(x.secours.application), QString::fromStdString(x.secours.annee)) +
                          garde_texte(garde));
         return false;
     }
@@ -819,13 +818,13 @@ bool propose_secours(const QString& dossier_annee, const QString& application, c
         const QString fait = met_de_cote_secours(x.chemin, garde);
         if (fait.isEmpty())
             msg::warning(QStringLiteral("Le fichier de secours %1 n'a pas pu être renommé : la feuille sera proposée de nouveau.")
-                             .arg(natif(x.chemin)));
+                             .arg(paths::native(x.chemin)));
         return false;
     }
     if (!sauve(x.secours)) {
         msg::warning(QStringLiteral("La feuille n'a pas été sauvegardée.\r"
                                     "Le fichier de secours %1 est gardé : elle sera proposée de nouveau à la prochaine ouverture de l'année.")
-                         .arg(natif(x.chemin)));
+                         .arg(paths::native(x.chemin)));
         return false;
     }
     QFile::remove(x.chemin);

@@ -54,7 +54,6 @@ public:
     // Metres of the chords alone.
     double confirmee() const { return confirmee_; }
     bool vide() const { return !ancre_; }
-    void oublie() { *this = ParcoursGps{}; }
 
 private:
     struct Fix {

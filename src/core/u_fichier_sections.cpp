@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kOffsetLargeur = 54;
 
-QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 } // namespace
 
@@ -98,7 +97,7 @@ bool reconstruit_fichvoie(RecordFile& fichier_sections, const QString& chemin_fi
     // The list is built whole before anything is written.
     QByteArray texte;
     if (!liste_des_voies(fichier_sections, texte)) {
-        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(fichier_sections.path()));
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + paths::native(fichier_sections.path()));
         return false;
     }
     return wholefile::write(chemin_fichvoie, texte);
@@ -109,7 +108,7 @@ bool reconstruit_fichvoie(const QString& chemin_sections, const QString& chemin_
     fichier.assign(chemin_sections);
     QByteArray texte;
     if (!fichier.resetReadOnly(Tsection::kSize) || !liste_des_voies(fichier, texte)) {
-        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(chemin_sections));
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + paths::native(chemin_sections));
         return false;
     }
     fichier.close();
@@ -175,9 +174,9 @@ bool accepte_fin_partielle(const QString& chemin_sections) {
                      QStringLiteral("Le fichier %1 se termine par %2 octets qui ne forment pas un enregistrement entier.\r"
                                     "La réécriture les retirera ; la copie de sauvegarde %3 les gardera.\r\r"
                                     "Continuer ?")
-                         .arg(natif(chemin_sections))
+                         .arg(paths::native(chemin_sections))
                          .arg(reste)
-                         .arg(natif(emplacement_sauvegarde(info.absolutePath()))),
+                         .arg(paths::native(emplacement_sauvegarde(info.absolutePath()))),
                      msg::Buttons::YesNo) == msg::Answer::Yes;
 }
 
@@ -188,7 +187,7 @@ int efface_mauvaises_largeurs(const QString& chemin_sections) {
     if (!QFileInfo(chemin_sections).isWritable() || !entree.open(QIODevice::ReadOnly)) return 0;
     QByteArray octets = entree.readAll();
     if (entree.error() != QFileDevice::NoError) {
-        msg::error(QStringLiteral("Erreur de lecture du fichier ") + natif(chemin_sections));
+        msg::error(QStringLiteral("Erreur de lecture du fichier ") + paths::native(chemin_sections));
         return -1;
     }
     entree.close();
@@ -214,7 +213,7 @@ int efface_mauvaises_largeurs(const QString& chemin_sections) {
 
     // A complete new file replaces the old one only once it is written whole.
     if (!wholefile::write(chemin_sections, octets)) {
-        msg::error(QStringLiteral("Erreur d'écriture du fichier ") + natif(chemin_sections) +
+        msg::error(QStringLiteral("Erreur d'écriture du fichier ") + paths::native(chemin_sections) +
                    QStringLiteral(" : largeurs non corrigées"));
         return -1;
     }

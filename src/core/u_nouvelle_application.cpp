@@ -101,10 +101,9 @@ namespace {
 constexpr int kTailleSegment = 18;  // a background segment: four corners and an attribute
 constexpr int kTailleEtiquette = 266;
 
-QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 QString echec_ecriture(const QString& chemin) {
-    return QStringLiteral("Erreur d'écriture du fichier ") + natif(chemin);
+    return QStringLiteral("Erreur d'écriture du fichier ") + paths::native(chemin);
 }
 
 void ajoute_segment(QByteArray& sortie, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -171,13 +170,13 @@ QString ecrit_annee_nouvelle(const QString& dossier_annee, const CadreNouveau& c
     RecordFile source(Tsection::kSize);
     source.assign(source_sections);
     if (!source.resetReadOnly(Tsection::kSize))
-        return QStringLiteral("Erreur de lecture du fichier ") + natif(source_sections);
+        return QStringLiteral("Erreur de lecture du fichier ") + paths::native(source_sections);
     QByteArray sections;
     std::uint8_t enregistrement[Tsection::kSize];
     for (const SectionNouvelle& s : contenu.sections) {
         if (!dans_decoupe(v, pixel_zoom(v, s.x1, s.y1)) || !dans_decoupe(v, pixel_zoom(v, s.x2, s.y2))) continue;
         if (s.numero_enregistrement < 0 || !source.seek(s.numero_enregistrement) || source.read(enregistrement) != 1)
-            return QStringLiteral("Erreur de lecture du fichier ") + natif(source_sections);
+            return QStringLiteral("Erreur de lecture du fichier ") + paths::native(source_sections);
         sections.append(reinterpret_cast<const char*>(enregistrement), Tsection::kSize);
     }
     source.close();
@@ -191,7 +190,7 @@ QString ecrit_annee_nouvelle(const QString& dossier_annee, const CadreNouveau& c
         const QString source_etiquettes = paths::findNoCase(dossier_annee_source, QString::fromLatin1(nom));
         QByteArray etiquettes;
         if (!etiquettes_visibles(source_etiquettes, v, etiquettes))
-            return QStringLiteral("Erreur de lecture du fichier ") + natif(source_etiquettes);
+            return QStringLiteral("Erreur de lecture du fichier ") + paths::native(source_etiquettes);
         const QString chemin = paths::join(dossier_annee, QString::fromLatin1(nom));
         if (!wholefile::write(chemin, etiquettes)) return echec_ecriture(chemin);
     }
@@ -223,10 +222,10 @@ ResultatNouvelle cree_nouvelle_application(const DemandeNouvelle& d, const Sourc
     {
         QFile f(configur_source);
         if (!f.open(QIODevice::ReadOnly))
-            return echec(QStringLiteral("Erreur de lecture du fichier ") + natif(configur_source));
+            return echec(QStringLiteral("Erreur de lecture du fichier ") + paths::native(configur_source));
         const QByteArray texte = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            return echec(QStringLiteral("Erreur de lecture du fichier ") + natif(configur_source));
+            return echec(QStringLiteral("Erreur de lecture du fichier ") + paths::native(configur_source));
         if (!wholefile::write(configur, texte)) return echec(echec_ecriture(configur));
     }
     const QString section = d.nom_application;
@@ -270,7 +269,7 @@ ResultatNouvelle cree_nouvelle_application(const DemandeNouvelle& d, const Sourc
     for (int k = 1; k <= kMaxApplications && cle == 0; ++k)
         if (ini::readString(source.ini_produit, QStringLiteral("INITIALISATION"), QString::number(k), QString()).isEmpty())
             cle = k;
-    const QString valeur = d.nom_application + QLatin1Char(',') + paths::withSeparator(natif(dossier));
+    const QString valeur = d.nom_application + QLatin1Char(',') + paths::withSeparator(paths::native(dossier));
     if (cle == 0 || !ini::writeString(source.ini_produit, QStringLiteral("INITIALISATION"), QString::number(cle), valeur))
         return echec(echec_ecriture(source.ini_produit));
 

@@ -17,6 +17,7 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -159,7 +160,6 @@ private:
     QByteArray octets_;
 };
 
-QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 } // namespace
 
@@ -186,7 +186,7 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
         QFile::remove(trace_en_attente);
         if (!base.traces->decale(ancienne_trace, trace_en_attente, debut)) {
             QFile::remove(trace_en_attente);
-            msg::error(QStringLiteral("Trace GPS ") + natif(ancienne_trace) + QStringLiteral(" non déplacée : feuille non renommée"));
+            msg::error(QStringLiteral("Trace GPS ") + paths::native(ancienne_trace) + QStringLiteral(" non déplacée : feuille non renommée"));
             return false;
         }
     }
@@ -208,8 +208,8 @@ bool renomme_feuille(const QString& nouvelle_voie, const std::string& nouveau_nu
     }
     if (avec_trace) {
         if (!remplace_trace(trace_en_attente, nouvelle_trace))
-            msg::error(QStringLiteral("Trace GPS ") + natif(trace_en_attente) + QStringLiteral(" non renommée en ") +
-                       natif(nouvelle_trace));
+            msg::error(QStringLiteral("Trace GPS ") + paths::native(trace_en_attente) + QStringLiteral(" non renommée en ") +
+                       paths::native(nouvelle_trace));
         else if (QFileInfo(ancienne_trace).absoluteFilePath() != QFileInfo(nouvelle_trace).absoluteFilePath())
             QFile::remove(ancienne_trace);
     }
@@ -247,7 +247,7 @@ bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const 
         if (!trace_coupee) {
             QFile::remove(gpk);
             if (ancienne_seconde.lisible()) ancienne_seconde.remet();
-            msg::error(QStringLiteral("Trace GPS ") + natif(gps) + QStringLiteral(" non coupée"));
+            msg::error(QStringLiteral("Trace GPS ") + paths::native(gps) + QStringLiteral(" non coupée"));
         }
     }
     for (int i = fin_premiere + 1; i <= nb_sections; ++i) R(i).numero_feuille.assign(nouveau_numero);
@@ -264,7 +264,7 @@ bool coupe_feuille_en_deux(double cut, const std::string& nouveau_numero, const 
         return false;
     }
     if (trace_coupee && !remplace_trace(gpk, gps))
-        msg::error(QStringLiteral("Trace GPS ") + natif(gpk) + QStringLiteral(" non renommée en ") + natif(gps));
+        msg::error(QStringLiteral("Trace GPS ") + paths::native(gpk) + QStringLiteral(" non renommée en ") + paths::native(gps));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/fatal.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/waitcursor.h"
 
 namespace {
@@ -364,7 +365,6 @@ struct TraceDecalee {
     QString en_attente; // the shifted trace beside it
 };
 
-QString natif(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 // Writes aside the trace of every sheet whose start moved, shifted to its
 // new start. Stops at the first trace that cannot be shifted and returns
@@ -396,8 +396,8 @@ QString message_traces_restees(const std::vector<TraceDecalee>& restees) {
     QString m = QStringLiteral("Tri enregistré, mais ces traces GPS n'ont pas pu être remplacées et gardent leurs anciennes "
                                "distances :");
     for (size_t i = 0; i < restees.size() && i < static_cast<size_t>(kTracesNommees); ++i)
-        m += QStringLiteral("\r") + natif(restees[i].trace) + QStringLiteral(" (trace décalée gardée dans ") +
-             natif(restees[i].en_attente) + QStringLiteral(")");
+        m += QStringLiteral("\r") + paths::native(restees[i].trace) + QStringLiteral(" (trace décalée gardée dans ") +
+             paths::native(restees[i].en_attente) + QStringLiteral(")");
     if (restees.size() > static_cast<size_t>(kTracesNommees))
         m += QStringLiteral("\ret %1 autres").arg(restees.size() - static_cast<size_t>(kTracesNommees));
     return m + QStringLiteral("\rPour remettre une trace sur sa feuille, renommer sa trace décalée (.gpn) en .gps");
@@ -459,7 +459,7 @@ bool sauvegarde_tri(const QString& chemin, const std::vector<EtapeTri>& ordre, F
             f.abandonne();
             rouvre();
             sablier.reset();
-            msg::error(QStringLiteral("Trace GPS ") + natif(echec) +
+            msg::error(QStringLiteral("Trace GPS ") + paths::native(echec) +
                        QStringLiteral(" non décalée\rTri non enregistré, fichier des sections et traces laissés tels quels"));
             return false;
         }

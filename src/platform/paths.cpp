@@ -45,4 +45,6 @@ NameCheck checkName(const QString& name) {
 
 QString currentFolder() { return QDir::currentPath(); }
 
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
 } // namespace paths

@@ -28,5 +28,7 @@ NameCheck checkName(const QString& name);
 inline bool isSafeName(const QString& name) { return checkName(name).fault == NameFault::None; }
 // The current folder of the process.
 QString currentFolder();
+// A path as the messages show it to the user, with this system's separators.
+QString native(const QString& path);
 
 } // namespace paths
