@@ -1,12 +1,12 @@
 #include "capture/u_simulateurs.h"
 
-#include "core/u_coord.h"
-
 #include <QFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "core/u_coord.h"
 
 namespace {
 bool commence(const std::string& s, const char* mot) { return s.compare(0, 6, mot) == 0; }
